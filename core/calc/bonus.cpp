@@ -136,7 +136,23 @@ std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std
     return kHealthBonusCap - sum;
 }
 
+namespace {
+
+// The calculation, instantiated once recording and once not, as the salary's.
+template <bool Traced>
+Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx);
+
+} // namespace
+
 Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx)
+{
+    return ctx.trace ? bonusOf<true>(img, a, ctx) : bonusOf<false>(img, a, ctx);
+}
+
+namespace {
+
+template <bool Traced>
+Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
 {
     BonusResult result;
     if (ctx.keisanStop || a < 1 || a > kSlots || img.KikanNo < 13 || img.KikanNo > 15)
@@ -150,7 +166,7 @@ Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx)
     const TOption &opt = ctx.opt;
     const ItemUse use = itemUse(ctx, m.Keitai);
     SlotWork w(img, a);
-    CalcTrace *const trace = ctx.trace;
+    CalcTrace *const trace = Traced ? ctx.trace : nullptr;
     // An amount entered for the period: counted when in use, kept as it is when not. rule()
     // gives the step's rule; it is called only while tracing.
     auto traceEntered = [&](int k, auto &&rule) {
@@ -211,7 +227,7 @@ Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx)
     w.kazeiTotal() = kazei;
     w.sikyuTotal() = sikyu;
     traceStep(trace, [&](CalcTrace &t) { payTotalsStep(t, w, use, opt, true); });
-    DeductionRun run(w, use, subYen(sikyu, notSyaho), trace);
+    DeductionRun run(w, use, subYen(sikyu, notSyaho));
 
     const std::int64_t b = kazei > 0 ? kazei / 1000 * 1000 : 0;
     const std::int64_t bh = SyoyoHyojunKen(img, ctx.curFile, b, m.UniqueKey.view(), ctx.saved);
@@ -232,14 +248,14 @@ Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx)
     };
 
     const HealthShares hs = healthShares(bh, ratesOf(kh), m.Kaigo);
-    run.set(1, m.Kenkou ? hs.health : 0, true, TraceGroup::Premiums, [&](TraceStep &st) {
+    run.set(1, m.Kenkou ? hs.health : 0, true, trace, TraceGroup::Premiums, [&](TraceStep &st) {
         if (!m.Kenkou)
             return notJoined(st, "健康保険", "健康保険(Kenkou)");
         st.rule = "健康保険の標準賞与額 × 健康保険料率";
         standard(st, true);
         st.in("健康保険料率(KenRitu)", rate(kh.KenRitu)).rounded(kSyahoRounding);
     });
-    run.set(2, m.NenHoken ? SyahoHasuu(static_cast<double>(bp) * (kh.NenRitu / 100.0)) : 0, true,
+    run.set(2, m.NenHoken ? SyahoHasuu(static_cast<double>(bp) * (kh.NenRitu / 100.0)) : 0, true, trace,
             TraceGroup::Premiums, [&](TraceStep &st) {
                 if (!m.NenHoken)
                     return notJoined(st, "厚生年金", "厚生年金(NenHoken)");
@@ -247,7 +263,7 @@ Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx)
                 standard(st, false);
                 st.in("厚生年金保険料率(NenRitu)", rate(kh.NenRitu)).rounded(kSyahoRounding);
             });
-    run.set(3, m.NenKikin ? SyahoHasuu(static_cast<double>(bp) * (kh.KknRitu / 100.0)) : 0, true,
+    run.set(3, m.NenKikin ? SyahoHasuu(static_cast<double>(bp) * (kh.KknRitu / 100.0)) : 0, true, trace,
             TraceGroup::Premiums, [&](TraceStep &st) {
                 if (!m.NenKikin)
                     return notJoined(st, "厚生年金基金", "厚生年金基金(NenKikin)");
@@ -257,7 +273,7 @@ Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx)
             });
     const std::int64_t koyouBase = subYen(sikyu, use.pay[2] ? w.pay(2) : 0);
     run.set(4, m.Koyou ? KoyouHasuu(static_cast<double>(koyouBase) * (kh.KoyRitu / 100.0)) : 0,
-            true, TraceGroup::Premiums, [&](TraceStep &st) {
+            true, trace, TraceGroup::Premiums, [&](TraceStep &st) {
                 if (!m.Koyou)
                     return notJoined(st, "雇用保険", "雇用保険(Koyou)");
                 st.rule = "（支給合計 − 役員賞与） × 雇用保険料率";
@@ -272,7 +288,7 @@ Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx)
     if (m.Kaigo && m.Kenkou)
         care = subYen(SyahoHasuu(((kh.KenRitu + kh.KaiRitu) / 100.0) * static_cast<double>(bh)),
                       w.deduct(1));
-    run.set(5, care, true, TraceGroup::Premiums, [&](TraceStep &st) {
+    run.set(5, care, true, trace, TraceGroup::Premiums, [&](TraceStep &st) {
         if (!(m.Kaigo && m.Kenkou)) {
             st.rule = m.Kenkou ? "介護保険料を徴収しない社員のため0円"
                                : "健康保険に加入していないため0円";
@@ -286,7 +302,7 @@ Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx)
             .in("KenhoRyo", w.deduct(1))
             .rounded(std::string("合計の保険料を") + kSyahoRounding);
     });
-    run.set(22, m.Kenkou ? hs.levy : 0, true, TraceGroup::Premiums, [&](TraceStep &st) {
+    run.set(22, m.Kenkou ? hs.levy : 0, true, trace, TraceGroup::Premiums, [&](TraceStep &st) {
         if (!m.Kenkou)
             return notJoined(st, "健康保険", "健康保険(Kenkou)");
         st.rule = m.Kaigo ? "標準賞与額 × (健康 + 介護 + 支援金の率) − 標準賞与額 × (健康 + 介護の率)"
@@ -300,11 +316,11 @@ Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx)
     });
     // No resident tax is withheld from a bonus: a value left in the record (an import, an older
     // file) is cleared unless it was entered by hand, and then it counts like any deduction.
-    run.set(9, 0, false, TraceGroup::ResidentTax, [&](TraceStep &st) {
+    run.set(9, 0, false, trace, TraceGroup::ResidentTax, [&](TraceStep &st) {
         st.rule = "賞与からは住民税を控除しないため0円";
     });
 
-    run.userNamedAndTotals(opt, DeductionRun::fixedOf(m), kazei);
+    run.userNamedAndTotals(opt, DeductionRun::fixedOf(m), kazei, trace);
 
     if (!use.deduct[8]) {
         w.deduct(8) = 0;
@@ -363,5 +379,7 @@ Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx)
     traceStep(trace, [&](CalcTrace &t) { netPayStep(t, img, a, ctx); });
     return result;
 }
+
+} // namespace
 
 } // namespace orv

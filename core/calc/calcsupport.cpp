@@ -76,8 +76,19 @@ void DeductionRun::set(int k, std::int64_t value, bool social)
 }
 
 void DeductionRun::userNamedAndTotals(const TOption &opt, const std::array<std::int64_t, 3> &fixed,
-                                      std::int64_t kazei)
+                                      std::int64_t kazei, CalcTrace *trace)
 {
+    if (trace)
+        userNamedAndTotalsOf<true>(opt, fixed, kazei, trace);
+    else
+        userNamedAndTotalsOf<false>(opt, fixed, kazei, nullptr);
+}
+
+template <bool Traced>
+void DeductionRun::userNamedAndTotalsOf(const TOption &opt, const std::array<std::int64_t, 3> &fixed,
+                                        std::int64_t kazei, CalcTrace *traceArg)
+{
+    CalcTrace *const trace = Traced ? traceArg : nullptr;
     // How a user-named deduction counts, in the step's rule.
     auto counts = [&](int flag) {
         std::string r;
@@ -90,7 +101,7 @@ void DeductionRun::userNamedAndTotals(const TOption &opt, const std::array<std::
     const std::int64_t santeiBefore = m_santei;
     for (int i = 0; i < 3; ++i) {
         const int k = 10 + i;
-        set(k, fixed[i], opt.Kazei[6 + i], TraceGroup::Deductions, [&](TraceStep &s) {
+        set(k, fixed[i], opt.Kazei[6 + i], trace, TraceGroup::Deductions, [&](TraceStep &s) {
             s.rule = "社員情報の固定控除の額" + counts(6 + i);
             s.in("固定控除" + std::to_string(i + 1) + "(Koujo" + std::to_string(i + 1) + ")",
                  fixed[i]);
@@ -100,7 +111,7 @@ void DeductionRun::userNamedAndTotals(const TOption &opt, const std::array<std::
     }
     for (int i = 0; i < 3; ++i) {
         const int k = 13 + i;
-        traceStep(m_trace, [&](CalcTrace &t) {
+        traceStep(trace, [&](CalcTrace &t) {
             t.add(TraceGroup::Deductions, deductFieldName(k), m_w.deduct(k),
                   m_use.deduct[k] ? "毎回入力する変動控除の額" + counts(9 + i)
                                   : std::string("この支給形態の明細項目にないため合計に含めない"));
@@ -116,7 +127,7 @@ void DeductionRun::userNamedAndTotals(const TOption &opt, const std::array<std::
     m_w.syahoSantei() = m_santei;
     m_w.syahoTotal() = m_syaho;
     m_w.syahoGo() = subYen(kazei, m_syaho);
-    traceStep(m_trace, [&](CalcTrace &t) {
+    traceStep(trace, [&](CalcTrace &t) {
         TraceStep &total = t.add(TraceGroup::Premiums, "SyahoTotal", m_syaho,
                                  "社会保険料と、社会保険料等として扱う控除の合計");
         for (int k : {1, 2, 3, 4, 5, 22})

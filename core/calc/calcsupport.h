@@ -51,20 +51,22 @@ private:
 // insurance total, the deduction total and the base of the standard-remuneration check.
 class DeductionRun {
 public:
-    DeductionRun(SlotWork &w, const ItemUse &use, std::int64_t santei, CalcTrace *trace = nullptr)
-        : m_w(w), m_use(use), m_santei(santei), m_trace(trace)
+    DeductionRun(SlotWork &w, const ItemUse &use, std::int64_t santei)
+        : m_w(w), m_use(use), m_santei(santei)
     {
     }
 
     // Deduction k: 0 when the pay form has no such item, else `value` unless it is entered by
     // hand. social: it counts to the social-insurance total.
     void set(int k, std::int64_t value, bool social);
-    // The same, traced: why(step) gives the rule and inputs of the computed value.
+    // The same, with its step while tracing: why(step) gives the rule and inputs of the
+    // computed value. The trace is passed at each call, so that where the caller's pointer is a
+    // constant null the step is no code at all.
     template <typename F>
-    void set(int k, std::int64_t value, bool social, TraceGroup group, F &&why)
+    void set(int k, std::int64_t value, bool social, CalcTrace *trace, TraceGroup group, F &&why)
     {
         set(k, value, social);
-        traceStep(m_trace, [&](CalcTrace &t) {
+        traceStep(trace, [&](CalcTrace &t) {
             TraceStep &s = t.add(group, deductFieldName(k), m_w.deduct(k), "");
             if (!m_use.deduct[k]) {
                 s.rule = kNotInUseRule;
@@ -78,7 +80,7 @@ public:
     // The user-named deductions, fixed 10..12 (from the master's amounts) and variable 13..15
     // (as entered), then the social-insurance totals of the slot (kazei: the taxable pay).
     void userNamedAndTotals(const TOption &opt, const std::array<std::int64_t, 3> &fixed,
-                            std::int64_t kazei);
+                            std::int64_t kazei, CalcTrace *trace);
     // The fixed user-named amounts of an employee's master, copied out of the packed record.
     static std::array<std::int64_t, 3> fixedOf(const TSyainRec &m)
     {
@@ -89,10 +91,14 @@ public:
     std::int64_t koujo() const { return m_koujo; }
 
 private:
+    // Instantiated recording and not, so that the untraced copy has no test of the pointer.
+    template <bool Traced>
+    void userNamedAndTotalsOf(const TOption &opt, const std::array<std::int64_t, 3> &fixed,
+                              std::int64_t kazei, CalcTrace *trace);
+
     SlotWork &m_w;
     const ItemUse &m_use;
     std::int64_t m_santei;
-    CalcTrace *m_trace;
     std::int64_t m_syaho = 0;
     std::int64_t m_koujo = 0;
 };

@@ -140,23 +140,20 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
         if (use.pay[k] && !opt.Syaho[i])
             notSyaho = addYen(notSyaho, w.pay(k));
     }
-    struct Overtime {
-        int k;
-        const char *hours;
-        double value;
-        const char *rate;
-        std::int32_t price;
-    } const overtime[] = {
-        {7, "普通残業時間(ZangyoJikan)", t.ZangyoJikan, "普通残業単価(Chingin2)", m.Chingin2},
-        {8, "深夜残業時間(SinyaJikan)", t.SinyaJikan, "深夜残業単価(Chingin3)", m.Chingin3},
-        {9, "休日普通残業時間(KyuZangyoJikan)", t.KyuZangyoJikan, "休日普通残業単価(Chingin4)", m.Chingin4},
-        {10, "休日深夜残業時間(KyuSinyaJikan)", t.KyuSinyaJikan, "休日深夜残業単価(Chingin5)", m.Chingin5},
-    };
-    for (const Overtime &o : overtime)
-        payItem(o.k, sik(o.value, o.price), true, [&](TraceStep &st) {
+    // Overtime k: hours at the employee's rate for them.
+    auto overtime = [&](int k, double hours, const char *hoursName, std::int32_t price,
+                        const char *priceName) {
+        payItem(k, sik(hours, price), true, [&](TraceStep &st) {
             st.rule = "残業単価 × 時間";
-            st.in(o.rate, std::int64_t{o.price}).inNumber(o.hours, o.value).rounded(sikRounding());
+            st.in(priceName, std::int64_t{price}).inNumber(hoursName, hours).rounded(sikRounding());
         });
+    };
+    overtime(7, t.ZangyoJikan, "普通残業時間(ZangyoJikan)", m.Chingin2, "普通残業単価(Chingin2)");
+    overtime(8, t.SinyaJikan, "深夜残業時間(SinyaJikan)", m.Chingin3, "深夜残業単価(Chingin3)");
+    overtime(9, t.KyuZangyoJikan, "休日普通残業時間(KyuZangyoJikan)", m.Chingin4,
+             "休日普通残業単価(Chingin4)");
+    overtime(10, t.KyuSinyaJikan, "休日深夜残業時間(KyuSinyaJikan)", m.Chingin5,
+             "休日深夜残業単価(Chingin5)");
 
     // Commuting.
     const bool perDay = m.SikUnit == 1;
@@ -238,7 +235,7 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
     traceStep(trace, [&](CalcTrace &tr) { payTotalsStep(tr, w, use, opt, false); });
 
     // Deductions.
-    DeductionRun run(w, use, subYen(sikyu, notSyaho), trace);
+    DeductionRun run(w, use, subYen(sikyu, notSyaho));
     const TKihonRec &kh = img.Kihon;
     auto fromMaster = [&](const char *what, const char *field, std::int32_t amount, bool joined,
                           const char *flag, const char *scheme) {
@@ -250,16 +247,16 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
                 st.in(std::string(field), std::int64_t{amount});
         };
     };
-    run.set(1, m.Kenkou ? m.KenhoRyo : 0, true, TraceGroup::Premiums,
+    run.set(1, m.Kenkou ? m.KenhoRyo : 0, true, trace, TraceGroup::Premiums,
             fromMaster("健康保険料", "KenhoRyo", m.KenhoRyo, m.Kenkou, "健康保険(Kenkou)", "健康保険"));
-    run.set(2, m.NenHoken ? m.KoseiRyo : 0, true, TraceGroup::Premiums,
+    run.set(2, m.NenHoken ? m.KoseiRyo : 0, true, trace, TraceGroup::Premiums,
             fromMaster("厚生年金保険料", "KoseiRyo", m.KoseiRyo, m.NenHoken, "厚生年金(NenHoken)",
                        "厚生年金"));
-    run.set(3, m.NenKikin ? m.Kakekin : 0, true, TraceGroup::Premiums,
+    run.set(3, m.NenKikin ? m.Kakekin : 0, true, trace, TraceGroup::Premiums,
             fromMaster("厚生年金基金の掛金", "Kakekin", m.Kakekin, m.NenKikin,
                        "厚生年金基金(NenKikin)", "厚生年金基金"));
     run.set(4, m.Koyou ? KoyouHasuu(static_cast<double>(sikyu) * (kh.KoyRitu / 100.0)) : 0,
-            true, TraceGroup::Premiums, [&](TraceStep &st) {
+            true, trace, TraceGroup::Premiums, [&](TraceStep &st) {
                 if (!m.Koyou) {
                     st.rule = "雇用保険に加入していないため0円";
                     st.in("雇用保険(Koyou)", "未加入");
@@ -270,7 +267,7 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
                 st.rounded(kKoyouRounding);
             });
     // Care and the levy are part of health insurance: none without it, whatever the care flag.
-    run.set(5, m.Kenkou && m.Kaigo ? m.KaigoRyo : 0, true, TraceGroup::Premiums, [&](TraceStep &st) {
+    run.set(5, m.Kenkou && m.Kaigo ? m.KaigoRyo : 0, true, trace, TraceGroup::Premiums, [&](TraceStep &st) {
         if (m.Kenkou && m.Kaigo) {
             st.rule = "社員情報の介護保険料（等級から設定した月額）";
             st.in("KaigoRyo", std::int64_t{m.KaigoRyo});
@@ -281,14 +278,14 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
         st.in("介護保険(Kaigo)", m.Kaigo ? "徴収する" : "徴収しない")
             .in("健康保険(Kenkou)", m.Kenkou ? "加入" : "未加入");
     });
-    run.set(22, m.Kenkou ? m.SienRyo : 0, true, TraceGroup::Premiums,
+    run.set(22, m.Kenkou ? m.SienRyo : 0, true, trace, TraceGroup::Premiums,
             fromMaster("子ども・子育て支援金", "SienRyo", m.SienRyo, m.Kenkou, "健康保険(Kenkou)",
                        "健康保険"));
 
     // Resident tax: the June amount in June, or in July when the slip of the input month is the
     // previous month's and the company shifts the June amount.
     const int juneMonth = (img.Kihon.SikyuKbn == -1 && img.Kihon.Juumin6 == 1) ? 7 : 6;
-    run.set(9, month == juneMonth ? m.Juumin6 : m.Juumin, false, TraceGroup::ResidentTax,
+    run.set(9, month == juneMonth ? m.Juumin6 : m.Juumin, false, trace, TraceGroup::ResidentTax,
             [&](TraceStep &st) {
                 const bool june = month == juneMonth;
                 st.rule = june ? "6月分の住民税の額（" + std::to_string(juneMonth) + "月の明細で控除）"
@@ -300,7 +297,7 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
                         std::int64_t{june ? m.Juumin6 : m.Juumin});
             });
 
-    run.userNamedAndTotals(opt, DeductionRun::fixedOf(m), kazei);
+    run.userNamedAndTotals(opt, DeductionRun::fixedOf(m), kazei, trace);
 
     // Income tax.
     if (!use.deduct[8]) {

@@ -30,7 +30,7 @@ std::string columnText(int kind, int c)
 std::string percentText(double rate) { return numberText(rate * 100.0) + "%"; }
 
 // The explanation of a figure beyond the rows: base + (a - threshold) x rate.
-void formulaAbove(TraceTable *how, std::int64_t atThreshold, std::int64_t a, std::int64_t threshold,
+[[gnu::always_inline]] inline void formulaAbove(TraceTable *how, std::int64_t atThreshold, std::int64_t a, std::int64_t threshold,
                   double rate)
 {
     if (!how)
@@ -42,7 +42,7 @@ void formulaAbove(TraceTable *how, std::int64_t atThreshold, std::int64_t a, std
                    ") × " + percentText(rate);
 }
 
-void rowUsed(TraceTable *how, const TKyuyoZeiRec &r)
+[[gnu::always_inline]] inline void rowUsed(TraceTable *how, const TKyuyoZeiRec &r)
 {
     if (!how)
         return;
@@ -52,7 +52,7 @@ void rowUsed(TraceTable *how, const TKyuyoZeiRec &r)
 }
 
 // The tax at a bracket: its base plus the excess over its threshold at its rate.
-std::int64_t bracketTax(const TopBracket &b, std::int64_t a, int column, int hasuuKou,
+[[gnu::always_inline]] inline std::int64_t bracketTax(const TopBracket &b, std::int64_t a, int column, int hasuuKou,
                         TraceTable *how)
 {
     formulaAbove(how, b.base[column], a, b.ijou, b.rate / 100000.0);
@@ -60,7 +60,7 @@ std::int64_t bracketTax(const TopBracket &b, std::int64_t a, int column, int has
                   applyRate(subYen(a, b.ijou), static_cast<std::int64_t>(b.rate), hasuuKou));
 }
 
-std::int64_t baseTaxExtended(const SalaryTable &t, std::int64_t a, int kind, int c, int hasuuKou,
+[[gnu::always_inline]] inline std::int64_t baseTaxExtended(const SalaryTable &t, std::int64_t a, int kind, int c, int hasuuKou,
                              TraceTable *how)
 {
     const int column = kind == kKou ? 0 : 1;
@@ -83,7 +83,7 @@ std::int64_t baseTaxExtended(const SalaryTable &t, std::int64_t a, int kind, int
 }
 
 // The four-bracket rule of a table without the extension block.
-std::int64_t baseTaxFourBrackets(const SalaryTable &t, std::int64_t a, int kind, int c,
+[[gnu::always_inline]] inline std::int64_t baseTaxFourBrackets(const SalaryTable &t, std::int64_t a, int kind, int c,
                                  int hasuuKou, TraceTable *how)
 {
     const TKyuyoZeiHyo &h = t.hyo();
@@ -174,9 +174,15 @@ std::int64_t applyRate(std::int64_t amount, double rate, int hasuuKou)
     return Hasuu(hasuuKou, static_cast<double>(amount) * rate);
 }
 
-std::int64_t KyuyoZei(const SalaryTable &table, std::int64_t a, int kind, int deps, int hasuuKou,
-                      TraceTable *how)
+namespace {
+
+// The salary tax, instantiated noting the row and not: the same steps, and without a note no
+// test of the pointer.
+template <bool Noting>
+std::int64_t kyuyoZeiOf(const SalaryTable &table, std::int64_t a, int kind, int deps, int hasuuKou,
+                        TraceTable *howArg)
 {
+    TraceTable *const how = Noting ? howArg : nullptr;
     if (a == kYenOutOfRange)
         return a;
     if (how) {
@@ -206,6 +212,15 @@ std::int64_t KyuyoZei(const SalaryTable &table, std::int64_t a, int kind, int de
             how->column += "（扶養1人につき" + yenText(table.hyo().OtsuKoujo) + "を差し引く）";
     }
     return nonNegative(t);
+}
+
+} // namespace
+
+std::int64_t KyuyoZei(const SalaryTable &table, std::int64_t a, int kind, int deps, int hasuuKou,
+                      TraceTable *how)
+{
+    return how ? kyuyoZeiOf<true>(table, a, kind, deps, hasuuKou, how)
+               : kyuyoZeiOf<false>(table, a, kind, deps, hasuuKou, nullptr);
 }
 
 std::int64_t KyuyoZei(const TableSet &set, std::int64_t a, int kind, int deps, int hasuuKou,
