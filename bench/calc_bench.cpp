@@ -88,6 +88,22 @@ void BM_ZenKeisanBonus(benchmark::State &state)
 }
 BENCHMARK(BM_ZenKeisanBonus)->Unit(benchmark::kMillisecond);
 
+// One hourly employee's salary, the working recorded (1) or not (0).
+void BM_KyuyoKeisanOne(benchmark::State &state)
+{
+    Company c;
+    OpenPeriod(c.file, 5, *c.img);
+    CalcContext ctx{c.opt, c.salary, c.tables, c.file, false};
+    CalcTrace trace;
+    for (auto _ : state) {
+        trace.clear();
+        ctx.trace = state.range(0) ? &trace : nullptr;
+        benchmark::DoNotOptimize(static_cast<bool>(KyuyoKeisan(*c.img, 2, ctx)));
+    }
+    state.counters["steps"] = static_cast<double>(trace.steps().size());
+}
+BENCHMARK(BM_KyuyoKeisanOne)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_WholeYearOpenAndRecompute(benchmark::State &state)
 {
     Company c;

@@ -36,6 +36,13 @@ private:
     std::map<std::string, std::optional<THeadRec>> m_heads;
 };
 
+// Which items exist for a pay form: pay items 1..17, deduction items 1..15, other items 1..3.
+struct ItemUse {
+    std::array<bool, 31> pay{};
+    std::array<bool, 26> deduct{};
+    std::array<bool, 4> sonota{};
+};
+
 // What a calculation works with besides the image.
 struct CalcContext {
     const TOption &opt;     // SysOption, with the rounding of the period's kind
@@ -47,14 +54,10 @@ struct CalcContext {
     // The working of KyuyoKeisan or SyoyoKeisan for its slot is appended here; null: none is
     // recorded (the figures are the same either way).
     CalcTrace *trace = nullptr;
+    // The items of pay forms 1..3 found once for a run; null: found at each call.
+    const std::array<ItemUse, 4> *itemUses = nullptr;
 };
 
-// Which items exist for a pay form: pay items 1..17, deduction items 1..15, other items 1..3.
-struct ItemUse {
-    std::array<bool, 31> pay{};
-    std::array<bool, 26> deduct{};
-    std::array<bool, 4> sonota{};
-};
 ItemUse itemUse(const CalcContext &ctx, int keitai);
 
 // One salary period's employee slot a. An error names the employee and the item that overflowed.

@@ -70,6 +70,8 @@ ItemUse itemUse(const CalcContext &ctx, int keitai)
     ItemUse use;
     if (keitai < 1 || keitai > 3)
         return use; // an unknown pay form has no items
+    if (ctx.itemUses)
+        return (*ctx.itemUses)[keitai];
     for (const std::string &e : ctx.items.SikyuNames[keitai])
         if (int k = payNumber(ctx.opt, withoutPrefix(e)))
             use.pay[k] = true;

@@ -31,6 +31,12 @@ ZenKeisanResult ZenKeisan(PayImage &img, const CalcContext &ctx)
     if (!run.saved)
         run.saved = &saved;
     run.trace = nullptr; // a working is one employee's, never a whole run's
+    // The slip item lists are the same for every slot: each pay form's items are found once.
+    std::array<ItemUse, 4> uses;
+    run.itemUses = nullptr;
+    for (int f = 1; f <= 3; ++f)
+        uses[f] = itemUse(run, f);
+    run.itemUses = &uses;
     for (int a = 1; a <= kSlots; ++a) {
         if (!SlotInUse(img, a)) {
             clearRecord(img.Kintai[a]);
