@@ -224,6 +224,13 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
             notSyaho = addYen(notSyaho, w.pay(k));
         sikyu = addYen(sikyu, w.pay(k));
     }
+    // The salary's other items have no part in a bonus: what the record holds stays, counted
+    // nowhere.
+    traceStep(trace, [&](CalcTrace &t) {
+        for (int k : {3, 7, 8, 9, 10, 11, 12, 16, 17})
+            t.add(k >= 16 ? TraceGroup::Attendance : TraceGroup::Pay, payFieldName(k), w.pay(k),
+                  "賞与では計算しない項目のため記録の額のまま、合計に含めない");
+    });
     w.kazeiTotal() = kazei;
     w.sikyuTotal() = sikyu;
     traceStep(trace, [&](CalcTrace &t) { payTotalsStep(t, w, use, opt, true); });

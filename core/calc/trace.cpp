@@ -1,6 +1,7 @@
 #include "core/calc/trace.h"
 
 #include "core/calc/calcsupport.h"
+#include "core/options/option.h"
 #include "core/util/rounding.h"
 
 #include <cmath>
@@ -48,6 +49,24 @@ std::string traceItemCaption(const std::string &item)
             return deductItemCaption(k);
     }
     return item;
+}
+
+std::string traceItemCaption(const std::string &item, const TOption &opt)
+{
+    static const std::pair<const char *, std::string TOption::*> named[] = {
+        {"Teate1", &TOption::FixTeate1},  {"Teate2", &TOption::FixTeate2},
+        {"Teate3", &TOption::FixTeate3},  {"Hendo1", &TOption::VarTeate1},
+        {"Hendo2", &TOption::VarTeate2},  {"Hendo3", &TOption::VarTeate3},
+        {"Koujo1", &TOption::FixKoujo1},  {"Koujo2", &TOption::FixKoujo2},
+        {"Koujo3", &TOption::FixKoujo3},  {"HendoKoujo1", &TOption::VarKoujo1},
+        {"HendoKoujo2", &TOption::VarKoujo2}, {"HendoKoujo3", &TOption::VarKoujo3},
+        {"Sonota1", &TOption::Sonota1},   {"Sonota2", &TOption::Sonota2},
+        {"Sonota3", &TOption::Sonota3},
+    };
+    for (const auto &[field, name] : named)
+        if (item == field && !(opt.*name).empty())
+            return opt.*name;
+    return traceItemCaption(item);
 }
 
 void markManual(TraceStep &step, std::int64_t computed)

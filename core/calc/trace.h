@@ -95,6 +95,8 @@ const char *deductFieldName(int k);
 // The item's caption: "所得税" for Syotoku, "差引支給額" for SasihikiSikyu, "所得税の案" for
 // Proposed; the name itself for one without a caption.
 std::string traceItemCaption(const std::string &item);
+// The same with the company's own names of the user-named items ("住宅手当" for Teate1).
+std::string traceItemCaption(const std::string &item, const struct TOption &opt);
 
 // A step for an item the pay form does not use.
 extern const char kNotInUseRule[];

@@ -115,7 +115,7 @@ void TfmUtiwake::showSlot(int slot)
             group->setBackground(0, QColor(0xd6, 0xe6, 0xf5));
             group->setFlags(Qt::ItemIsEnabled);
         }
-        auto *line = new QTreeWidgetItem(group, {u(traceItemCaption(s.item) + " " + s.item),
+        auto *line = new QTreeWidgetItem(group, {u(traceItemCaption(s.item, m_session.opt) + " " + s.item),
                                                   u(traceValueText(s)), u(s.rule),
                                                   u(traceInputsText(s))});
         line->setData(0, kStepRole, static_cast<int>(i));
@@ -164,7 +164,7 @@ void TfmUtiwake::showDetail()
         return;
     }
     const TraceStep &s = m_trace.steps()[static_cast<std::size_t>(i)];
-    QString text = u(traceItemCaption(s.item) + " = " + traceValueText(s) + ": " + s.rule);
+    QString text = u(traceItemCaption(s.item, m_session.opt) + " = " + traceValueText(s) + ": " + s.rule);
     if (!s.inputs.empty())
         text += QStringLiteral("\n計算に使った値: ") + u(traceInputsText(s));
     if (!s.rounding.empty())

@@ -138,12 +138,8 @@ const std::set<std::string> kSalaryFigures = {
     "SyahoTotal", "SyahoGo",   "Syotoku",     "Juumin",      "Koujo1",      "Koujo2",
     "Koujo3",    "HendoKoujo1", "HendoKoujo2", "HendoKoujo3", "KoujoTotal", "SyahoSantei",
     "SienRyo",   "SasihikiSikyu"};
-const std::set<std::string> kBonusFigures = {
-    "Kihonkyu",   "Yakuin",      "Teate1",      "Teate2",      "Teate3",     "Hendo1",
-    "Hendo2",     "Hendo3",      "KazeiTotal",  "SikyuTotal",  "KenhoRyo",   "KoseiRyo",
-    "Kakekin",    "KoyouRyo",    "KaigoRyo",    "SyahoTotal",  "SyahoGo",    "Syotoku",
-    "Koujo1",     "Koujo2",      "Koujo3",      "HendoKoujo1", "HendoKoujo2", "HendoKoujo3",
-    "KoujoTotal", "SyahoSantei", "SienRyo",     "SasihikiSikyu"};
+// A bonus explains the same items; those of a salary alone it leaves as recorded.
+const std::set<std::string> kBonusFigures = kSalaryFigures;
 
 TEST_F(TraceTest, EveryFigureOfTheWorkingIsTheStoredOne)
 {

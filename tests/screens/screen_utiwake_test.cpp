@@ -51,6 +51,7 @@ private slots:
             if (e.Name == "F普通残業手当")
                 e.Use[2] = true;
         c.s.items.derive();
+        c.s.opt.FixTeate1 = "住宅手当"; // the company's own name of an item
         TSyainRec &m = c.s.img->Syain[EntryCompany::kHourly];
         m.Chingin2 = 1300;
         m.SikUnit = 2; // every month
@@ -95,6 +96,7 @@ private slots:
         QCOMPARE(overtime->text(1), QStringLiteral("16,250円")); // 1,300 x 12.5 h
         QCOMPARE(p.Zangyo, 16250);
         QCOMPARE(line(*w, QStringLiteral("Koutuhi0"))->text(1), QStringLiteral("8,000円"));
+        QCOMPARE(line(*w, QStringLiteral("Teate1"))->text(0), QStringLiteral("住宅手当 Teate1"));
         QCOMPARE(line(*w, QStringLiteral("SasihikiSikyu"))->text(1),
                  QString::fromStdString(
                      yenText(SasihikiSikyu(*c.s.img, EntryCompany::kHourly, c.s.items))));
