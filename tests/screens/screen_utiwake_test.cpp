@@ -52,6 +52,7 @@ private slots:
                 e.Use[2] = true;
         c.s.items.derive();
         c.s.opt.FixTeate1 = "住宅手当"; // the company's own name of an item
+        c.s.img->Kihon.KoyRitu = 0.55;
         TSyainRec &m = c.s.img->Syain[EntryCompany::kHourly];
         m.Chingin2 = 1300;
         m.SikUnit = 2; // every month
@@ -97,6 +98,8 @@ private slots:
         QCOMPARE(p.Zangyo, 16250);
         QCOMPARE(line(*w, QStringLiteral("Koutuhi0"))->text(1), QStringLiteral("8,000円"));
         QCOMPARE(line(*w, QStringLiteral("Teate1"))->text(0), QStringLiteral("住宅手当 Teate1"));
+        // 188,890 x 0.55 % = 1,038.895: over 50 sen, up.
+        QCOMPARE(line(*w, QStringLiteral("KoyouRyo"))->text(1), QStringLiteral("1,039円"));
         QCOMPARE(line(*w, QStringLiteral("SasihikiSikyu"))->text(1),
                  QString::fromStdString(
                      yenText(SasihikiSikyu(*c.s.img, EntryCompany::kHourly, c.s.items))));
