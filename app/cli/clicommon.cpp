@@ -1,9 +1,12 @@
 #include "app/cli/clicommon.h"
 
+#include "core/calc/premiums.h"
 #include "core/tables/tableset.h"
 #include "core/util/dates.h"
 #include "core/util/fileio.h"
 #include "settings/datasets/backup.h"
+#include "settings/options.h"
+#include "settings/slipitemsio.h"
 
 #include <charconv>
 
@@ -121,6 +124,20 @@ std::string statutoryRatesProblem(const TableSet &tables)
 {
     const TableFileInfo &info = tables.statutoryInfo();
     return info.status.isOk() ? info.name + ": 見つかりません" : info.status.message();
+}
+
+CalcSettings loadCalcSettings(const Context &ctx, int period)
+{
+    const std::string ini = corpIni(ctx);
+    CalcSettings s{LoadOptions(ini, !findWithholdingFile(dataDir(ctx)).empty()),
+                   LoadSlipItems(ini, period > 12 ? SlipKind::Syoyo : SlipKind::Kyuyo, true)};
+    readRounding(ini, period, s.opt);
+    return s;
+}
+
+TableSet loadTables(const Context &ctx, int year)
+{
+    return TableSet::load(ctx.progDir, year, downloadedTables(ctx));
 }
 
 } // namespace orv::cli

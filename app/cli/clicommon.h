@@ -1,16 +1,15 @@
 #pragma once
 
 #include "app/cli/commands.h"
+#include "core/options/option.h"
+#include "core/options/slipitems.h"
+#include "core/tables/tableset.h"
 #include "core/util/status.h"
 #include "platform/singleinstance.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace orv {
-class TableSet;
-}
 
 namespace orv::cli {
 
@@ -47,6 +46,18 @@ std::string settingsDir(const Context &ctx);   // with trailing "/"
 std::string corpIni(const Context &ctx);
 std::string dataDir(const Context &ctx);       // with trailing "/"
 std::string yearFilePath(const Context &ctx, int gregorianYear);
+
+// What a calculation of period k reads from the company's settings: the options with the
+// rounding of the period's kind, and the slip items of its kind.
+struct CalcSettings {
+    TOption opt;
+    SlipItems items;
+};
+CalcSettings loadCalcSettings(const Context &ctx, int period);
+
+// The tables of a year as the desktop program uses them: a downloaded set where one is
+// installed, else the shipped one.
+TableSet loadTables(const Context &ctx, int year);
 
 // Why the statutory rates file did not load, naming it: missing, unreadable or refused.
 std::string statutoryRatesProblem(const TableSet &tables);

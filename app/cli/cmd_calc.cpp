@@ -73,12 +73,8 @@ int cmdCalc(const Context &ctx)
     if (Status s = OpenPeriod(path, *period, *img); !s)
         return fail(kExitFail, s.message());
 
-    std::string ini = corpIni(ctx);
-    TOption opt = LoadOptions(ini, !findWithholdingFile(dataDir(ctx)).empty());
-    readRounding(ini, *period, opt);
-    SlipKind kind = *period > 12 ? SlipKind::Syoyo : SlipKind::Kyuyo;
-    SlipItems items = LoadSlipItems(ini, kind, true);
-    TableSet tables = TableSet::load(ctx.progDir, *year, downloadedTables(ctx));
+    auto [opt, items] = loadCalcSettings(ctx, *period);
+    TableSet tables = loadTables(ctx, *year);
     if (Status s = tables.startCheck(); !s)
         return fail(kExitFail, s.message());
 
@@ -188,7 +184,7 @@ int cmdPremium(const Context &ctx)
     // The premium month: the one given, else this month (the pension cap of today).
     const YearMonth premiumMonth =
         monthGiven ? YearMonth{*year, *month} : YearMonth{now.year, now.month};
-    TableSet tables = TableSet::load(ctx.progDir, *year, downloadedTables(ctx));
+    TableSet tables = loadTables(ctx, *year);
     if (!tables.grades())
         return fail(kExitFail, "premium: " + tables.info(TableKind::Kenho).status.message());
     // The pension caps by date come with the statutory rates: without them no cap is known.

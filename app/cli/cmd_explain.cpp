@@ -91,12 +91,8 @@ int cmdExplain(const Context &ctx)
     if (!SlotInUse(*img, *slot))
         return fail(kExitFail, "explain: slot " + std::to_string(*slot) + " holds no employee");
 
-    std::string ini = corpIni(ctx);
-    TOption opt = LoadOptions(ini, !findWithholdingFile(dataDir(ctx)).empty());
-    readRounding(ini, *period, opt);
-    SlipKind kind = *period > 12 ? SlipKind::Syoyo : SlipKind::Kyuyo;
-    SlipItems items = LoadSlipItems(ini, kind, true);
-    TableSet tables = TableSet::load(ctx.progDir, *year);
+    auto [opt, items] = loadCalcSettings(ctx, *period);
+    TableSet tables = loadTables(ctx, *year);
     if (Status s = tables.startCheck(); !s)
         return fail(kExitFail, s.message());
 

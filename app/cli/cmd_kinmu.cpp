@@ -41,11 +41,8 @@ int cmdKinmu(const Context &ctx)
     auto img = std::make_unique<PayImage>();
     if (Status s = OpenPeriod(path, *period, *img); !s)
         return fail(kExitFail, s.message());
-    const std::string ini = corpIni(ctx);
-    TOption opt = LoadOptions(ini, !findWithholdingFile(dataDir(ctx)).empty());
-    readRounding(ini, *period, opt);
-    SlipItems items = LoadSlipItems(ini, SlipKind::Kyuyo, true);
-    TableSet tables = TableSet::load(ctx.progDir, *year);
+    auto [opt, items] = loadCalcSettings(ctx, *period);
+    TableSet tables = loadTables(ctx, *year);
     if (Status s = tables.startCheck(); !s)
         return fail(kExitFail, s.message());
     std::time_t now = std::time(nullptr);

@@ -58,7 +58,7 @@ int cmdRates(const Context &ctx)
     auto img = std::make_unique<PayImage>();
     if (Status s = OpenPeriod(path, *period, *img); !s)
         return fail(kExitFail, s.message());
-    const TableSet tables = TableSet::load(ctx.progDir, *year, downloadedTables(ctx));
+    const TableSet tables = loadTables(ctx, *year);
     if (!tables.statutory())
         return fail(kExitFail, "rates: " + statutoryRatesProblem(tables));
     auto months = periodMonths(*img, *year);
@@ -104,10 +104,7 @@ int cmdRates(const Context &ctx)
     }
     if (Status s = tables.startCheck(); !s)
         return fail(kExitFail, s.message());
-    const std::string ini = corpIni(ctx);
-    TOption opt = LoadOptions(ini, !findWithholdingFile(dataDir(ctx)).empty());
-    readRounding(ini, *period, opt);
-    const SlipItems items = LoadSlipItems(ini, *period > 12 ? SlipKind::Syoyo : SlipKind::Kyuyo, true);
+    const auto [opt, items] = loadCalcSettings(ctx, *period);
     const ZenKeisanResult r = ZenKeisan(*img, CalcContext{opt, items, tables, path, false});
     for (const std::string &e : r.errors)
         std::cerr << "orvane2-cli: " << e << "\n";

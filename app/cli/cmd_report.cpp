@@ -226,7 +226,7 @@ Result<std::unique_ptr<ReportJob>> openReportJob(const Context &ctx, int gregori
     job->daichoAdd = readDaichoAdd(ini);
     job->daichoDel = readDaichoDel(ini);
 
-    TableSet tables = TableSet::load(ctx.progDir, a.year, downloadedTables(ctx));
+    TableSet tables = loadTables(ctx, a.year);
     if (Status s = tables.startCheck(); !s)
         return s;
     CalcContext cc{job->opt, job->items, tables, path,

@@ -78,7 +78,7 @@ int cmdTables(const Context &ctx)
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, "tables: " + s.message() + " (usage: tables [--year YYYY])");
 
-    const TableSet set = TableSet::load(ctx.progDir, *year, downloadedTables(ctx));
+    const TableSet set = loadTables(ctx, *year);
     // Without a year folder the set is the program folder's four files, when there are any.
     bool anyFile = false;
     for (int k = 0; k < kTableKinds; ++k)

@@ -75,7 +75,7 @@ int cmdTax(const Context &ctx)
         auto a = parseYen("AMOUNT", pos[1]);
         if (!a)
             return usage(a.message());
-        const TableSet set = TableSet::load(ctx.progDir, *year, downloadedTables(ctx));
+        const TableSet set = loadTables(ctx, *year);
         if (!set.salary())
             return fail(kExitFail, "tax: " + set.info(TableKind::Kyuyo).name + " is not available" +
                                        (set.info(TableKind::Kyuyo).status.isOk()
@@ -93,7 +93,7 @@ int cmdTax(const Context &ctx)
         auto b = parseYen("BONUS", pos[2]);
         if (!b)
             return usage(b.message());
-        const TableSet set = TableSet::load(ctx.progDir, *year, downloadedTables(ctx));
+        const TableSet set = loadTables(ctx, *year);
         if (bonusNeedsMonthlyTable(*p, *b)) {
             if (!set.salary())
                 return fail(kExitFail,

@@ -126,7 +126,7 @@ int cmdAbout(const Context &ctx)
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, "about: " + s.message());
     std::cout << "カナリエ\nVersion " << progVerStr() << "\n";
-    const TableSet set = TableSet::load(ctx.progDir, *year, downloadedTables(ctx));
+    const TableSet set = loadTables(ctx, *year);
     for (const std::string &line : tableDateLines(set))
         std::cout << line << "\n";
     return kExitOk;

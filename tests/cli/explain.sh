@@ -71,6 +71,21 @@ compare 4 1 2 3 5
 compare 6 1 2 3 5
 compare 13 1 2 3 4 5
 
+# A table set installed by an update for 2026 (here with the 2025 salary table, so that the tax
+# differs) is the one explain uses, as calc does.
+taxOf() { "$cli" --base "$base" explain --year 2026 --period 4 --slot 1 --item Syotoku --json |
+          python3 -c 'import json, sys; print(json.load(sys.stdin)["steps"][0]["value"])'; }
+shipped=$(taxOf) || fail "tax with the shipped tables"
+tables=$(dirname "$cli")/tables
+mkdir -p "$base/tables/2026"
+cp "$tables/2026/"* "$base/tables/2026/"
+cp "$tables/2025/税額表(給与).dat" "$base/tables/2026/"
+echo "published 2026-06-01" >"$base/tables/2026/pack.txt"
+compare 4 1 2 3 5
+downloaded=$(taxOf) || fail "tax with the downloaded tables"
+[ "$shipped" != "$downloaded" ] || fail "the downloaded set was not used: $shipped both times"
+rm -r "$base/tables"
+
 # The tax line names the row of the 2026 table, or the formula above it.
 line=$("$cli" --base "$base" explain --year 2026 --period 4 --slot 1 --item Syotoku) || fail "--item"
 [ "$(echo "$line" | wc -l)" -eq 1 ] || fail "--item printed more than one line: $line"
