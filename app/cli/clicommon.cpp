@@ -4,6 +4,7 @@
 #include "core/tables/tableset.h"
 #include "core/util/dates.h"
 #include "core/util/fileio.h"
+#include "core/yearfile/yearfile.h"
 #include "settings/datasets/backup.h"
 #include "settings/options.h"
 #include "settings/slipitemsio.h"
@@ -124,6 +125,16 @@ std::string statutoryRatesProblem(const TableSet &tables)
 {
     const TableFileInfo &info = tables.statutoryInfo();
     return info.status.isOk() ? info.name + ": 見つかりません" : info.status.message();
+}
+
+int openCommandPeriod(const Context &ctx, int year, int period, bool writing, CommandPeriod &out)
+{
+    if (int rc = writing ? lockForWriting(ctx, out.lock) : kExitOk; rc != kExitOk)
+        return rc;
+    out.path = yearFilePath(ctx, year);
+    if (Status s = OpenPeriod(out.path, period, *out.img); !s)
+        return fail(kExitFail, s.message());
+    return kExitOk;
 }
 
 CalcSettings loadCalcSettings(const Context &ctx, int period)

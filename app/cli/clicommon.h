@@ -3,10 +3,12 @@
 #include "app/cli/commands.h"
 #include "core/options/option.h"
 #include "core/options/slipitems.h"
+#include "core/records/payimage.h"
 #include "core/tables/tableset.h"
 #include "core/util/status.h"
 #include "platform/singleinstance.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,16 @@ constexpr int kExitBusy = 2;
 // "another copy of カナリエ or orvane2-cli is using <folder>; …" and returns kExitBusy (or
 // kExitFail when the lock cannot be taken at all).
 int lockForWriting(const Context &ctx, std::optional<SingleInstanceLock> &lock);
+
+// A pay period a command works on. With `writing` the lock is taken before the period is read
+// and held while this lives, so nothing else writes between reading the period and saving it.
+struct CommandPeriod {
+    std::optional<SingleInstanceLock> lock;
+    std::string path; // the yearly file
+    std::unique_ptr<PayImage> img = std::make_unique<PayImage>();
+};
+// kExitOk with `out` filled; else the exit code, the message printed.
+int openCommandPeriod(const Context &ctx, int year, int period, bool writing, CommandPeriod &out);
 
 // Folders and files of the company data set the global options name.
 std::string settingsDir(const Context &ctx);   // with trailing "/"

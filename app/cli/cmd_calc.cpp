@@ -65,13 +65,11 @@ int cmdCalc(const Context &ctx)
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, "calc: " + s.message());
 
-    std::optional<SingleInstanceLock> lock; // held from reading the period to saving it
-    if (int rc = save ? lockForWriting(ctx, lock) : kExitOk; rc != kExitOk)
+    CommandPeriod opened;
+    if (int rc = openCommandPeriod(ctx, *year, *period, save, opened); rc != kExitOk)
         return rc;
-    std::string path = yearFilePath(ctx, *year);
-    auto img = std::make_unique<PayImage>();
-    if (Status s = OpenPeriod(path, *period, *img); !s)
-        return fail(kExitFail, s.message());
+    const std::string &path = opened.path;
+    std::unique_ptr<PayImage> &img = opened.img;
 
     auto [opt, items] = loadCalcSettings(ctx, *period);
     TableSet tables = loadTables(ctx, *year);

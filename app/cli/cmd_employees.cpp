@@ -46,13 +46,11 @@ int cmdEmployees(const Context &ctx)
         return fail(kExitUsage, exporting ? "employees export takes no FILE (use --out)"
                                           : "employees import needs one FILE");
 
-    std::optional<SingleInstanceLock> lock; // held from reading the period to saving it
-    if (int rc = save ? lockForWriting(ctx, lock) : kExitOk; rc != kExitOk)
+    CommandPeriod opened;
+    if (int rc = openCommandPeriod(ctx, *year, *period, save, opened); rc != kExitOk)
         return rc;
-    const std::string path = yearFilePath(ctx, *year);
-    auto img = std::make_unique<PayImage>();
-    if (Status s = OpenPeriod(path, *period, *img); !s)
-        return fail(kExitFail, s.message());
+    const std::string &path = opened.path;
+    std::unique_ptr<PayImage> &img = opened.img;
     const int fileYear = parseYearFileName(path) ? parseYearFileName(path)->gregorianYear : *year;
 
     if (exporting) {

@@ -84,10 +84,11 @@ int cmdExplain(const Context &ctx)
     if (item && !knownItem(*item))
         return fail(kExitUsage, "explain: --item: '" + *item + "' is not an item calc prints");
 
-    std::string path = yearFilePath(ctx, *year);
-    auto img = std::make_unique<PayImage>();
-    if (Status s = OpenPeriod(path, *period, *img); !s)
-        return fail(kExitFail, s.message());
+    CommandPeriod opened;
+    if (int rc = openCommandPeriod(ctx, *year, *period, false, opened); rc != kExitOk)
+        return rc;
+    const std::string &path = opened.path;
+    std::unique_ptr<PayImage> &img = opened.img;
     if (!SlotInUse(*img, *slot))
         return fail(kExitFail, "explain: slot " + std::to_string(*slot) + " holds no employee");
 

@@ -34,13 +34,11 @@ int cmdKinmu(const Context &ctx)
     if (*period > 12)
         return fail(kExitUsage, "勤務報告データは給与(１月～12月)にのみ読み込めます。");
 
-    std::optional<SingleInstanceLock> lock; // held from reading the period to saving it
-    if (int rc = save ? lockForWriting(ctx, lock) : kExitOk; rc != kExitOk)
+    CommandPeriod opened;
+    if (int rc = openCommandPeriod(ctx, *year, *period, save, opened); rc != kExitOk)
         return rc;
-    const std::string path = yearFilePath(ctx, *year);
-    auto img = std::make_unique<PayImage>();
-    if (Status s = OpenPeriod(path, *period, *img); !s)
-        return fail(kExitFail, s.message());
+    const std::string &path = opened.path;
+    std::unique_ptr<PayImage> &img = opened.img;
     auto [opt, items] = loadCalcSettings(ctx, *period);
     TableSet tables = loadTables(ctx, *year);
     if (Status s = tables.startCheck(); !s)

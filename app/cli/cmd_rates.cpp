@@ -51,13 +51,11 @@ int cmdRates(const Context &ctx)
     if (save && !apply)
         return fail(kExitUsage, "rates: --save needs --apply");
 
-    std::optional<SingleInstanceLock> lock; // held from reading the period to saving it
-    if (int rc = save ? lockForWriting(ctx, lock) : kExitOk; rc != kExitOk)
+    CommandPeriod opened;
+    if (int rc = openCommandPeriod(ctx, *year, *period, save, opened); rc != kExitOk)
         return rc;
-    const std::string path = yearFilePath(ctx, *year);
-    auto img = std::make_unique<PayImage>();
-    if (Status s = OpenPeriod(path, *period, *img); !s)
-        return fail(kExitFail, s.message());
+    const std::string &path = opened.path;
+    std::unique_ptr<PayImage> &img = opened.img;
     const TableSet tables = loadTables(ctx, *year);
     if (!tables.statutory())
         return fail(kExitFail, "rates: " + statutoryRatesProblem(tables));
