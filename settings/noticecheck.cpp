@@ -31,7 +31,7 @@ Status registerNoticeCheck(const std::string &progDir)
     const std::string text = "[Desktop Entry]\nType=Application\nName=" + std::string(kNoticeLinkName) +
                              "\nExec=\"" + progDir + "ZuridaRazir.exe\" /Check\nPath=" + progDir +
                              "\nTerminal=false\n";
-    return writeFileAtomic(path, text, kUmaskFileMode);
+    return writeFileAtomic(path, text, kPrivateFileMode);
 }
 
 Status unregisterNoticeCheck()

@@ -79,7 +79,9 @@ std::time_t dateTime(const std::string &date)
 // shows) and flushed to the disk.
 Status writeDurably(const fs::path &path, const std::string &bytes, const std::string &date)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+        ::fchmod(fd, 0600);
     if (fd < 0)
         return Status::error(writeErrorMessage(pathText(path), errno));
     std::size_t done = 0;
@@ -318,9 +320,8 @@ installPack(const fs::path &root, const PackManifest &manifest,
     const std::vector<int> years = manifest.years();
     for (int year : years) {
         const fs::path dir = staging / std::to_string(year);
-        fs::create_directory(dir, ec);
-        if (ec)
-            return Status::error(writeErrorMessage(pathText(dir), ec.value()));
+        if (::mkdir(dir.c_str(), 0700) != 0)
+            return Status::error(writeErrorMessage(pathText(dir), errno));
     }
     for (const PackFile &f : manifest.files) {
         auto it = files.find({f.year, f.name});
@@ -354,6 +355,17 @@ installPack(const fs::path &root, const PackManifest &manifest,
     for (int year : years) {
         YearOutcome o;
         o.year = year;
+        // A validly signed older pack served again must not replace a newer one.
+        const std::string installed = tableStampDate(root / std::to_string(year));
+        if (!installed.empty() && installed >= manifest.published) {
+            o.alreadyInstalled = installed == manifest.published;
+            o.why = o.alreadyInstalled
+                        ? "already installed (published " + installed + ")"
+                        : "the installed tables were published " + installed +
+                              ", this pack (" + manifest.published + ") is not newer";
+            outcome.push_back(o);
+            continue;
+        }
         if (mayReplace && !mayReplace(year)) {
             o.why = "declined";
             outcome.push_back(o);

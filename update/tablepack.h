@@ -66,7 +66,9 @@ std::string signManifest(const std::string &manifest, const SecretKey &key);
 struct YearOutcome {
     int year = 0;
     bool installed = false;
-    std::string why; // when not installed: declined, or the fault
+    std::string why; // when not installed: declined, not newer than the installed set, or the fault
+    // Not installed because the same publication is installed already: nothing to do.
+    bool alreadyInstalled = false;
 };
 
 // Installs a verified pack into `root` (the tables folder under the user's data folder): every

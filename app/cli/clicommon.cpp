@@ -80,7 +80,7 @@ Status Args::finish() const
 
 std::string settingsDir(const Context &ctx)
 {
-    std::string d = ctx.baseDir.empty() ? ctx.progDir : ctx.baseDir;
+    std::string d = ctx.baseDir;
     if (d.empty())
         d = "./";
     if (d.back() != '/')

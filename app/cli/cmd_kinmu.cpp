@@ -1,5 +1,6 @@
 // kinmu import: work-report files of the sibling program into a month's attendance.
 #include "app/cli/clicommon.h"
+#include "core/util/fileio.h"
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
 #include "core/exchange/workreport.h"
@@ -33,6 +34,11 @@ int cmdKinmu(const Context &ctx)
         return fail(kExitUsage, "kinmu import needs FILE...");
     if (*period > 12)
         return fail(kExitUsage, "勤務報告データは給与(１月～12月)にのみ読み込めます。");
+
+    // A pipe or anything else that is not a plain file is refused before the lock is taken.
+    for (const std::string &f : files)
+        if (Status s = checkInputFile(f); !s)
+            return fail(kExitUsage, s.message());
 
     CommandPeriod opened;
     if (int rc = openCommandPeriod(ctx, *year, *period, save, opened); rc != kExitOk)

@@ -271,7 +271,7 @@ Status writeOps(const Document &doc, const std::string &file)
         std::cout << text << std::flush;
         return Status::ok();
     }
-    return writeFileAtomic(file, text);
+    return writeOutputFile(file, text);
 }
 
 Status writePdfTo(const Document &doc, const std::string &file)
@@ -307,8 +307,8 @@ Status render(const Document &doc, const ReportArgs &a, const std::string &title
         return writePdfTo(doc, a.target);
     case Output::Png: {
         guiApplication();
-        std::error_code ec;
-        std::filesystem::create_directories(a.target, ec);
+        if (int err = createPrivateFolder(a.target))
+            return Status::error(ioErrorMessage(a.target, "フォルダーを作成できません。", err));
         return reports::writePngs(doc, a.target, a.kind->name);
     }
     case Output::Printer: {
@@ -472,7 +472,7 @@ int writeTableFile(const ReportArgs &a, const Result<std::string> &csv,
 {
     Status s = Status::ok();
     if (a.output == Output::Csv)
-        s = csv ? writeFileAtomic(a.target, *csv) : csv.status();
+        s = csv ? writeOutputFile(a.target, *csv) : csv.status();
     else
         s = reports::writeWorkbook(a.target, {sheet}, timeStyle);
     if (!s)

@@ -85,7 +85,7 @@ int updateTablesCmd(const Context &ctx, Args &args)
                   << (y.installed ? "installed (published " + result->published + ")"
                                   : "kept (" + y.why + ")")
                   << "\n";
-        installed += y.installed;
+        installed += y.installed || y.alreadyInstalled;
     }
     if (installed == 0)
         return kExitFail;
@@ -101,7 +101,8 @@ int cmdVersion(const Context &ctx)
 {
     if (!ctx.args.empty())
         return fail(kExitUsage, "version takes no arguments");
-    std::cout << "カナリエ Version " << progVerStr() << " (" << projectVersion() << ")\n";
+    std::cout << "カナリエ Version " << progVerStr() << " (" << projectVersion() << ")\n"
+              << "Settings folder: " << settingsDir(ctx) << "\n";
     return kExitOk;
 }
 

@@ -1,5 +1,8 @@
 // orvane2-cli: the payroll core without screens.
+#include "app/cli/clicommon.h"
 #include "app/cli/commands.h"
+#include "platform/locations.h"
+#include "settings/datasets/backup.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +23,10 @@ namespace {
 const char kUsage[] = R"(Usage: orvane2-cli [--base DIR] [--company SS] COMMAND [ARGS]
 
 Global options:
-  --base DIR       settings folder holding Orvane.ini and the Data2 folders
+  --base DIR       settings folder holding Orvane.ini and the Data2 folders; without it the
+                   desktop program's: the program folder when it holds a file "portable" or
+                   data of its own (and is no installed package's), else the user's data
+                   folder ($XDG_DATA_HOME or ~/.local/share, then orvane2)
   --company SS     company data set suffix (for example _a); default the first data set
   --help           this text
 
@@ -120,15 +126,6 @@ Commands:
                                               CSV file (Shift-JIS), or deleting it
 )";
 
-std::string programDir()
-{
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return "./";
-    return exe.parent_path().string() + "/";
-}
-
 } // namespace
 } // namespace orv::cli
 
@@ -136,13 +133,14 @@ int main(int argc, char **argv)
 {
     using namespace orv::cli;
     Context ctx;
-    ctx.progDir = programDir();
+    ctx.progDir = orv::programDir();
     std::vector<std::string> rest;
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return kExitOk;
+            help = true;
+            break;
         }
         if ((a == "--base" || a == "--company") && rest.empty()) {
             if (i + 1 >= argc)
@@ -152,10 +150,22 @@ int main(int argc, char **argv)
         }
         rest.push_back(a);
     }
-    if (rest.empty()) {
-        std::cerr << kUsage;
-        return kExitUsage;
+    // The settings folder is found exactly as the desktop program finds it.
+    auto resolve = [&] {
+        orv::LocationOptions lo;
+        lo.progDir = ctx.progDir;
+        lo.baseOverride = ctx.baseDir;
+        const orv::Locations loc = orv::resolveLocations(lo);
+        ctx.baseDir = loc.BaseDir;
+        if (!loc.Notice.empty())
+            std::cerr << "orvane2-cli: " << loc.Notice << "\n";
+    };
+    if (help || rest.empty()) {
+        resolve();
+        (help ? std::cout : std::cerr) << kUsage << "\nSettings folder: " << ctx.baseDir << "\n";
+        return help ? kExitOk : kExitUsage;
     }
+    resolve();
     // A company data set is "_" and a small letter; anything else would name other folders.
     if (!ctx.company.empty() &&
         !(ctx.company.size() == 2 && ctx.company[0] == '_' && ctx.company[1] >= 'a' &&
@@ -185,5 +195,14 @@ int main(int argc, char **argv)
     if (it == commands.end())
         return fail(kExitUsage, "unknown command: " + rest.front() + " (see --help)");
     ctx.args.assign(rest.begin() + 1, rest.end());
+    // A restore that was interrupted is rolled back (or finished) under the lock before any
+    // command reads the data, so nothing reads half a restore.
+    if (rest.front() != "version" &&
+        std::filesystem::exists(std::filesystem::path(settingsDir(ctx)) /
+                                orv::datasets::kRestoreWorkFolder)) {
+        std::optional<orv::SingleInstanceLock> lock;
+        if (int rc = lockForWriting(ctx, lock); rc != kExitOk)
+            return rc;
+    }
     return it->second(ctx);
 }

@@ -3,6 +3,7 @@
 // whose first activation runs the rest of the start-up (or, with an online-update switch, the
 // flow of that mode).
 
+#include "core/util/fileio.h"
 #include "platform/locations.h"
 #include "platform/mailcache.h"
 #include "platform/singleinstance.h"
@@ -88,8 +89,9 @@ int main(int argc, char **argv)
         std::filesystem::path base = std::filesystem::absolute(args.base, ec);
         if (ec)
             base = args.base;
-        // A new portable folder is created; a folder that cannot be made fails the write check.
-        std::filesystem::create_directories(base, ec);
+        // A new settings folder is created for the owner alone; a folder that cannot be made
+        // fails the write check.
+        orv::createPrivateFolder(base.string());
         lo.baseOverride = base.string();
     }
     const orv::Locations loc = orv::resolveLocations(lo);
@@ -119,6 +121,9 @@ int main(int argc, char **argv)
             prompter.error(m);
         return 1;
     }
+    // Data moved out of an installed package's program folder: said once, where it went.
+    if (!loc.Notice.empty())
+        prompter.information(loc.Notice);
     // No other copy writes while the lock is held: what interrupted writes left goes.
     lock.removeLeftovers(loc.BaseDir);
     // A restore that a crash or power loss interrupted is undone (or finished) before anything

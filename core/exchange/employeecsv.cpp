@@ -55,6 +55,27 @@ const InsColumn kInsurances[] = {
     {28, "Kakekin", &TSyainRec::NenKikin, &TSyainRec::Kakekin},
 };
 
+// Every byte sequence is a CP932 character: single bytes of ASCII or half-width katakana, or a
+// lead byte with a trail byte that decodes to a character.
+bool isValidSjis(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) {
+            ++i;
+            continue;
+        }
+        if (!IsLeadByte(c) || i + 1 >= s.size())
+            return false;
+        const auto t = static_cast<unsigned char>(s[i + 1]);
+        if (t < 0x40 || t == 0x7F || t > 0xFC ||
+            sjisToUtf8(s.substr(i, 2)).find("\xEF\xBF\xBD") != std::string::npos)
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
 std::string quoted(std::string_view sjisText)
 {
     std::string out = "\"";
@@ -264,6 +285,12 @@ Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes,
             return Status::error(lineError(n, "列が足りません。"));
         f.insert(f.begin(), std::string()); // 1-based
         f.resize(33);
+        // Text columns must be Shift-JIS: bytes that are none would be stored and shown as
+        // something else (or nothing).
+        for (int col : {1, 2, 3, 29, 30})
+            if (!isValidSjis(f[col]))
+                return Status::error(lineError(n, std::string(kColumns[col - 1]) +
+                                                      ": Shift-JISではない文字が有ります。"));
 
         int slot = 0;
         const std::string key = trim(f[30]);
@@ -287,10 +314,17 @@ Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes,
             rec = work->Syain[slot];
         else
             rec.SikUnit = 2;
-        rec.Simei.set(CutBytes(trim(f[1]), 20));
-        rec.Busyo.set(CutBytes(trim(f[2]), 20));
-        rec.KubunMei.set(CutBytes(trim(f[3]), 12));
-        rec.MailAdrs.set(CutBytes(trim(f[29]), 50));
+        // Cut to the field, then trimmed: blanks the cut leaves at the end are not kept, so the
+        // program's own export imports to the same bytes.
+        auto fit = [](const std::string &field, std::size_t size) {
+            return trim(CutBytes(trim(field), size));
+        };
+        if (fit(f[1], 20).empty())
+            return Status::error(lineError(n, std::string(kColumns[0]) + "が入力されていません。"));
+        rec.Simei.set(fit(f[1], 20));
+        rec.Busyo.set(fit(f[2], 20));
+        rec.KubunMei.set(fit(f[3], 12));
+        rec.MailAdrs.set(fit(f[29], 50));
         auto number = [&](int col, long long lo, long long hi) -> Result<long long> {
             auto v = wholeNumber(f[col]);
             if (!v || *v < lo || *v > hi)

@@ -17,6 +17,8 @@ namespace orv
 inline constexpr const char kCsvExportConfirm[] = "社員情報データをCSVファイルに出力します。";
 inline constexpr const char kCsvImportConfirm[] =
     "社員情報のCSVファイルを読み、社員情報を更新します。";
+// The largest employee CSV file read; a larger one is refused, never cut.
+inline constexpr std::size_t kEmployeeCsvLimit = 16u << 20;
 inline constexpr const char kCsvCannotOpen[] = "指定されたファイルが開けません。";
 inline constexpr const char kCsvBadFile[] = "不正なデータファイルなので処理を中断しました。";
 inline constexpr const char kCsvBadFormat[] = "ファイルフォーマットが違うので処理を中断しました。";

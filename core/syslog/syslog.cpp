@@ -129,7 +129,7 @@ Status writeSysLogCsv(const std::string &path, const std::vector<std::string> &l
         bytes += ch ? *ch : std::string("?");
         i += len;
     }
-    return writeFileAtomic(path, bytes);
+    return writeOutputFile(path, bytes);
 }
 
 Status clearSysLog(const std::string &dataDir)

@@ -7,7 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <cmath>
 #include <cstdio>
@@ -32,7 +32,8 @@ std::string fileError(const std::string &path, const QString &reason)
 
 Status writePdf(const Document &doc, const std::string &path)
 {
-    QSaveFile file(QString::fromStdString(path));
+    // Drawn in memory, then written as any output file (private, never through a link).
+    QBuffer file;
     if (!file.open(QIODevice::WriteOnly))
         return Status::error(fileError(path, file.errorString()));
     {
@@ -47,10 +48,8 @@ Status writePdf(const Document &doc, const std::string &path)
             landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
             QPageLayout::Millimeter));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
+        if (!painter.begin(&writer))
             return Status::error(fileError(path, QString()));
-        }
         const DeviceScale scale = DeviceScale::forPrinter(kPdfDpi, kPdfDpi, 0, 0);
         Renderer renderer;
         for (std::size_t i = 0; i < doc.pages.size(); ++i) {
@@ -60,9 +59,9 @@ Status writePdf(const Document &doc, const std::string &path)
         }
         painter.end();
     }
-    if (!file.commit())
-        return Status::error(fileError(path, file.errorString()));
-    return Status::ok();
+    file.close();
+    return writeOutputFile(path, std::string_view(file.data().constData(),
+                                                  static_cast<std::size_t>(file.data().size())));
 }
 
 QImage renderPage(const Document &doc, int page, double dotsPerMm)
@@ -92,12 +91,17 @@ Status writePngs(const Document &doc, const std::string &dir, const std::string 
         std::snprintf(number, sizeof number, "-%03d.png", p);
         const std::string path = dir + "/" + baseName + number;
         const QImage image = renderPage(doc, p, kPngDotsPerMm);
-        QSaveFile file(QString::fromStdString(path));
+        QBuffer file;
         // Quality 80 (light compression) writes a page in about half the time of the default
         // level, in files no larger: the pages are mostly white.
         if (image.isNull() || !file.open(QIODevice::WriteOnly) ||
-            !image.save(&file, "PNG", kPngQuality) || !file.commit())
+            !image.save(&file, "PNG", kPngQuality))
             return Status::error(fileError(path, file.errorString()));
+        if (Status s = writeOutputFile(path, std::string_view(file.data().constData(),
+                                                              static_cast<std::size_t>(
+                                                                  file.data().size())));
+            !s)
+            return s;
     }
     return Status::ok();
 }

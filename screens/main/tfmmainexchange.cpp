@@ -61,7 +61,7 @@ void TfmMain::mnCsvWriteClick()
         return;
     rememberDir(m_session, m_csvDir, "CsvDir", file);
     if (Status s =
-            writeFileAtomic(file.toStdString(), employeeCsv(*m_session.img, m_session.fileYear()));
+            writeOutputFile(file.toStdString(), employeeCsv(*m_session.img, m_session.fileYear()));
         !s) {
         m_session.ask().error(s.message());
         return;
@@ -82,9 +82,9 @@ void TfmMain::mnCsvReadClick()
     if (file.isEmpty())
         return;
     rememberDir(m_session, m_csvDir, "CsvDir", file);
-    auto bytes = readFileUpTo(file.toStdString(), 16u << 20);
+    auto bytes = readInputFile(file.toStdString(), kEmployeeCsvLimit);
     if (!bytes) {
-        m_session.ask().error(kCsvCannotOpen);
+        m_session.ask().error(std::string(kCsvCannotOpen) + "\r" + bytes.message());
         return;
     }
     auto r = importEmployeeCsv(*m_session.img, *bytes, m_session.ask());

@@ -115,10 +115,18 @@ void TfmMain::mnTableUpdateClick()
         return;
     }
     bool any = false;
-    for (const YearOutcome &y : result->years)
+    std::string kept;
+    for (const YearOutcome &y : result->years) {
         any = any || y.installed;
-    if (!any)
+        if (!y.installed && y.why != "declined")
+            kept += "\n" + std::to_string(y.year) + ": " + y.why;
+    }
+    if (!any) {
+        // Nothing changed: say why (an older or the same pack than the one installed).
+        if (!kept.empty())
+            ask.information("表データは変更していません。" + kept);
         return;
+    }
     // The new tables are read at the next start.
     ask.information(kTablesUpdatedMessage);
     m_ending = true;

@@ -298,7 +298,7 @@ Status writeTableFile(const std::string &path, reports::TableFormat format,
         return reports::writeWorkbook(path, {sheet}, timeStyle);
     if (!csv)
         return csv.status();
-    return writeFileAtomic(path, *csv);
+    return writeOutputFile(path, *csv);
 }
 
 } // namespace

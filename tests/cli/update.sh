@@ -34,6 +34,14 @@ class H(http.server.SimpleHTTPRequestHandler):
             self.send_header("Location", "http://127.0.0.1:1" + self.path[6:])
             self.end_headers()
             return
+        if self.path.startswith("/stall/"):   # accepts, then never sends the body
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.flush()
+            import time
+            time.sleep(600)
+            return
         if self.path.startswith("/moved/"):   # an https redirect, which is followed
             self.send_response(301)
             self.send_header("Location", self.path[6:])
@@ -93,6 +101,11 @@ ORVANE2_UPDATE_SITE="$site" "$cli" update check >/dev/null || fail "ORVANE2_UPDA
 out=$("$cli" update check --site "$site/plain" 2>&1) && fail "an http:// redirect was followed"
 [[ $out == *インターネットから情報が取得できません。* ]] || fail "redirect: $out"
 "$cli" update check --site "http://127.0.0.1:$(cat port.txt)" 2>/dev/null && fail "http:// used"
+# A site that answers and then sends nothing is given up after the low-speed time (30 s), not
+# held for the whole transfer time (300 s).
+start=$(date +%s)
+timeout 120 "$cli" update check --site "$site/stall" >/dev/null 2>&1; rc=$?
+[ $rc -ne 0 ] && [ $rc -ne 124 ] || fail "a stalled site: exit $rc after $(($(date +%s) - start)) s"
 ORVANE2_CA_FILE= "$cli" update check --site "$site" 2>/dev/null && fail "the test CA was not needed"
 
 # --- table update ---

@@ -4,6 +4,7 @@
 #include "core/util/sjis.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 
 namespace orv
@@ -147,6 +148,59 @@ TEST(EmployeeCsv, DatesNamesAndNewEmployees)
     auto refused = importEmployeeCsv(*bonus, unknown, yes);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.message().rfind("3行目: 賞与のデータでは社員を新規登録できません。", 0), 0u);
+}
+
+// The file with the second employee's name (and, with `kubun`, class) given as raw bytes.
+std::string withRawName(const PayImage &img, const std::string &name, const std::string &kubun = "")
+{
+    std::string csv = employeeCsv(img, 2026);
+    const std::string old = sjis("\"佐藤花子\",\"\",\"\"");
+    csv.replace(csv.find(old), old.size(), "\"" + name + "\",\"\",\"" + kubun + "\"");
+    return csv;
+}
+
+TEST(EmployeeCsv, TextThatIsNoShiftJisOrAnEmptyNameIsRefused)
+{
+    auto img = twoEmployees();
+    struct Case {
+        const char *what;
+        std::string name, kubun;
+        const char *message;
+    } cases[] = {
+        {"bytes no character has", "\xfd\xfe\xff", "", "3行目: 氏名"},
+        {"a lone lead byte", "\x82", "", "3行目: 氏名"},
+        {"a lead byte with a bad trail", "\x82\x20A", "", "3行目: 氏名"},
+        {"a class of a lone lead byte", sjis("佐藤花子"), "\x82", "3行目: 社員区分"},
+        {"an empty name", "", "", "3行目: 氏名が入力されていません。"},
+        {"a name of blanks", "   ", "", "3行目: 氏名が入力されていません。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto copy = std::make_unique<PayImage>(*img);
+        SilentPrompter yes;
+        auto r = importEmployeeCsv(*copy, withRawName(*img, c.name, c.kubun), yes);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.message().rfind(c.message, 0), 0u) << r.message();
+        EXPECT_EQ(std::memcmp(&copy->Syain, &img->Syain, sizeof img->Syain), 0);
+    }
+    // Half-width katakana and every double-byte character stay accepted.
+    SilentPrompter yes;
+    auto ok = importEmployeeCsv(*img, withRawName(*img, sjis("ｻﾄｳ 髙橋"), sjis("パート")), yes);
+    ASSERT_TRUE(ok) << ok.message();
+    EXPECT_EQ(sjisToUtf8(img->Syain[2].Simei.str()), "ｻﾄｳ 髙橋");
+}
+
+TEST(EmployeeCsv, ANameIsCutThenTrimmedSoTheExportImportsUnchanged)
+{
+    auto img = twoEmployees();
+    SilentPrompter yes;
+    auto r = importEmployeeCsv(*img, withRawName(*img, "ABCDEFGHIJKLMNOPQR  XYZ"), yes);
+    ASSERT_TRUE(r) << r.message();
+    EXPECT_EQ(img->Syain[2].Simei.str(), "ABCDEFGHIJKLMNOPQR");
+    // The program's own export of that imports to the same bytes.
+    auto again = std::make_unique<PayImage>(*img);
+    ASSERT_TRUE(importEmployeeCsv(*again, employeeCsv(*img, 2026), yes));
+    EXPECT_EQ(std::memcmp(&again->Syain, &img->Syain, sizeof img->Syain), 0);
 }
 
 TEST(EmployeeCsv, RefusesFilesThatAreNoEmployeeCsv)

@@ -82,8 +82,8 @@ TEST_F(FileIoTest, NewFilesAreTheOwnersAndReplacedFilesKeepModeAndOwner)
     {
         Umask usual(022);
         const std::string ini = path("settings.ini");
-        ASSERT_TRUE(writeFileAtomic(ini, "x", kUmaskFileMode));
-        EXPECT_EQ(modeOf(ini), 0644u);
+        ASSERT_TRUE(writeFileAtomic(ini, "x"));
+        EXPECT_EQ(modeOf(ini), 0600u);
     }
 
     ASSERT_EQ(::chmod(data.c_str(), 0640), 0);
