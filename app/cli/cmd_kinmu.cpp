@@ -1,10 +1,10 @@
 // kinmu import: work-report files of the sibling program into a month's attendance.
 #include "app/cli/clicommon.h"
-#include "core/util/fileio.h"
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
 #include "core/exchange/workreport.h"
 #include "core/util/dates.h"
+#include "core/util/fileio.h"
 #include "core/util/sjis.h"
 #include "core/yearfile/yearfile.h"
 #include "settings/options.h"

@@ -58,10 +58,31 @@ Status checkYearFileSize(const std::string &path)
     return Status::ok();
 }
 
+// Every file with a yearly file's name in the backup's folders, listed or not, must be whole:
+// a short one means the folder is not the backup it claims to be.
+Status checkYearFiles(const std::string &source)
+{
+    std::vector<std::string> folders = {source};
+    for (char c = 'a'; c <= 'z'; ++c)
+        if (isFolder(joinPath(source, setFolderName(c))))
+            folders.push_back(joinPath(source, setFolderName(c)));
+    for (const std::string &dir : folders) {
+        auto files = listDatFiles(dir);
+        if (!files)
+            return files.status();
+        for (const std::string &f : *files)
+            if (Status s = checkYearFileSize(joinPath(dir, f)); !s)
+                return s;
+    }
+    return Status::ok();
+}
+
 Result<BackupContents> readBackup(const std::string &source)
 {
     if (!isPlainFile(joinPath(source, "Orvane.ini")))
         return Status::error("【" + joinPath(source, "Orvane.ini") + "】が有りません。");
+    if (Status s = checkYearFiles(source); !s)
+        return s;
     BackupContents out;
     out.folders["Data2"];
     const std::string manifest = joinPath(source, kBackupManifest);
