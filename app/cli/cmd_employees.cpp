@@ -72,7 +72,7 @@ int cmdEmployees(const Context &ctx)
     }
 
     SilentPrompter yes(Prompter::Answer::Yes); // an unknown key is added, as when confirmed
-    auto r = importEmployeeCsv(*img, *bytes, yes);
+    auto r = importEmployeeCsv(*img, *bytes, yes, fileYear);
     if (!r)
         return fail(kExitUsage, r.message());
     if (r->nextMonthWarning)

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -149,7 +150,7 @@ bool isLeap(int y)
 }
 
 // "yyyy/m/d" or "yyyy/mm/dd" to TaiYMD ("%2d%2d%2d" of era year, month, day).
-std::optional<std::string> retirementField(std::string_view text)
+std::optional<std::string> retirementField(std::string_view text, int *year)
 {
     std::string t = trim(text);
     int y = 0, m = 0, d = 0;
@@ -163,6 +164,7 @@ std::optional<std::string> retirementField(std::string_view text)
     if (ymd < 19890108 || y > 2117) // before Heisei, or a Reiwa year of three digits
         return std::nullopt;
     const int eraYear = ymd >= 20190501 ? y - 2018 : y - 1988;
+    *year = y;
     char buf[48];
     std::snprintf(buf, sizeof buf, "%2d%2d%2d", eraYear, m, d);
     return std::string(buf);
@@ -234,7 +236,8 @@ std::string employeeCsv(const PayImage &img, int fileYear)
     return out;
 }
 
-Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes, Prompter &prompter)
+Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes, Prompter &prompter,
+                                          int fileYear)
 {
     std::string text;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -364,10 +367,16 @@ Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes,
         if (trim(f[7]).empty()) {
             rec.TaiYMD.set("");
         } else {
-            auto tai = retirementField(f[7]);
+            int y = 0;
+            auto tai = retirementField(f[7], &y);
             if (!tai)
                 return Status::error(lineError(n, "退職年月日: \"" + sjisToUtf8(f[7]) +
                                                       "\"は正しい日付ではありません。"));
+            // The stored year has no era: a date this file would read back as another year
+            // (Reiwa after next year, early Heisei) is refused rather than changed.
+            if (fileYear != 0 && retirementYear(std::atoi(tai->substr(0, 2).c_str()), fileYear) != y)
+                return Status::error(lineError(n, "退職年月日: \"" + sjisToUtf8(f[7]) +
+                                                      "\"はこの年のファイルには記録できません。"));
             rec.TaiYMD.set(*tai);
         }
         rec.TaiYMD.normalize();

@@ -49,9 +49,11 @@ struct CsvImportResult {
 // number or lies outside what the editor accepts, a date that is no date or before Heisei, a
 // text Shift-JIS cannot hold, a sequence number outside 0..90. A line whose unique key is not
 // in the period asks `prompter` (Yes/No) whether to add it; new employees are refused in bonus
-// periods. Texts are cut to their field without splitting a character. A retirement date
-// is stored in the era of its day (Reiwa from 2019-05-01).
+// periods. Text columns must be Shift-JIS and the name must not be blank; texts are cut to
+// their field without splitting a character, then trimmed. A retirement date is stored in the
+// era of its day (Reiwa from 2019-05-01); with the file's year `fileYear` (0: unchecked), a date
+// that file would read back as another year (see retirementYear) is refused.
 Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes,
-                                          Prompter &prompter);
+                                          Prompter &prompter, int fileYear = 0);
 
 } // namespace orv

@@ -87,7 +87,7 @@ void TfmMain::mnCsvReadClick()
         m_session.ask().error(std::string(kCsvCannotOpen) + "\r" + bytes.message());
         return;
     }
-    auto r = importEmployeeCsv(*m_session.img, *bytes, m_session.ask());
+    auto r = importEmployeeCsv(*m_session.img, *bytes, m_session.ask(), m_session.fileYear());
     if (!r) {
         m_session.ask().error(r.message());
         return;
