@@ -65,7 +65,13 @@ Result<TableUpdate> updateTables(const std::string &site, const std::filesystem:
                                  const std::function<bool(int year)> &mayReplace,
                                  const std::function<bool(int done, int total)> &progress)
 {
-    auto info = fetchVersionInfo(site);
+    // Every request reports to `progress` while it waits, so a caller can keep its window alive
+    // and cancel even before the first file.
+    HttpOptions small;
+    small.maxBytes = 64 * 1024;
+    if (progress)
+        small.progress = [&](std::uint64_t, std::uint64_t) { return progress(0, 0); };
+    auto info = fetchVersionInfo(site, small);
     if (!info)
         return Status::error(std::string(kNoConnectionMessage) + "\n(" + info.message() + ")");
     if (info->TablePack.empty())
@@ -76,8 +82,6 @@ Result<TableUpdate> updateTables(const std::string &site, const std::filesystem:
         return key.status();
 
     bool cancelled = false;
-    HttpOptions small;
-    small.maxBytes = 64 * 1024;
     auto fetch = [&](const std::string &url, const HttpOptions &o) -> Result<std::string> {
         HttpResult r = httpsGet(url, o);
         if (r.cancelled)

@@ -54,7 +54,8 @@ std::string newerVersionMessage(const VersionCheck &check, bool fromPackage);
 
 // The table update: the pack the version file names is fetched, verified (signature, sizes,
 // hashes, minimum version), loaded in a staging folder and installed year by year into `root`.
-// `progress` gets the files done and their count and may cancel; `mayReplace` is asked for each
+// `progress` gets the files done and their count (0 and 0 while the version file and the
+// manifest are fetched) and may cancel at any call; `mayReplace` is asked for each
 // year. The status's message is what the user sees.
 struct TableUpdate {
     std::string published;

@@ -72,6 +72,8 @@ int updateTablesCmd(const Context &ctx, Args &args)
         return answer == "y" || answer == "Y" || answer == "yes";
     };
     auto result = updateTables(site, root, mayReplace, [](int done, int total) {
+        if (total == 0) // still fetching the version file and the manifest
+            return true;
         std::cerr << "\r" << done << "/" << total << " files" << std::flush;
         if (done == total)
             std::cerr << "\n";

@@ -392,7 +392,8 @@ Status makeKeptStateABackup(const std::string &before)
 Status finishCommitted(const std::string &baseDir, const std::string &work, std::string *kept)
 {
     const std::string before = joinPath(work, "before");
-    if (isFolder(before)) {
+    // Nothing was replaced (a restore into an empty settings folder): nothing to keep.
+    if (isFolder(before) && ::rmdir(before.c_str()) != 0) {
         if (Status s = makeKeptStateABackup(before); !s)
             return s;
         const std::string name = joinPath(baseDir, keptStateName(baseDir));

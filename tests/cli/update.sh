@@ -234,6 +234,14 @@ grep -q "tables/2027 (downloaded, published 2027-03-01)" <<<"${want[new,2027]}" 
     grep -q "tables/2027 (downloaded, published 2027-02-01)" <<<"${want[1,2027]}" &&
     grep -q "tables/2027 (shipped)" <<<"${want[0,2027]}" &&
     ! grep -qE "refused|missing|^exit" <<<"${want[*]}" || fail "kill test states: ${want[*]}"
+# The older pack, validly signed, served again after the newer one was installed: refused, nothing
+# changed, and the installed publication named. The same pack again is already installed.
+kupdate old >out.txt 2>&1 && fail "an older pack replaced a newer one"
+grep -q "2027: kept (the installed tables were published 2027-03-01, this pack (2027-02-01) is not newer)" out.txt ||
+    fail "replayed pack: $(cat out.txt)"
+[ "$(yearstate 2027)" = "${want[new,2027]}" ] || fail "a replayed pack changed 2027"
+kupdate new >out.txt 2>&1 || fail "the same pack again: $(cat out.txt)"
+grep -q "2027: kept (already installed (published 2027-03-01))" out.txt || fail "same pack: $(cat out.txt)"
 
 rounds=30
 old=0 new=0 mid=0 leftover=0 split=0

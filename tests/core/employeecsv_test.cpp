@@ -169,7 +169,7 @@ TEST(EmployeeCsv, TextThatIsNoShiftJisOrAnEmptyNameIsRefused)
     } cases[] = {
         {"bytes no character has", "\xfd\xfe\xff", "", "3行目: 氏名"},
         {"a lone lead byte", "\x82", "", "3行目: 氏名"},
-        {"a lead byte with a bad trail", "\x82\x20A", "", "3行目: 氏名"},
+        {"a lead byte with a bad trail", "\x82 A", "", "3行目: 氏名"},
         {"a class of a lone lead byte", sjis("佐藤花子"), "\x82", "3行目: 社員区分"},
         {"an empty name", "", "", "3行目: 氏名が入力されていません。"},
         {"a name of blanks", "   ", "", "3行目: 氏名が入力されていません。"},

@@ -499,9 +499,11 @@ TEST_F(BackupTest, ARestoreInterruptedAtAnyStepIsRolledBackAtTheNextStart)
             // Stopped after the last move: the restore was completed instead.
             EXPECT_EQ(now["Data2/システムログ.dat"], "log\r\n");
             EXPECT_EQ(now["Data2_c/令和08年給与･賞与.dat"], year);
-            for (const auto &[k, v] : before)
-                if (k.rfind(kBeforeRestoreFolder, 0) == 0)
+            for (const auto &[k, v] : before) {
+                if (k.rfind(kBeforeRestoreFolder, 0) == 0) {
                     EXPECT_EQ(now[k], v) << k;
+                }
+            }
             break;
         }
     }
