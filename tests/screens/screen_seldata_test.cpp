@@ -391,7 +391,11 @@ void ScreenSelDataTest::dataCommandsBackUpRestoreAndAddSets()
         sel.mnRestoreClick();
         QVERIFY(c.s.endWithoutQuestions);
         QCOMPARE(sel.result(), int(QDialog::Rejected));
-        QVERIFY(std::filesystem::is_directory(c.s.loc.BaseDir + datasets::kBeforeRestoreFolder));
+        // What was replaced is kept as a backup of its own, named in the message.
+        const std::string kept = c.p.asked.back().substr(c.p.asked.back().find("【") + 3);
+        const std::string keptDir = kept.substr(0, kept.find("】"));
+        QVERIFY(keptDir.rfind(c.s.loc.BaseDir + datasets::kBeforeRestoreFolder + "_", 0) == 0);
+        QVERIFY(std::filesystem::is_regular_file(keptDir + "/Orvane2-backup.txt"));
     }
     c.s.endWithoutQuestions = false;
     {
