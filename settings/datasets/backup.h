@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orv::datasets
 {
@@ -77,9 +78,11 @@ Result<bool> finishInterruptedBackup(const std::string &target);
 // `baseDir` (see kBeforeRestoreFolder) named in `beforeFolder`; such a folder can itself be
 // the source. Nothing else of the settings folder is touched (the lock file, temporary files,
 // the old "Data" folder, earlier kept states). On failure the data is as it was; errors begin
-// with kRestoreFailedMessage.
+// with kRestoreFailedMessage. `notes` gets what the user is told besides: for each data folder,
+// whether its company database was restored or, the backup having none, kept as it is.
 Status restoreData(const std::string &baseDir, const std::string &source,
-                   std::string *beforeFolder = nullptr, const RestoreInterrupt &interrupt = {});
+                   std::string *beforeFolder = nullptr, const RestoreInterrupt &interrupt = {},
+                   std::vector<std::string> *notes = nullptr);
 
 // Under the lock, before anything reads the data: an interrupted restore is rolled back (or,
 // when it had finished its moves, completed). Returns true when there was one.

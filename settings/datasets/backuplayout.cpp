@@ -1,6 +1,7 @@
 #include "settings/datasets/backuplayout.h"
 
 #include "core/util/fileio.h"
+#include "settings/companydb/companydb.h"
 #include "settings/datasets/datafiles.h"
 
 #include <algorithm>
@@ -53,8 +54,14 @@ void setCompanyDatabaseCopier(DataFileCopier copier)
 Status copyDataFile(const std::string &from, const std::string &to)
 {
     const std::string name = from.substr(from.find_last_of('/') + 1);
-    if (name == kCompanyDatabase && companyDatabaseCopier())
-        return companyDatabaseCopier()(from, to);
+    if (name == kCompanyDatabase) {
+        if (companyDatabaseCopier())
+            return companyDatabaseCopier()(from, to);
+        bool copied = false;
+        if (Status s = companydb::copyDatabase(from, to, &copied); !s)
+            return s;
+        return copied ? Status::ok() : Status::error("【" + from + "】が有りません。");
+    }
     return copyPrivateFile(from, to);
 }
 

@@ -24,13 +24,13 @@ inline constexpr const char kManifestHeader[] = "Orvane2 backup 1";
 // A company data set's database in its data folder.
 inline constexpr const char kCompanyDatabase[] = "company.db";
 
-// Copies one file `from` to the new file `to` (0600). The company database is copied by its
-// own copier (see setCompanyDatabaseCopier), every other file byte for byte and checked.
+// Copies one file `from` to the new file `to` (0600). The company database is copied with
+// SQLite's backup API (companydb::copyDatabase: always a whole, consistent database, refused
+// when damaged), every other file byte for byte and checked.
 using DataFileCopier = std::function<Status(const std::string &from, const std::string &to)>;
 
-// Plugs in how kCompanyDatabase is copied by backup, restore and the kept state of a restore
-// (the database module uses SQLite's backup API so that a copy is always a whole database).
-// An empty copier restores the plain checked copy.
+// Replaces how kCompanyDatabase is copied by backup and restore (for tests, or a database kept
+// elsewhere); an empty copier restores companydb::copyDatabase.
 void setCompanyDatabaseCopier(DataFileCopier copier);
 
 // Copies one file of a data folder with the copier its name calls for.

@@ -408,7 +408,7 @@ Status finishCommitted(const std::string &baseDir, const std::string &work, std:
 } // namespace
 
 Status restoreData(const std::string &baseDir, const std::string &source, std::string *beforeFolder,
-                   const RestoreInterrupt &interrupt)
+                   const RestoreInterrupt &interrupt, std::vector<std::string> *notes)
 {
     if (isLiveDataFolder(baseDir, source, true))
         return Status::error(kLiveDataMessage);
@@ -478,6 +478,18 @@ Status restoreData(const std::string &baseDir, const std::string &source, std::s
     finishCommitted(baseDir, work, &kept);
     if (beforeFolder)
         *beforeFolder = kept;
+    if (notes)
+        for (const auto &[folder, files] : backup->folders) {
+            const bool restored = std::any_of(files.begin(), files.end(), [](const std::string &f) {
+                return nameOf(f) == kCompanyDatabase;
+            });
+            if (restored)
+                notes->push_back("会社データベースを復元しました。【" + folder + "/" +
+                                 kCompanyDatabase + "】");
+            else if (pathExists(joinPath(joinPath(baseDir, folder), kCompanyDatabase)))
+                notes->push_back("バックアップに会社データベースが無いので、今のものをそのまま使います。【" +
+                                 folder + "/" + kCompanyDatabase + "】");
+        }
     return Status::ok();
 }
 

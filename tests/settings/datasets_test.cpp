@@ -369,8 +369,18 @@ TEST_F(BackupTest, TheLiveDataIsRefusedEitherWay)
 
 TEST_F(BackupTest, RestoreCopiesTheBackupOverTheDataAndKeepsWhatItReplacedAsABackup)
 {
+    // The company database travels through its own copier (SQLite's backup API in the program).
+    int databaseCopies = 0;
+    setCompanyDatabaseCopier([&](const std::string &from, const std::string &to) {
+        ++databaseCopies;
+        return copyPrivateFile(from, to);
+    });
+    struct Reset {
+        ~Reset() { setCompanyDatabaseCopier({}); }
+    } reset;
     put("Data2/company.db", "db v1");
     ASSERT_TRUE(backupData(base(), target()));
+    EXPECT_EQ(databaseCopies, 1);
     EXPECT_EQ(snapshot(target())["company.db"], "db v1");
     const auto backedUp = data();
     // Changes after the backup: a new set, a changed log and database, a file the backup lacks.
@@ -384,8 +394,10 @@ TEST_F(BackupTest, RestoreCopiesTheBackupOverTheDataAndKeepsWhatItReplacedAsABac
     const auto changed = data();
 
     std::string kept;
-    ASSERT_TRUE(restoreData(base(), target(), &kept));
+    std::vector<std::string> notes;
+    ASSERT_TRUE(restoreData(base(), target(), &kept, {}, &notes));
     EXPECT_EQ(kept.rfind(base() + kBeforeRestoreFolder + "_", 0), 0u) << kept;
+    EXPECT_EQ(notes, (std::vector<std::string>{"会社データベースを復元しました。【Data2/company.db】"}));
     auto expected = changed;
     expected["Data2/システムログ.dat"] = "log\r\n";
     expected["Data2/company.db"] = "db v1";
