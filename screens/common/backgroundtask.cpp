@@ -36,12 +36,15 @@ bool runInBackground(QWidget *parent, const QString &text,
     if (!done)
         loop.exec();
     poll.stop();
+    // Closing the dialog emits canceled() too: only the user's Cancel counts.
+    QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
+    const bool finished = !cancelled;
     // After Cancel the request ends at its next progress call; the dialog is gone by then.
     progress.close();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     worker.join();
     QApplication::restoreOverrideCursor();
-    return !cancelled;
+    return finished;
 }
 
 } // namespace orv
