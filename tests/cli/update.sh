@@ -122,9 +122,9 @@ mkdir -p "$base"
 "$tablepack" keygen other.sec other.pub || fail "keygen other"
 export ORVANE2_UPDATE_KEY=$work/key.pub
 printf '[Orvane2-Linux]\r\nVersion=3.20\r\nTablePack=%s/pack/manifest.txt\r\n' "$site" >www/version_info.dat
-makepack() { # makepack KEY [extra args]: the 2027 set as published on 2027-03-01
+makepack() { # makepack KEY [DATE]: the 2027 set as published on DATE (2027-03-01)
     rm -rf www/pack
-    "$tablepack" make --key "$1" --published 2027-03-01 --min-version 3.00 --out www/pack \
+    "$tablepack" make --key "$1" --published "${2:-2027-03-01}" --min-version 3.00 --out www/pack \
         "$prog/tables/2027" >/dev/null || fail "tablepack make"
 }
 listing() { "$pcli" --base "$base" tables --year 2027; }
@@ -174,6 +174,7 @@ nostaging "install"
 # A year with saved pay data is replaced only when agreed: without --yes (no terminal) it is kept.
 echo '{"Kihon":{"Syamei":"商事"}}' | "$pcli" --base "$base" period import --year 2027 --period 1 >/dev/null ||
     fail "import"
+makepack key.sec 2027-03-02 # a newer pack: the same one again would be "already installed"
 "$pcli" --base "$base" update tables --site "$site" </dev/null >out.txt 2>&1 && fail "replaced unasked"
 grep -q "2027: kept (declined)" out.txt || fail "declined: $(cat out.txt)"
 listing | grep -q "downloaded, published 2027-03-01" || fail "declined: $(listing)"
