@@ -90,8 +90,9 @@ protected:
     {
         auto run = std::make_unique<PayImage>();
         YearFileRun created;
-        if (!fileExists(path))
+        if (!fileExists(path)) {
             ASSERT_TRUE(CreateYearFile(path, *run, created));
+        }
         ASSERT_TRUE(OpenPeriod(path, k, *run));
         run->KikanNo = k;
         run->Kihon.SikyuKbn = kbn;
@@ -191,7 +192,10 @@ TEST_F(BonusTest, TypedResidentTaxIsNotCounted)
 {
     saveMonth(6, 300000);
     openBonus(13, 7, 10, 500000);
-    useItem("住民税"); // on the bonus slip
+    // The company put 住民税 on the bonus slip, in the place the salary's list has it.
+    items.KoujoItems[9].Name = "F住民税";
+    items.KoujoItems[9].Use = {true, true, true};
+    items.derive();
     bonus(1);
     const std::int32_t total = img->Koujo[1].KoujoTotal;
     const std::int64_t net = SasihikiSikyu(*img, 1, items);

@@ -255,6 +255,7 @@ private slots:
     void bonusExceptionAnsweredBothWays()
     {
         EntryCompany c;
+        c.saveNothingPaid(6); // June's run paid nobody
         c.newPeriod(13);
         c.s.img->Head.SikyuM[0] = 7;
         c.s.img->Head.SikyuD[0] = 10;
