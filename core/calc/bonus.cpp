@@ -84,7 +84,7 @@ const THeadRec *SavedPeriods::head(const std::string &file)
     return it->second ? &*it->second : nullptr;
 }
 
-PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth,
+PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int sikyuKbn,
                                   std::string_view uniqueKey, SavedPeriods *savedRun)
 {
     SavedPeriods once;
@@ -108,13 +108,15 @@ PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth,
     auto runName = [](const Run &run) {
         return std::string(run.previousYear ? "前年" : "") + std::to_string(run.period) + "月分";
     };
-    std::string missing;
+    std::string missing; // the run not saved, the one the pay rule points to first
+    bool anyMissing = false;
     for (const Run &run : runs) {
         const std::string &file = run.previousYear ? prevFile : curFile;
         const PayImage *img = file.empty() ? nullptr : saved.period(file, run.period);
         if (!img || !img->Head.Sakusei[run.period - 1]) {
-            if (missing.empty())
+            if (!anyMissing || (sikyuKbn == 1) == run.paidNextMonth)
                 missing = runName(run);
+            anyMissing = true;
             continue;
         }
         if ((img->Kihon.SikyuKbn == 1) != run.paidNextMonth)
@@ -130,10 +132,15 @@ PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth,
             }
         }
     }
-    if (!r.known && !missing.empty())
+    if (r.known)
+        return r;
+    if (anyMissing) {
         r.runs = missing + "が作成されていません";
-    else if (!r.known)
-        r.runs = "この月に支給した給与がありません";
+    } else {
+        // Both runs saved, each paid in another month: nothing was paid in this one.
+        r.known = true;
+        r.runs = "この月に支給した給与なし";
+    }
     return r;
 }
 
@@ -390,7 +397,7 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
             const int payMonth = img.Head.SikyuM[img.KikanNo - 13];
             // A pay month of 0 or less (unset or damaged) looks at December, as January does.
             const PreviousMonthPay prev =
-                previousMonthPay(ctx.curFile, payMonth, m.UniqueKey.view(), ctx.saved);
+                previousMonthPay(ctx.curFile, payMonth, kh.SikyuKbn, m.UniqueKey.view(), ctx.saved);
             const std::int64_t p = prev.syahoGo;
             if (!prev.known) {
                 // Never read as no pay: the tax waits for the run, or for the user's figure.

@@ -89,8 +89,10 @@ struct PreviousMonthPay {
                               // that is missing ("前年12月分（作成されていません）")
 };
 // For a bonus paid in payMonth (1..12; another value looks at December) of curFile. An
-// employee absent from the runs that were paid is paid nothing (known, 0).
-PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth,
+// employee absent from the runs that were paid is paid nothing (known, 0). sikyuKbn, the
+// company's pay rule as the bonus period holds it, names the run that is missing when neither
+// run is saved.
+PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int sikyuKbn,
                                   std::string_view uniqueKey, SavedPeriods *saved = nullptr);
 
 // Why the bonus tax could not be computed.

@@ -374,9 +374,9 @@ TEST_F(BonusTest, JanuaryBonusLooksAtLastDecember)
     prev->Koujo[1].SyahoGo = 280000;
     SilentPrompter yes(Prompter::Answer::Yes);
     ASSERT_TRUE(SavePeriod(prevFile, *prev, yes, run).isOk());
-    EXPECT_EQ(previousMonthPay(file, 1, "key1").syahoGo, 280000);
-    EXPECT_EQ(previousMonthPay(file, 0, "key1").syahoGo, 280000); // a pay month not set
-    const PreviousMonthPay nobody = previousMonthPay(file, 1, "nobody");
+    EXPECT_EQ(previousMonthPay(file, 1, 0, "key1").syahoGo, 280000);
+    EXPECT_EQ(previousMonthPay(file, 0, 0, "key1").syahoGo, 280000); // a pay month not set
+    const PreviousMonthPay nobody = previousMonthPay(file, 1, 0, "nobody");
     EXPECT_TRUE(nobody.known);
     EXPECT_EQ(nobody.syahoGo, 0);
 }

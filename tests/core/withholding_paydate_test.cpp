@@ -106,10 +106,12 @@ protected:
 
 TEST_F(PreviousMonthTest, TheSalaryPaidInTheMonthBefore)
 {
+    constexpr int kRule = 9; // the run keeps the case's pay rule
     struct Run {
         bool lastYear;
         int period;
         std::int32_t syahoGo;
+        int kbn = kRule;
     };
     struct Case {
         const char *what;
@@ -117,40 +119,52 @@ TEST_F(PreviousMonthTest, TheSalaryPaidInTheMonthBefore)
         std::vector<Run> runs;
         bool known;
         std::int64_t want;
+        const char *named; // what the result names: the runs read or the one missing
     } cases[] = {
         {"July, paid the month after: May's run is paid in June", 1, 7,
-         {{false, 5, 200000}, {false, 6, 300000}}, true, 200000},
+         {{false, 5, 200000}, {false, 6, 300000}}, true, 200000, "5月分（翌月支給）"},
         {"July, paid in the month: June's run", 0, 7, {{false, 5, 200000}, {false, 6, 300000}},
-         true, 300000},
+         true, 300000, "6月分"},
         {"July, the previous month's slip: June's run", -1, 7,
-         {{false, 5, 200000}, {false, 6, 300000}}, true, 300000},
+         {{false, 5, 200000}, {false, 6, 300000}}, true, 300000, "6月分"},
         {"July, paid the month after, June's run alone: May's is not saved", 1, 7,
-         {{false, 6, 300000}}, false, 0},
+         {{false, 6, 300000}}, false, 0, "5月分が作成されていません"},
         {"July, paid the month after, May's run alone is enough", 1, 7, {{false, 5, 200000}},
-         true, 200000},
-        {"July, paid in the month, June not saved", 0, 7, {{false, 5, 200000}}, false, 0},
+         true, 200000, "5月分"},
+        {"July, paid in the month, June not saved", 0, 7, {{false, 5, 200000}}, false, 0,
+         "6月分が作成されていません"},
+        {"July, nothing saved: the run the pay rule points to is named", 1, 7, {}, false, 0,
+         "5月分が作成されていません"},
         {"January, paid the month after: last November's run", 1, 1,
-         {{true, 11, 180000}, {true, 12, 400000}}, true, 180000},
+         {{true, 11, 180000}, {true, 12, 400000}}, true, 180000, "前年11月分"},
         {"January, paid in the month: last December's run", 0, 1,
-         {{true, 11, 180000}, {true, 12, 400000}}, true, 400000},
+         {{true, 11, 180000}, {true, 12, 400000}}, true, 400000, "前年12月分"},
         {"February, paid the month after: last December's run", 1, 2,
-         {{true, 12, 400000}, {false, 1, 210000}}, true, 400000},
+         {{true, 12, 400000}, {false, 1, 210000}}, true, 400000, "前年12月分"},
         {"February, paid in the month: this January's run", 0, 2,
-         {{true, 12, 400000}, {false, 1, 210000}}, true, 210000},
-        {"January without last year's file", 1, 1, {}, false, 0},
+         {{true, 12, 400000}, {false, 1, 210000}}, true, 210000, "1月分"},
+        {"January without last year's file", 1, 1, {}, false, 0, "前年11月分が作成されていません"},
+        {"April, the rule changed in April: March's run was paid in March", 1, 4,
+         {{false, 2, 150000, 0}, {false, 3, 250000, 0}}, true, 250000, "3月分"},
+        {"July, May paid in May and June's run paid in July: nothing paid in June", 1, 7,
+         {{false, 5, 200000, 0}, {false, 6, 300000, 1}}, true, 0, "支給した給与なし"},
+        {"July, June paid in June and May's run paid in June too: both", 0, 7,
+         {{false, 5, 200000, 1}, {false, 6, 300000, 0}}, true, 500000, "6月分、5月分（翌月支給）"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(file);
         std::filesystem::remove(prevFile);
         for (const Run &r : c.runs)
-            saveRun(r.lastYear ? prevFile : file, r.period, c.kbn, r.syahoGo);
-        const PreviousMonthPay p = previousMonthPay(file, c.payMonth, "key1");
+            saveRun(r.lastYear ? prevFile : file, r.period, r.kbn == kRule ? c.kbn : r.kbn,
+                    r.syahoGo);
+        const PreviousMonthPay p = previousMonthPay(file, c.payMonth, c.kbn, "key1");
         EXPECT_EQ(p.known, c.known) << p.runs;
         EXPECT_EQ(p.syahoGo, c.want);
         EXPECT_EQ(p.month, c.payMonth == 1 ? 12 : c.payMonth - 1);
+        EXPECT_NE(p.runs.find(c.named), std::string::npos) << p.runs;
         // Someone the runs do not pay had no pay that month; unknown stays unknown.
-        const PreviousMonthPay nobody = previousMonthPay(file, c.payMonth, "nobody");
+        const PreviousMonthPay nobody = previousMonthPay(file, c.payMonth, c.kbn, "nobody");
         EXPECT_EQ(nobody.known, c.known);
         EXPECT_EQ(nobody.syahoGo, 0);
     }
