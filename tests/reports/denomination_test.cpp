@@ -65,15 +65,22 @@ TEST(Denomination, CashEmployeesInListOrderWithTheSlipsNetPay)
         EXPECT_EQ(r.netPay, SasihikiSikyu(*f.img, r.slot, f.items)) << r.slot;
     }
     // The retired employee, the transfer-paid one, a repeat and numbers outside 1..90 are left
-    // out; the given order is kept.
-    EXPECT_EQ(slots, (std::vector<int>{3, 2, 1}));
+    // out; the given order is kept. Slot 2 is paid in cash but its net pay is -13,100 yen: no
+    // envelope, no row, counted as left out.
+    EXPECT_EQ(slots, (std::vector<int>{3, 1}));
+    EXPECT_EQ(t.leftOut, 1);
     // 268,126 + 3,000 in use - 48,951: the unused item's 5,000 is not in the envelope.
-    EXPECT_EQ(t.rows[2].netPay, 222175);
-    EXPECT_EQ(t.rows[2].counts, splitDenominations(222175, false));
-    EXPECT_EQ(t.rows[1].netPay, -13100);
-    EXPECT_EQ(t.rows[1].counts, DenominationCounts{});
-    // The negative net pay is not subtracted from the amount total.
+    EXPECT_EQ(t.rows[1].netPay, 222175);
+    EXPECT_EQ(t.rows[1].counts, splitDenominations(222175, false));
     EXPECT_EQ(t.amountTotal, 222175 + 114377);
+
+    // Net pay of exactly 0 (a cash employee without this bonus) is left out too.
+    f.img->Koujo[1].KoujoTotal += static_cast<std::int32_t>(SasihikiSikyu(*f.img, 1, f.items));
+    ASSERT_EQ(SasihikiSikyu(*f.img, 1, f.items), 0);
+    const DenominationTable zero = f.table();
+    EXPECT_EQ(zero.leftOut, 2);
+    ASSERT_EQ(zero.rows.size(), 1u);
+    EXPECT_EQ(zero.rows[0].slot, 3);
     DenominationCounts sum{};
     for (const DenominationRow &r : t.rows)
         for (std::size_t k = 0; k < sum.size(); ++k)
