@@ -2,8 +2,10 @@
 
 #include "core/util/fileio.h"
 #include "platform/pngfile.h"
+#include "reports/qt/pdfinfo.h"
 #include "reports/qt/renderer.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -35,12 +37,17 @@ Status writePdf(const Document &doc, const std::string &path)
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         return Status::error(fileError(path, file.errorString()));
+    // Written in memory first: the author is added to the finished file.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const PdfInfo info{QString::fromStdString(doc.title), QString::fromStdString(doc.author),
+                       QStringLiteral("Orvane 2 " ORV_PROJECT_VERSION),
+                       QStringLiteral("Qt " QT_VERSION_STR)};
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfDpi);
-        writer.setCreator(QStringLiteral("Orvane 2 " ORV_PROJECT_VERSION));
-        writer.setTitle(QString::fromStdString(doc.title));
-        writer.setAuthor(QString::fromStdString(doc.author));
+        writer.setCreator(info.creator);
+        writer.setTitle(info.title);
         const bool landscape = doc.paperWidthMm > doc.paperHeightMm;
         const QSizeF portrait = landscape ? QSizeF(doc.paperHeightMm, doc.paperWidthMm)
                                           : QSizeF(doc.paperWidthMm, doc.paperHeightMm);
@@ -62,7 +69,12 @@ Status writePdf(const Document &doc, const std::string &path)
         }
         painter.end();
     }
-    if (!file.commit())
+    QByteArray pdf = buffer.buffer();
+    if (!info.author.isEmpty() && !appendPdfInfo(pdf, info)) {
+        file.cancelWriting();
+        return Status::error(fileError(path, QStringLiteral("PDF: no trailer")));
+    }
+    if (file.write(pdf) != pdf.size() || !file.commit())
         return Status::error(fileError(path, file.errorString()));
     return Status::ok();
 }
