@@ -38,14 +38,15 @@ TEST(Denomination, SplitIsGreedyLargestFirst)
 
 // April of the slip fixture: the monthly employee (slot 1) is paid in cash and has 5,000 yen in
 // an "other" item that is not in use; slot 2 is made a cash employee with a negative net pay,
-// slot 3 one whose leaving date is only blanks, and the retired slot 4 is marked cash too.
+// slot 3 one of a 20-byte name whose leaving date is only blanks, and the retired slot 4 is
+// marked cash too.
 struct CashFixture : SlipFixture {
     CashFixture()
     {
         img->Syain[2].Genkin = true;
-        img->Syain[2].Simei.set(sjis("長谷川　左衛門之助丸")); // 20 bytes: drawn smaller
         img->Koujo[2].KoujoTotal = 200000;
         img->Syain[3].Genkin = true;
+        img->Syain[3].Simei.set(sjis("長谷川　左衛門之助丸")); // 20 bytes: drawn smaller
         img->Syain[3].TaiYMD.set("   ");
         img->Syain[4].Genkin = true;
     }
@@ -94,6 +95,7 @@ TEST(Denomination, Golden)
     const ListHeading h = listHeading(*f.img, f.source().label, {2026, 5, 8});
     const Document d = denominationDocument(f.opt, h, f.table());
     test::expectGolden("denomination_april.txt", dump(d));
+    ASSERT_NE(dump(d).find("\"長谷川　左衛門之助丸\""), std::string::npos);
     for (const Op &op : d.pages[0].ops) {
         if (op.kind != OpKind::Text || op.x1 != 20 || op.y1 < 29)
             continue;

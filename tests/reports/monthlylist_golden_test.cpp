@@ -168,9 +168,11 @@ TEST(MonthlyListPages, HeadingsKeepAGapAndTheLevyLabelFits)
     }
     EXPECT_TRUE(name);
     ASSERT_TRUE(levy) << dump(d);
-    for (const Op &op : d.pages[0].ops)
-        if (op.text == "子育て支援金")
+    for (const Op &op : d.pages[0].ops) {
+        if (op.text == "子育て支援金") {
             EXPECT_EQ(op.font.sizeMm, labelSize);
+        }
+    }
 }
 
 TEST(MonthlyListGolden, NormalSheet)

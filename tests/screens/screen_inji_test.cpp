@@ -12,6 +12,7 @@
 #include "screenshot.h"
 #include "settings/options.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -466,6 +467,27 @@ private slots:
         QCOMPARE(memoText(*w), QStringLiteral("一\n二\n三\n四\n五"));
         m->setPlainText(QString(171, QChar(0x3042)));
         QCOMPARE(memoText(*w).size(), 170);
+    }
+
+    // A line wider than the slip's memo box is printed smaller: the window says which.
+    void memoWarnsOfLinesWiderThanTheBox()
+    {
+        ReportCompany c;
+        FakeOutput out;
+        auto w = c.open(299, "給与明細書", out);
+        auto *warning = w->findChild<QLabel *>(QStringLiteral("lbMemoWarning"));
+        QVERIFY(warning);
+        QVERIFY(warning->isHidden());
+        QPlainTextEdit *m = w->memo();
+        m->setPlainText(QStringLiteral("１７文字までなら縮めずに印刷します\n短い行"));
+        QVERIFY(warning->isHidden());
+        m->setPlainText(QStringLiteral("短い行\n令和８年４月分より通勤手当の支給方法が変わります\n短い行\n"
+                                       "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678"));
+        QVERIFY(!warning->isHidden());
+        QCOMPARE(warning->text(),
+                 QStringLiteral("2、4行目はメモ欄に収まらないため、小さい文字で印刷されます。"));
+        m->setPlainText(QStringLiteral("短い行"));
+        QVERIFY(warning->isHidden());
     }
 
     void memoStoredOnlyWhenWritten()

@@ -12,6 +12,7 @@
 #include "screenshot.h"
 #include "settings/options.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -257,7 +258,14 @@ private slots:
         c.s.opt.FormType = 1;
         FakeMail out;
         auto w = c.open(out);
+        auto *warning = w->findChild<QLabel *>(QStringLiteral("lbMemoWarning"));
+        QVERIFY(warning);
+        w->memo()->setPlainText(QStringLiteral("賞与は7月10日です。冬期賞与の支給日は12月10日です。"));
+        QCOMPARE(warning->text(),
+                 QStringLiteral("1行目はメモ欄に収まらないため、小さい文字で印刷されます。"));
+        QVERIFY(!warning->isHidden());
         w->memo()->setPlainText(QStringLiteral("賞与は7月10日です"));
+        QVERIFY(warning->isHidden());
         w->button(QStringLiteral("btPreView"))->click();
         QCOMPARE(out.previewed, 4); // one slip a page, as mailed
         QVERIFY(out.previewFirst.find("賞与は7月10日です") != std::string::npos);
