@@ -170,7 +170,7 @@ TEST(RenderPdf, PngPerPageAndErrorsNameTheFile)
     Document shaded = twoPages();
     Op shade;
     shade.kind = OpKind::Shade;
-    shade.x1 = 10, shade.y1 = 15, shade.x2 = 200, shade.y2 = 60;
+    shade.x1 = 10, shade.y1 = 15, shade.x2 = 200, shade.y2 = 30; // the title on it, the rest on white
     shaded.pages[1].ops = shaded.pages[0].ops;
     shaded.pages[1].ops.insert(shaded.pages[1].ops.begin(), shade);
     ASSERT_TRUE(writePngs(shaded, dir.path().toStdString(), "shaded"));

@@ -154,7 +154,9 @@ private slots:
             {504, "月別給与/賞与一覧", 1, "  1枚 [2名、4月分･給与]", " Ａ４用紙・横  [297mm×210mm]",
              true},
             {600, "給与/賞与総合計台帳", 1, " ファイル出力のみ", " Ａ４用紙・横  [297mm×210mm]", false},
-            {700, "支払金種一覧表", 1, "  1枚 [1名]", " Ａ４用紙・縦  [210mm×297mm]", true},
+            // The daily employee is paid in cash but earned nothing this month: no row.
+            {700, "支払金種一覧表", 1, "  1枚 [0名] 支給額0円以下の1名を除く",
+             " Ａ４用紙・縦  [210mm×297mm]", true},
             {800, "納税市町村別住民税", 1, "  1枚 [2件]", " Ａ４用紙・縦  [210mm×297mm]", true},
         };
         ReportCompany c;
