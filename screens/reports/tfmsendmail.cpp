@@ -445,7 +445,9 @@ bool TfmSendMail::run(int way, const std::string &folder)
         }
         std::string line;
         if (o.state == State::Skipped)
-            line = "メールアドレスが正しくないため送信しませんでした [" + o.name + "]";
+            line = std::string(o.address.empty() ? "メールアドレスが登録されていないため"
+                                                 : "メールアドレスが正しくないため") +
+                   "送信しませんでした [" + o.name + "]";
         else if (o.state == State::NotRun)
             line = "中止しました [" + o.name + "]";
         else if (way == kWaySave)

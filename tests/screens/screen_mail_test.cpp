@@ -279,6 +279,22 @@ private slots:
         QCOMPARE(w->result(), int(QDialog::Rejected));
     }
 
+    // Without an address the employee is named as having none, not as having a wrong one.
+    void anEmployeeWithoutAnAddressIsNamedSo()
+    {
+        MailCompany c;
+        c.s.img->Syain[MailCompany::kHostile].MailAdrs.set("");
+        FakeMail out;
+        out.runFolder = c.folder("run");
+        auto w = c.open(out);
+        w->button(QStringLiteral("btOk"))->click();
+        QCOMPARE(c.ask.asked.size(), std::size_t(1));
+        const std::string &msg = c.ask.asked.front();
+        QVERIFY(msg.find("メールアドレスが登録されていないため送信しませんでした [悪意　四郎]") !=
+                std::string::npos);
+        QVERIFY(msg.find("正しくない") == std::string::npos);
+    }
+
     void detailEntryMailsItsEmployee()
     {
         MailCompany c;
