@@ -5,6 +5,7 @@
 #include "screen_main_support.h"
 
 #include "core/records/payimage.h"
+#include "reports/model/payslip.h"
 #include "screens/entry/tfmdataedit.h"
 #include "screens/reports/tfminji.h"
 #include "screens/main/tfmmain.h"
@@ -12,12 +13,12 @@
 #include "screenshot.h"
 #include "settings/options.h"
 
-#include <QLabel>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -63,6 +64,7 @@ struct FakeOutput {
     QString pdfAnswer;
     QString pdfSuggested;
     QString pdfWritten;
+    std::string pdfTitle, pdfAuthor;
     bool realPdf = false;
     int previewed = 0; // pages
     bool previewCanPrint = false;
@@ -86,6 +88,8 @@ struct FakeOutput {
         auto real = o.writePdf;
         o.writePdf = [this, real](const QString &path, const reports::Document &doc) {
             pdfWritten = path;
+            pdfTitle = doc.title;
+            pdfAuthor = doc.author;
             return realPdf ? real(path, doc) : Status::ok();
         };
         o.preview = [this](QWidget *, const ReportSource &src, bool &,
@@ -448,6 +452,10 @@ private slots:
         QCOMPARE(QFileInfo(out.pdfSuggested).fileName(),
                  QStringLiteral("令和8年 4月分給与 給与明細書.pdf"));
         QCOMPARE(out.pdfWritten, out.pdfAnswer + QStringLiteral(".pdf"));
+        // The file's properties: the report and the run, the company.
+        QCOMPARE(out.pdfTitle, std::string("給与明細書 令和8年 4月分給与"));
+        QCOMPARE(out.pdfAuthor, reports::validText(c.s.img->Kihon.Syamei.view()));
+        QVERIFY(!out.pdfAuthor.empty());
         QFile pdf(out.pdfWritten);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QCOMPARE(pdf.read(5), QByteArray("%PDF-"));

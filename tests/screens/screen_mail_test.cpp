@@ -12,12 +12,12 @@
 #include "screenshot.h"
 #include "settings/options.h"
 
-#include <QLabel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
