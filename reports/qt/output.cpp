@@ -1,13 +1,15 @@
 #include "reports/qt/output.h"
 
 #include "core/util/fileio.h"
+#include "platform/pngfile.h"
+#include "reports/qt/pdfinfo.h"
 #include "reports/qt/renderer.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QBuffer>
 
 #include <cmath>
 #include <cstdio>
@@ -18,7 +20,6 @@ namespace {
 // PDF device units: 1/1200 inch keeps the rounding of the device transform far below what a
 // printer shows, and gives the pens of a 1200 dpi printer.
 constexpr int kPdfDpi = 1200;
-constexpr int kPngQuality = 80;
 
 std::string fileError(const std::string &path, const QString &reason)
 {
@@ -32,14 +33,18 @@ std::string fileError(const std::string &path, const QString &reason)
 
 Status writePdf(const Document &doc, const std::string &path)
 {
-    // Drawn in memory, then written as any output file (private, never through a link).
-    QBuffer file;
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::error(fileError(path, file.errorString()));
+    // Written in memory first: the author is added to the finished file, which is then written
+    // as any output file (the owner's alone, never through a link).
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const PdfInfo info{QString::fromStdString(doc.title), QString::fromStdString(doc.author),
+                       QStringLiteral("Orvane 2 " ORV_PROJECT_VERSION),
+                       QStringLiteral("Qt " QT_VERSION_STR)};
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfDpi);
-        writer.setCreator(QStringLiteral("Orvane 2"));
+        writer.setCreator(info.creator);
+        writer.setTitle(info.title);
         const bool landscape = doc.paperWidthMm > doc.paperHeightMm;
         const QSizeF portrait = landscape ? QSizeF(doc.paperHeightMm, doc.paperWidthMm)
                                           : QSizeF(doc.paperWidthMm, doc.paperHeightMm);
@@ -59,9 +64,11 @@ Status writePdf(const Document &doc, const std::string &path)
         }
         painter.end();
     }
-    file.close();
-    return writeOutputFile(path, std::string_view(file.data().constData(),
-                                                  static_cast<std::size_t>(file.data().size())));
+    QByteArray pdf = buffer.buffer();
+    if (!info.author.isEmpty() && !appendPdfInfo(pdf, info))
+        return Status::error(fileError(path, QStringLiteral("PDF: no trailer")));
+    return writeOutputFile(path, std::string_view(pdf.constData(),
+                                                  static_cast<std::size_t>(pdf.size())));
 }
 
 QImage renderPage(const Document &doc, int page, double dotsPerMm)
@@ -91,16 +98,16 @@ Status writePngs(const Document &doc, const std::string &dir, const std::string 
         std::snprintf(number, sizeof number, "-%03d.png", p);
         const std::string path = dir + "/" + baseName + number;
         const QImage image = renderPage(doc, p, kPngDotsPerMm);
-        QBuffer file;
-        // Quality 80 (light compression) writes a page in about half the time of the default
-        // level, in files no larger: the pages are mostly white.
-        if (image.isNull() || !file.open(QIODevice::WriteOnly) ||
-            !image.save(&file, "PNG", kPngQuality))
-            return Status::error(fileError(path, file.errorString()));
-        if (Status s = writeOutputFile(path, std::string_view(file.data().constData(),
-                                                              static_cast<std::size_t>(
-                                                                  file.data().size())));
-            !s)
+        Result<std::string> png = Status::error("PNG: empty image");
+        if (!image.isNull()) {
+            const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+            png = encodePng({rgb.constBits(), rgb.width(), rgb.height(),
+                             static_cast<int>(rgb.bytesPerLine())},
+                            kPngDotsPerMm);
+        }
+        if (!png)
+            return Status::error(fileError(path, QString::fromStdString(png.message())));
+        if (Status s = writeOutputFile(path, *png); !s)
             return s;
     }
     return Status::ok();
