@@ -117,6 +117,7 @@ void TfmMain::mnTableUpdateClick()
     bool any = false;
     for (const YearOutcome &y : result->years)
         any = any || y.installed;
+    any = any || (result->banks && result->banks->installed);
     if (!any)
         return;
     // The new tables are read at the next start.
