@@ -219,7 +219,7 @@ Result<PackManifest> parseManifest(const std::string &manifest)
             PackFile pf;
             std::string size, rest;
             f >> pf.date >> pf.name >> size >> pf.sha256 >> rest;
-            if (!isDate(pf.date) || pf.name != kBankTableFile || size.empty() || size.size() > 8 ||
+            if (!isIsoDate(pf.date) || pf.name != kBankTableFile || size.empty() || size.size() > 8 ||
                 !std::all_of(size.begin(), size.end(), ::isdigit) || pf.sha256.size() != 64 ||
                 !std::all_of(pf.sha256.begin(), pf.sha256.end(), ::isxdigit) || !rest.empty())
                 return bad("line \"" + line + "\"");

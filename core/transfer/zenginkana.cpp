@@ -94,25 +94,6 @@ char32_t nextCodePoint(std::string_view s, std::size_t &i)
     return cp;
 }
 
-void appendUtf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Half-width katakana U+FF61..U+FF9F is CP932's single byte 0xA1..0xDF.
 char halfKanaByte(char32_t cp) { return static_cast<char>(cp - 0xFF61 + 0xA1); }
 
@@ -251,12 +232,12 @@ Result<std::string> zenginKana(std::string_view input)
             nextCodePoint(text, i);
             continue;
         }
-        pieces.push_back({text.substr(runStart, i - runStart), nullptr});
+        pieces.push_back({text.substr(runStart, i - runStart), nullptr, {}});
         pieces.push_back({{}, hit, reading});
         i += hitLen;
         runStart = i;
     }
-    pieces.push_back({text.substr(runStart), nullptr});
+    pieces.push_back({text.substr(runStart), nullptr, {}});
 
     std::string out;
     for (std::size_t p = 0; p < pieces.size(); ++p) {

@@ -1,5 +1,6 @@
 // The bank table as an entry of a table pack: installed with its own date, the same date again
 // is "already installed", an older one keeps the newer, a damaged one refuses the pack.
+#include "core/tables/tablefile.h"
 #include "core/transfer/banktable.h"
 #include "tests/platform/testdir.h"
 #include "update/tablepack.h"
