@@ -40,7 +40,7 @@ AccountBook accounts()
     book["260101_090002"] = {{"0001", "004", 1, "1234567", "ニッキュウ　ジロウ", 100000},
                              {"0005", "001", 4, "7654321", "ニツキユウ ジロウ", std::nullopt}};
     // 時給 花子: one account at a bank the table does not know.
-    book["260101_090003"] = {{"9900", "123", 2, "0000001", "ジキュウ　ハナコ", std::nullopt}};
+    book["260101_090003"] = {{"9998", "123", 2, "0000001", "ジキュウ　ハナコ", std::nullopt}};
     return book;
 }
 
@@ -70,7 +70,7 @@ TEST(TransferFile, RecordsAndTheirFields)
     ASSERT_EQ(t.rows.size(), 3u);
     EXPECT_EQ(t.total, jiro + hanako);
     ASSERT_EQ(t.warnings.size(), 1u);
-    EXPECT_NE(t.warnings[0].find("9900"), std::string::npos);
+    EXPECT_NE(t.warnings[0].find("9998"), std::string::npos);
 
     auto file = zenginFile(t, settings(), &banks(), 4, 25, false);
     ASSERT_TRUE(file) << file.message();
@@ -97,7 +97,7 @@ TEST(TransferFile, RecordsAndTheirFields)
     const Expect data[] = {
         {"0001", "ﾐｽﾞﾎ", "004", "ﾏﾙﾉｳﾁﾁﾕｳｵｳ", "1", "1234567", "ﾆﾂｷﾕｳ ｼﾞﾛｳ", 100000},
         {"0005", "ﾐﾂﾋﾞｼﾕ-ｴﾌｼﾞｴｲ", "001", "ﾄｳｷﾖｳ", "4", "7654321", "ﾆﾂｷﾕｳ ｼﾞﾛｳ", jiro - 100000},
-        {"9900", "", "123", "", "2", "0000001", "ｼﾞｷﾕｳ ﾊﾅｺ", hanako},
+        {"9998", "", "123", "", "2", "0000001", "ｼﾞｷﾕｳ ﾊﾅｺ", hanako},
     };
     for (std::size_t k = 0; k < 3; ++k) {
         const std::string &d = rec[k + 1];
