@@ -16,8 +16,8 @@ run() { "$cli" --base "$base" "$@"; }
 # an account, 6 with nothing to pay.
 printf '%s' '{"Kihon":{"Syamei":"株式会社テスト","Nissu":21,"Jikan":168,"Sikyubi":25},
  "Syain":[{"slot":1,"Simei":"現金　一郎","UniqueKey":"k1","Keitai":1,"Chingin1":250000,"Genkin":true},
-          {"slot":2,"Simei":"振込　二郎","UniqueKey":"k2","Keitai":1,"Chingin1":300000},
-          {"slot":3,"Simei":"振込　三子","UniqueKey":"k3","Keitai":1,"Chingin1":180000},
+          {"slot":2,"Simei":"振込　二郎","UniqueKey":"k2","Keitai":1,"Chingin1":300000,"Juumin":12000},
+          {"slot":3,"Simei":"振込　三子","UniqueKey":"k3","Keitai":1,"Chingin1":180000,"Juumin":8000},
           {"slot":4,"Simei":"退職　四郎","UniqueKey":"k4","Keitai":1,"Chingin1":200000,"TaiYMD":" 8 331"},
           {"slot":5,"Simei":"口座　五郎","UniqueKey":"k5","Keitai":1,"Chingin1":150000},
           {"slot":6,"Simei":"無給　六子","UniqueKey":"k6","Keitai":3,"Chingin1":0}]}' |
@@ -113,4 +113,19 @@ grep -q "^合計（3件）,,,,,,$total"$'\r''$' "$root/list.txt" || fail "list t
 grep -q '^銀行計（1件）,0001 みずほ' "$root/list.txt" || fail "bank total: $(cat "$root/list.txt")"
 grep -q '^現金　一郎,振込なし: 現金支給' "$root/list.txt" || fail "cash employee not listed"
 run report transfer --year 2026 --period 4 --ops "$root/list.ops" 2>/dev/null | grep -q '^pages: 1$' || fail "pages"
+
+# --- the resident tax paid to each municipality (April: the levying year 2025) ---
+sqlite3 "$base/Data2/company.db" "INSERT INTO municipality VALUES ('131016', '千代田区', '00012345');
+    INSERT OR IGNORE INTO employee (UniqueKey) VALUES ('k2');
+    INSERT INTO employee_year (UniqueKey, Year, Municipality) VALUES ('k2', 2025, '131016');" ||
+    fail "sqlite3 municipality"
+run report residentpay --year 2026 --period 4 --csv "$root/pay.csv" >/dev/null 2>&1 || fail "residentpay csv"
+expect='市町村コード,市町村名,指定番号,人数,金額
+131016,千代田区,00012345,1,12000
+,（市町村コード未登録）,,1,8000
+合計,,,2,20000'
+[ "$(iconv -f CP932 -t UTF-8 "$root/pay.csv" | tr -d '\r')" = "$expect" ] ||
+    fail "residentpay: $(iconv -f CP932 -t UTF-8 "$root/pay.csv")"
+run report residentpay --year 2026 --period 4 --ops "$root/pay.ops" 2>/dev/null | grep -q '^pages: 1$' ||
+    fail "residentpay pages"
 exit 0
