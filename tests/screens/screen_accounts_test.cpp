@@ -4,9 +4,11 @@
 
 #include "platform/singleinstance.h"
 #include "screen_masters_support.h"
+#include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmmembedit.h"
 #include "settings/companydb/companydb.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
@@ -152,6 +154,46 @@ private slots:
             QVERIFY(ed.result() != int(QDialog::Accepted));
             QCOMPARE(child<QTabWidget>(&ed, "tcMemb")->currentIndex(), 1);
         }
+    }
+
+    // The company information's 振込設定: names shown, a bad value refused, stored and shown.
+    void companyTransferSettings()
+    {
+        MastersCompany c;
+        SingleInstanceLock lock = SingleInstanceLock::acquire(c.s.loc.BaseDir);
+        QVERIFY(lock.acquired());
+        c.s.writeLock = &lock;
+        {
+            TfmCorpInfo corp(c.s);
+            corp.show();
+            typeCompany(&corp);
+            type(&corp, "edTrCode", "12345");
+            type(&corp, "edTrName", "カ)オルバネシヨウジ");
+            type(&corp, "edTrBank", "0001");
+            type(&corp, "edTrBranch", "004");
+            QCOMPARE(label(&corp, "lbTrBank"), QString("みずほ"));
+            QCOMPARE(label(&corp, "lbTrBranch"), QString("丸の内中央"));
+            type(&corp, "edTrNumber", "0012345");
+            c.ask.asked.clear();
+            click(&corp, "btOk");
+            QVERIFY(c.ask.wasAsked("振込設定: 委託者コード"));
+            QVERIFY(corp.result() != int(QDialog::Accepted));
+            type(&corp, "edTrCode", "1234567890");
+            child<QCheckBox>(&corp, "cbTrCRLF")->setChecked(true);
+            click(&corp, "btOk");
+            QCOMPARE(corp.result(), int(QDialog::Accepted));
+        }
+        auto db = companydb::Database::openForReading(c.s.dataDir);
+        QVERIFY(db);
+        auto info = (*db)->company();
+        QVERIFY(info);
+        QCOMPARE(info->TransferCode.value_or(""), std::string("1234567890"));
+        QCOMPARE(info->TransferName.value_or(""), std::string("カ)オルバネシヨウジ"));
+        QCOMPARE(info->TransferType.value_or(0), 1);
+        QVERIFY(info->TransferCRLF);
+        TfmCorpInfo again(c.s);
+        QCOMPARE(child<QLineEdit>(&again, "edTrBranch")->text(), QString("004"));
+        QVERIFY(child<QCheckBox>(&again, "cbTrCRLF")->isChecked());
     }
 };
 
