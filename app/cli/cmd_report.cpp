@@ -23,6 +23,13 @@
 #include "reports/model/grandtotal.h"
 #include "reports/model/monthlylist.h"
 #include "reports/model/residenttax.h"
+#include "reports/model/transferlist.h"
+#include "reports/model/residentpayment.h"
+#include "reports/layout/residentpayment.h"
+#include "settings/companydb/companydb.h"
+#include "reports/layout/transferlist.h"
+#include "app/cli/transferjob.h"
+#include "reports/files/safename.h"
 #include "reports/layout/payslips.h"
 #include "reports/model/ledgertable.h"
 #include "reports/model/payslip.h"
@@ -50,7 +57,7 @@ namespace {
 
 using reports::Document;
 
-enum class Kind { Slips, Ledger, Monthly, GrandTotal, Employees, Denomination, ResidentTax };
+enum class Kind { Slips, Ledger, Monthly, GrandTotal, Employees, Denomination, ResidentTax, Transfer, ResidentPay };
 
 struct KindInfo {
     Kind kind;
@@ -70,6 +77,8 @@ const KindInfo kKinds[] = {
     {Kind::Employees, "employees", true, false, false, false, true},
     {Kind::Denomination, "denomination", true, false, false, false, false},
     {Kind::ResidentTax, "residenttax", true, false, false, false, false},
+    {Kind::Transfer, "transfer", true, true, false, false, false},
+    {Kind::ResidentPay, "residentpay", true, true, false, false, false},
 };
 
 enum class Output { Ops, Pdf, Png, Printer, Csv, Xlsx, Jpeg };
@@ -576,6 +585,76 @@ int reportResidentTax(const ReportArgs &a, const ReportJob &job)
     return kExitOk;
 }
 
+int reportTransfer(const Context &ctx, const ReportArgs &a, const ReportJob &job)
+{
+    auto t = openTransferJob(ctx, job);
+    if (!t)
+        return fail(kExitFail, "report transfer: " + t.message());
+    const reports::TransferList list = reports::buildTransferList(t->table);
+    if (a.output == Output::Csv || a.output == Output::Xlsx) {
+        reports::WorkbookSheet sheet;
+        sheet.name = reports::safeSheetName(std::filesystem::path(a.target).stem().string());
+        sheet.rows = reports::transferListRows(list);
+        return writeTableFile(a, reports::csvBytes(reports::transferListCsv(list)), sheet,
+                              job.opt.TimeStyle);
+    }
+    const Document doc = reports::transferListDocument(
+        job.opt, reports::listHeading(*job.img, job.label, a.today), list);
+    if (Status s = render(doc, a, std::string(reports::kTransferListTitle) + " " + job.label.title());
+        !s)
+        return fail(kExitFail, s.message());
+    reportPages(doc, a);
+    return kExitOk;
+}
+
+int reportResidentPay(const Context &ctx, const ReportArgs &a, const ReportJob &job)
+{
+    auto db = companydb::Database::openForReading(dataDir(ctx));
+    if (!db)
+        return fail(kExitFail, db.message());
+    const int levyYear = reports::residentLevyYear(a.year, job.period);
+    std::map<std::string, std::string> codeOf;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        if (!SlotInUse(*job.img, slot))
+            continue;
+        const std::string key(trimView(job.img->Syain[slot].UniqueKey.view()));
+        auto y = (*db)->employeeYear(key, levyYear);
+        if (!y)
+            return fail(kExitFail, y.message());
+        if (*y && (*y)->Municipality)
+            codeOf[key] = *(*y)->Municipality;
+    }
+    auto ms = (*db)->municipalities();
+    if (!ms)
+        return fail(kExitFail, ms.message());
+    std::map<std::string, reports::MunicipalityInfo> municipalities;
+    for (const companydb::Municipality &m : *ms)
+        municipalities[m.Code] = {m.Name, m.Designation.value_or("")};
+    auto list = reports::buildResidentPaymentList(*job.img, levyYear, codeOf, municipalities);
+    if (!list)
+        return fail(kExitUsage, "report residentpay: " + list.message());
+    if (a.output == Output::Csv || a.output == Output::Xlsx) {
+        reports::WorkbookSheet sheet;
+        sheet.name = reports::safeSheetName(std::filesystem::path(a.target).stem().string());
+        sheet.rows = reports::residentPaymentRows(*list);
+        std::string csv;
+        for (const auto &row : sheet.rows) {
+            for (std::size_t k = 0; k < row.size(); ++k)
+                csv += (k ? "," : "") + reports::csvCell(row[k]);
+            csv += "\r\n";
+        }
+        return writeTableFile(a, reports::csvBytes(csv), sheet, job.opt.TimeStyle);
+    }
+    const Document doc = reports::residentPaymentDocument(
+        job.opt, reports::listHeading(*job.img, job.label, a.today), *list);
+    if (Status s = render(doc, a, std::string(reports::kResidentPaymentTitle) + " " +
+                                      job.label.title());
+        !s)
+        return fail(kExitFail, s.message());
+    reportPages(doc, a);
+    return kExitOk;
+}
+
 } // namespace
 
 int cmdReport(const Context &ctx)
@@ -587,7 +666,7 @@ int cmdReport(const Context &ctx)
             kind = &k;
     if (!kind)
         return fail(kExitUsage, "report: give the report kind: slips, ledger, monthly, grandtotal, "
-                                "employees, denomination or residenttax (see --help)");
+                                "employees, denomination, residenttax, residentpay or transfer (see --help)");
     Args rest(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     auto a = parseArgs(*kind, rest);
     if (!a)
@@ -612,6 +691,10 @@ int cmdReport(const Context &ctx)
         return reportDenomination(*a, job);
     case Kind::ResidentTax:
         return reportResidentTax(*a, job);
+    case Kind::Transfer:
+        return reportTransfer(ctx, *a, job);
+    case Kind::ResidentPay:
+        return reportResidentPay(ctx, *a, job);
     }
     return fail(kExitUsage, "report " + name + ": unknown kind");
 }

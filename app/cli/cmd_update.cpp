@@ -81,7 +81,7 @@ int updateTablesCmd(const Context &ctx, Args &args)
     });
     if (!result)
         return fail(kExitFail, result.message());
-    int installed = 0;
+    int installed = 0, done = 0, wanted = static_cast<int>(result->years.size());
     for (const YearOutcome &y : result->years) {
         std::cout << y.year << ": "
                   << (y.installed ? "installed (published " + result->published + ")"
@@ -89,10 +89,23 @@ int updateTablesCmd(const Context &ctx, Args &args)
                   << "\n";
         installed += y.installed || y.alreadyInstalled;
     }
-    if (installed == 0)
+    done = installed;
+    if (const auto &b = result->banks) {
+        // The same bank table again is no failure: it is what the user has.
+        ++wanted;
+        std::cout << "banks: "
+                  << (b->installed ? "installed (" + b->date + ")"
+                      : b->already ? "already installed (" + b->date + ")"
+                                   : "kept (" + b->why + ")")
+                  << "\n";
+        installed += b->installed;
+        done += b->installed || b->already;
+    }
+    if (done == 0)
         return kExitFail;
-    std::cout << "Tables in " << root.string() << "\n";
-    return installed == static_cast<int>(result->years.size()) ? kExitOk : kExitFail;
+    if (installed > 0)
+        std::cout << "Tables in " << root.string() << "\n";
+    return done == wanted ? kExitOk : kExitFail;
 }
 
 } // namespace

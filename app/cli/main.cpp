@@ -81,6 +81,14 @@ Commands:
                                               1 by class, 2 by department
   report grandtotal --year YYYY (--csv FILE | --xlsx FILE)
                                               the company's year, run by run
+  report transfer --year YYYY --period K (PAGES | --csv FILE | --xlsx FILE)
+                                              the transfer list (振込一覧表): each transfer, the
+                                              totals by bank and in all, who is not paid by
+                                              transfer
+  report residentpay --year YYYY --period K (PAGES | --csv FILE | --xlsx FILE)
+                                              the month's resident-tax payment by municipality
+                                              (code, name, 指定番号, employees, amount) from what
+                                              the salary run deducted
   report employees|denomination|residenttax --year YYYY --period K PAGES
                                               employee information list, cash denomination
                                               table, resident tax by municipality (salary runs)
@@ -123,6 +131,18 @@ Commands:
                                               month K's attendance, each file whole or not at
                                               all; one line per file: the slot and name it went
                                               to, or "skipped" and why (exit 2 when any was)
+  transfer settings [--save]                  the company's transfer settings as JSON (Code
+                                              委託者コード, Name 委託者名, Bank, Branch, Type,
+                                              Number, CRLF); --save merges the JSON on standard
+                                              input (an absent key keeps, null clears)
+  transfer --year YYYY --period K [--date YYYY-MM-DD] [--crlf] --out FILE
+                                              the run's 全銀 transfer file (120-byte records,
+                                              JIS); one "skipped: NAME: REASON" line per
+                                              employee left out, then "records: N total: AMOUNT"
+  accounts export --out FILE                  employees' bank accounts as CSV (Shift-JIS)
+  accounts import FILE [--save]               read an accounts CSV (Shift-JIS or UTF-8 with BOM)
+                                              whole, errors naming line and column; --save
+                                              stores it
   log [show | csv FILE | clear --yes]         the company's system log: its lines, the viewer's
                                               CSV file (Shift-JIS), or deleting it
 )";
@@ -191,6 +211,8 @@ int main(int argc, char **argv)
         {"kinmu", cmdKinmu},
         {"employees", cmdEmployees},
         {"log", cmdLog},
+        {"transfer", cmdTransfer},
+        {"accounts", cmdAccounts},
     };
     auto it = commands.find(rest.front());
     if (it == commands.end())

@@ -135,6 +135,8 @@ int main(int argc, char **argv)
     orv::Session session;
     session.loc = loc;
     session.prompter = &prompter;
+    if (lock.acquired())
+        session.writeLock = &lock;
     // Slip images handed to the mail program by an earlier run, once a week has passed.
     (void)orv::cleanMailCache();
     orv::TfmMain main(session, orv::startModeFromArguments(args.others));

@@ -99,9 +99,15 @@ struct ReferenceEntry {
 // Orders of the employee list (the numbers are those the list keeps for the run).
 enum class ListOrder { Slot = 1, Name = 2, Kubun = 3, Keitai = 4, Busyo = 5, SeqNo = 9 };
 
+class SingleInstanceLock;
+
 class Session {
 public:
     Session();
+
+    // The settings folder's single-instance lock while this program holds it: what may open the
+    // company database for writing. Null when no lock is held (nothing is written there).
+    const SingleInstanceLock *writeLock = nullptr;
 
     Locations loc;
     std::string corpSuffix; // "" the first company data set, else "_a" …

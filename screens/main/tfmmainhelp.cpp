@@ -148,6 +148,7 @@ void TfmMain::mnTableUpdateClick()
         if (!y.installed && y.why != "declined")
             kept += "\n" + std::to_string(y.year) + ": " + y.why;
     }
+    any = any || (result->banks && result->banks->installed);
     if (!any) {
         // Nothing changed: say why (an older or the same pack than the one installed).
         if (!kept.empty())

@@ -13,6 +13,8 @@
 #include "screens/entry/tfmcalc.h"
 #include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmkenhohyo.h"
+#include "screens/masters/accountstab.h"
+#include "settings/companydb/companydb.h"
 #include "settings/membertemplate.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -329,10 +332,24 @@ void TfmMembEdit::buildUi()
     gPay->setLayout(pay);
     auto *gIns = new QGroupBox(this);
     gIns->setLayout(ins);
+    // The master record on the first tab, the bank accounts (company database) on the second.
+    auto *basic = new QWidget(this);
+    auto *basicLay = new QVBoxLayout(basic);
+    basicLay->setContentsMargins(0, 0, 0, 0);
+    basicLay->addLayout(top);
+    basicLay->addWidget(gPay);
+    basicLay->addWidget(gIns);
+    tsAccounts = new AccountsTab(this);
+    auto banks = loadBankTable(m_session.loc.ProgDir + "tables", m_session.loc.BaseDir + "tables");
+    if (banks)
+        m_banks = std::make_unique<BankTable>(std::move(*banks));
+    tsAccounts->setBankTable(m_banks.get());
+    tcMemb = new QTabWidget(this);
+    tcMemb->setObjectName("tcMemb");
+    tcMemb->addTab(basic, "基本情報");
+    tcMemb->addTab(tsAccounts, "振込口座");
     auto *lay = new QVBoxLayout(this);
-    lay->addLayout(top);
-    lay->addWidget(gPay);
-    lay->addWidget(gIns);
+    lay->addWidget(tcMemb);
     lay->addLayout(buttons);
 
     connect(cbKeitai, &QComboBox::currentIndexChanged, this, [this] { applyEnablement(); });
@@ -455,6 +472,7 @@ void TfmMembEdit::loadRecord()
     m_grade = w.KenhoTokyu;
     applyEnablement();
     updateStepButtons();
+    loadAccounts();
     m_loading = false;
 
     // What the controls give unchanged, the reference for the change test of stepping.
@@ -592,12 +610,30 @@ bool TfmMembEdit::storeControls(TSyainRec &rec, bool forTemplate)
     return true;
 }
 
+namespace
+{
+
+bool sameAccounts(const EmployeeAccounts &a, const EmployeeAccounts &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k].bank != b[k].bank || a[k].branch != b[k].branch || a[k].type != b[k].type ||
+            a[k].number != b[k].number || a[k].holder != b[k].holder || a[k].fixed != b[k].fixed)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TfmMembEdit::step(int dir)
 {
     TSyainRec now = m_work;
     if (!storeControls(now, true))
         return;
-    if (std::memcmp(&now, &m_loadedControls, sizeof now) != 0) {
+    const auto accounts = tsAccounts->accounts();
+    if (std::memcmp(&now, &m_loadedControls, sizeof now) != 0 || !accounts ||
+        !sameAccounts(*accounts, m_loadedAccounts)) {
         m_session.ask().warning("データ内容に変更がある場合は出来ません。");
         return;
     }
@@ -626,6 +662,12 @@ void TfmMembEdit::btOkClick()
         edMyNo->setFocus();
         return;
     }
+    auto accounts = tsAccounts->accounts();
+    if (!accounts) {
+        ask.error(accounts.message());
+        tcMemb->setCurrentWidget(tsAccounts);
+        return;
+    }
     TSyainRec rec = m_work;
     if (!storeControls(rec, false))
         return;
@@ -645,8 +687,63 @@ void TfmMembEdit::btOkClick()
     m_work = rec;
     if (Status s = m_session.sysLog(code); !s)
         ask.error(s.message());
+    saveAccounts(*accounts);
     recalcAfterChange(m_session);
     accept();
+}
+
+
+void TfmMembEdit::loadAccounts()
+{
+    m_loadedAccounts.clear();
+    const std::string key(trimView(m_work.UniqueKey.view()));
+    if (!m_new && !key.empty()) {
+        auto db = companydb::Database::openForReading(m_session.dataDir);
+        auto rows = db ? (*db)->accounts(key) : Result<std::vector<companydb::BankAccount>>(db.status());
+        if (!rows)
+            m_session.ask().error(rows.message());
+        else
+            for (const companydb::BankAccount &a : *rows)
+                m_loadedAccounts.push_back({a.Bank, a.Branch, a.Type, a.Number, a.Holder, a.Fixed});
+    }
+    tsAccounts->setAccounts(m_loadedAccounts);
+    tsAccounts->setReadOnly(m_viewOnly);
+}
+
+bool TfmMembEdit::saveAccounts(const EmployeeAccounts &accounts)
+{
+    if (sameAccounts(accounts, m_loadedAccounts))
+        return true;
+    if (!m_session.writeLock) {
+        m_session.ask().error("振込口座を保存できません（設定フォルダーを他のカナリエが使用中です）。");
+        return false;
+    }
+    const std::string key(trimView(m_session.img->Syain[m_slot].UniqueKey.view()));
+    auto db = companydb::Database::openForWriting(m_session.dataDir, *m_session.writeLock);
+    if (!db) {
+        m_session.ask().error(db.message());
+        return false;
+    }
+    std::vector<companydb::BankAccount> rows;
+    for (std::size_t k = 0; k < accounts.size(); ++k) {
+        const BankAccount &a = accounts[k];
+        companydb::BankAccount r;
+        r.UniqueKey = key;
+        r.Rank = static_cast<int>(k) + 1;
+        r.Bank = a.bank;
+        r.Branch = a.branch;
+        r.Type = a.type;
+        r.Number = a.number;
+        r.Holder = a.holder;
+        r.Fixed = a.fixed;
+        rows.push_back(r);
+    }
+    if (Status s = (*db)->putAccounts(key, rows); !s) {
+        m_session.ask().error(s.message());
+        return false;
+    }
+    m_loadedAccounts = accounts;
+    return true;
 }
 
 void TfmMembEdit::btKihonClick()

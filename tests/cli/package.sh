@@ -20,7 +20,8 @@ for f in ./usr/lib/orvane2/orvane2 ./usr/lib/orvane2/orvane2-cli ./usr/bin/orvan
     ./usr/bin/orvane2-cli ./usr/share/applications/orvane2.desktop \
     ./usr/share/icons/hicolor/scalable/apps/orvane2.svg ./usr/lib/orvane2/help/index.html \
     ./usr/lib/orvane2/help/map.txt "./usr/lib/orvane2/tables/2027/税額表(給与).dat" \
-    "./usr/lib/orvane2/税額表(給与).dat" ./usr/lib/orvane2/Orvane2.txt ./usr/lib/orvane2/orvane2.installed; do
+    "./usr/lib/orvane2/税額表(給与).dat" ./usr/lib/orvane2/Orvane2.txt ./usr/lib/orvane2/orvane2.installed \
+    ./usr/lib/orvane2/tables/銀行支店.csv ./usr/lib/orvane2/tables/銀行支店-LICENSE.txt; do
     grep -qF " $f" "$work/list.txt" || fail "$f not in the package"
 done
 # Nothing in the program folder is writable but by root.

@@ -171,6 +171,24 @@ nostaging "install"
 "$pcli" --base "$base" about --year 2027 | grep -q "^税額表(給与).dat      2027/03/01$" ||
     fail "about: $("$pcli" --base "$base" about --year 2027)"
 
+# The bank table travels in a pack as its own entry (format version 2) with its own date: it is
+# installed (0600) and used, and the same date again is "already installed" with exit 0.
+sed 's/^date,2026-05-25$/date,2026-11-01/; s/^branch,004,マルノウチチユウオウ,丸の内中央$/branch,004,マルノウチチユウオウ,丸の内新/' \
+    "$prog/tables/銀行支店.csv" >banks.csv
+rm -rf www/pack
+"$tablepack" make --key key.sec --published 2027-03-01 --min-version 3.00 --out www/pack \
+    --banks banks.csv >/dev/null || fail "tablepack --banks"
+head -1 www/pack/manifest.txt | grep -qx 'orvane2-tables 2' || fail "bank pack version: $(head -1 www/pack/manifest.txt)"
+"$pcli" --base "$base" update tables --site "$site" --yes >out.txt 2>&1 || fail "bank install: $(cat out.txt)"
+grep -qx "banks: installed (2026-11-01)" out.txt || fail "bank install: $(cat out.txt)"
+[ "$(stat -c %a "$base/tables/banks/銀行支店.csv")" = 600 ] || fail "bank table mode"
+"$pcli" --base "$base" update tables --site "$site" --yes >out.txt 2>&1 || fail "same date again: $(cat out.txt)"
+grep -qx "banks: already installed (2026-11-01)" out.txt || fail "same date again: $(cat out.txt)"
+mkdir -p "$base/Data2"
+echo '{"Bank":"0001","Branch":"004"}' | "$pcli" --base "$base" transfer settings --save 2>&1 >/dev/null |
+    grep -q '004 丸の内新' || fail "the installed bank table is not used"
+makepack key.sec
+
 # A year with saved pay data is replaced only when agreed: without --yes (no terminal) it is kept.
 echo '{"Kihon":{"Syamei":"商事"}}' | "$pcli" --base "$base" period import --year 2027 --period 1 >/dev/null ||
     fail "import"
