@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QRect>
 #include <QWidget>
 
 #include <sstream>
@@ -75,7 +76,10 @@ bool HelpDesk::showPage(const std::string &file)
     if (!m_window) {
         m_window = new TfmHelp(QString::fromStdString(m_dir));
         m_window->setAttribute(Qt::WA_DeleteOnClose);
+        // The program ends when its main window closes, whether the manual is open or not.
+        m_window->setAttribute(Qt::WA_QuitOnClose, false);
     }
+    attachToModal();
     m_window->showPage(QString::fromStdString(file));
     m_window->show();
     m_window->raise();
@@ -96,11 +100,59 @@ bool HelpDesk::showContext(int context)
     return showPage(page);
 }
 
+void HelpDesk::closeWindow()
+{
+    if (m_window)
+        m_window->close();
+}
+
+void HelpDesk::attachToModal()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal == m_window || (modal == m_modal && m_window->parentWidget() == modal))
+        return;
+    placeUnder(modal);
+}
+
+void HelpDesk::placeUnder(QWidget *modal)
+{
+    if (m_modal)
+        m_modal->removeEventFilter(this);
+    m_modal = modal;
+    if (modal)
+        modal->installEventFilter(this);
+    if (m_window->parentWidget() == modal)
+        return;
+    const bool shown = m_window->isVisible();
+    const QRect geometry = m_window->geometry();
+    m_window->setParent(modal, Qt::Window); // hides it
+    if (shown) {
+        m_window->setGeometry(geometry);
+        m_window->show();
+    }
+}
+
+void HelpDesk::detachFromModal()
+{
+    if (!m_window)
+        return;
+    // The modal window below the one that closed, if any, keeps the help window usable.
+    QWidget *below = QApplication::activeModalWidget();
+    if (below == m_modal || (below && !below->isVisible()))
+        below = nullptr;
+    placeUnder(below);
+}
+
 bool HelpDesk::showContents() { return showPage("index.html"); }
 bool HelpDesk::showKeywords() { return showPage("keywords.html"); }
 
 bool HelpDesk::eventFilter(QObject *watched, QEvent *event)
 {
+    // Leave a modal window as it closes, before it is destroyed and takes its children along.
+    if (m_modal && watched == m_modal && event->type() == QEvent::Hide) {
+        detachFromModal();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_F1)
         return QObject::eventFilter(watched, event);
     // The key reaches the platform window first and then the widget that has the focus: the

@@ -76,7 +76,11 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
         if (QAction *a = action(QStringLiteral("mnDataEdit")); a && a->isEnabled())
             mnDataEditClick();
     });
+    // A click makes the line current before it selects it: the commands follow the selection,
+    // so that they see the line the user clicked.
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfmMain::updateButtons);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfmMain::updateButtons);
 
     buildMenus();
@@ -495,6 +499,7 @@ bool TfmMain::closeRequest()
 void TfmMain::closeEvent(QCloseEvent *e)
 {
     if (m_session.endWithoutQuestions) {
+        m_help->closeWindow();
         e->accept();
         return;
     }
@@ -506,6 +511,8 @@ void TfmMain::closeEvent(QCloseEvent *e)
     m_session.offerRemoveCreatedFile();
     if (!m_session.starting)
         saveGeometryToSettings();
+    // The program ends with its main window: an open manual must not keep it running.
+    m_help->closeWindow();
     e->accept();
 }
 
