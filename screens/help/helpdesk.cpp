@@ -42,12 +42,16 @@ void HelpDesk::loadMap()
 
 int HelpDesk::contextOf(const QObject *window)
 {
+    // One page of the manual per window (map.txt); the self-closing notice has none.
     static const std::map<std::string, int> contexts = {
-        {"TfmSelData", 220},   {"TfmMain", 230},    {"TfmDataEdit", 240}, {"TfmUtiwake", 245},
-        {"TfmListInp", 250},
-        {"TfmInji", 260},      {"TfmSendMail", 270}, {"TfmCorpInfo", 310}, {"TfmMembEdit", 320},
-        {"TfmMembEditL", 330}, {"TfmOption", 410},  {"TfmCalc", 410},     {"TfmPrnItem", 420},
-        {"TfmAbout", 500},     {"TfmSelFont", 18},
+        {"TfmSelData", 220},   {"TfmInpDlg", 221},   {"TfmRefData", 222},  {"TfmSelCorp", 223},
+        {"TfmMain", 230},      {"TfmShowLog", 235},  {"TfmDataEdit", 240}, {"TfmUtiwake", 245},
+        {"TfmListInp", 250},   {"TfmCalc", 255},     {"TfmInji", 260},     {"TfmPreView", 265},
+        {"TfmSendMail", 270},  {"TfmFolder", 275},   {"TfmCorpInfo", 310}, {"TfmKenRitu", 315},
+        {"TfmMembEdit", 320},  {"TfmKenhoHyo", 325}, {"TfmMembEditL", 330}, {"TfmSeqNo", 340},
+        {"TfmOption", 410},    {"TfmSelFont", 18},   {"TfmPrnItem", 420},  {"TfmPrnFormK", 430},
+        {"TfmPrnFormS", 435},  {"TfmSetPass", 440},  {"TfmInpPass", 445},  {"TfmAbout", 500},
+        {"TfmHelp", 510},
     };
     if (!window)
         return 0;

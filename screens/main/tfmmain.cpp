@@ -107,7 +107,7 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
     openUrl = [](const std::string &url) {
         const QString u = QString::fromStdString(url);
         if (u.startsWith(QLatin1String("mailto:")))
-            return QProcess::startDetached(QStringLiteral("xdg-email"), {u});
+            return orv::openMailAddress(url);
         return QDesktopServices::openUrl(QUrl(u, QUrl::StrictMode));
     };
     qApp->installEventFilter(m_help);
