@@ -25,7 +25,7 @@ StartMode startModeFromArguments(const std::vector<std::string> &args)
     return StartMode::Normal;
 }
 
-int startHandler(const std::string &program, const std::string &argument)
+int startHandler(const std::string &program, const std::string &argument, int waitMs)
 {
     std::string prog = program;
     std::string arg = argument;
@@ -42,7 +42,7 @@ int startHandler(const std::string &program, const std::string &argument)
         pid_t pid = 0;
         if (posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0)
             _exit(kHandlerNotStarted);
-        for (int i = 0; i < 100; ++i) { // 5 seconds
+        for (int waited = 0; waited < waitMs; waited += 50) {
             int status = 0;
             const pid_t r = waitpid(pid, &status, WNOHANG);
             if (r == pid)

@@ -19,11 +19,11 @@ enum class StartMode {
 // is compared exactly (case-sensitive). `args` excludes the program name and "--base DIR".
 StartMode startModeFromArguments(const std::vector<std::string> &args);
 
-// Starts a desktop handler (xdg-open, xdg-email) with one argument and waits up to five
-// seconds for it to hand the argument on: its exit code (0 also when it is still running
-// then), or -1 when it could not be started at all.
+// Starts a desktop handler (xdg-open, xdg-email) with one argument and waits up to `waitMs`
+// for it to hand the argument on: its exit code (0 also when it is still running then), or -1
+// when it could not be started at all.
 inline constexpr int kHandlerNotStarted = 127;
-int startHandler(const std::string &program, const std::string &argument);
+int startHandler(const std::string &program, const std::string &argument, int waitMs = 5000);
 
 // Opens a document with the desktop's handler for its type (xdg-open). False when the file does
 // not exist, or no program took it (xdg-open missing, or no program for the type).
