@@ -110,18 +110,6 @@ std::string traceInputsText(const TraceStep &step); // "SyahoGo 300,000円, 扶�
 std::string traceTableText(const TraceTable &table); // "税額表(給与).dat (2026年) 299,000円以上302,000円未満 甲欄 扶養2人"
 std::string traceStepText(const TraceStep &step);
 
-// The working as the window shows it, in the words of the program's screens rather than the
-// record's field names (which stay in traceStepText for the command line): an input's name
-// ("実働時間" for "実働時間(JitudoJikan)", "課税支給合計" for "KazeiTotal", the company's name of a
-// user-named item), its value as the editor shows it ("毎月" for SikUnit 2), and the inputs of a
-// step joined ("実働時間 160、時給 1,029円").
-// The commuting pay unit (SikUnit 1..11) as the employee editor names it: "1日毎", "毎月",
-// "1･4･7･10月" …; "" for any other number.
-const char *sikUnitName(int unit);
-std::string traceInputCaption(const std::string &name, const struct TOption &opt);
-std::string traceInputValue(const TraceInput &input);
-std::string traceInputsShown(const TraceStep &step, const struct TOption &opt);
-
 // Texts shared by the steps.
 std::string yenText(std::int64_t yen);            // "1,234円", "-500円"
 std::string numberText(double v);                // "12.5", "20"

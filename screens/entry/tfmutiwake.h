@@ -7,6 +7,7 @@
 // the employee again after every recalculation.
 
 #include "core/calc/trace.h"
+#include "core/calc/traceshown.h"
 
 #include <QDialog>
 

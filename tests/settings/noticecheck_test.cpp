@@ -15,8 +15,8 @@ TEST_F(NoticeCheck, RegisteredOnlyWithTheCheckerInstalled)
 {
     const char *old = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = old ? old : "";
-    ::setenv("XDG_CONFIG_HOME", (base + "config").c_str(), 1);
     const std::string base = m_dir.string() + "/";
+    ::setenv("XDG_CONFIG_HOME", (base + "config").c_str(), 1);
     const std::string prog = base + "prog/";
     std::filesystem::create_directories(prog);
 
