@@ -58,7 +58,7 @@ const InsColumn kInsurances[] = {
     {28, "Kakekin", &TSyainRec::NenKikin, &TSyainRec::Kakekin},
 };
 
-std::string quoted(std::string_view sjisText)
+std::string quotedField(std::string_view sjisText)
 {
     std::string out = "\"";
     for (char c : trim(sjisText)) {
@@ -201,9 +201,9 @@ std::string employeeCsv(const PayImage &img, int fileYear)
             continue;
         const TSyainRec &r = img.Syain[a];
         std::vector<std::string> f(kColumnCount + 1);
-        f[1] = quoted(r.Simei.view());
-        f[2] = quoted(r.Busyo.view());
-        f[3] = quoted(sjis(KubunText(r)));
+        f[1] = quotedField(r.Simei.view());
+        f[2] = quotedField(r.Busyo.view());
+        f[3] = quotedField(sjis(KubunText(r)));
         f[5] = num(r.Genkin ? 1 : 0);
         const std::string tai = r.TaiYMD.str();
         if (trim(tai).empty() || tai.size() < 6) {
@@ -220,8 +220,8 @@ std::string employeeCsv(const PayImage &img, int fileYear)
         f[24] = num(r.Koyou ? 1 : 0);
         for (const InsColumn &c : kInsurances)
             f[c.col] = num((r.*c.flag) ? r.*c.amount : -1);
-        f[29] = quoted(r.MailAdrs.view());
-        f[30] = quoted(r.UniqueKey.view());
+        f[29] = quotedField(r.MailAdrs.view());
+        f[30] = quotedField(r.UniqueKey.view());
         f[31] = "\"\"";
         f[32] = num(r.SeqNo);
         f[33] = num(r.SienRyo);

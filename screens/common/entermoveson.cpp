@@ -1,6 +1,7 @@
 #include "screens/common/entermoveson.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

@@ -33,7 +33,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
@@ -93,7 +92,11 @@ void ScreenNewUserTest::clickAndDoubleClickOnAnEmployee()
     QPushButton *button = m.main.button(QStringLiteral("btDataEdit"));
     // A click on the second line selects it for the detail entry.
     const QModelIndex second = m.main.model().index(1, EmployeeListModel::Simei);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+    // Through the window system, as the user's mouse.
+    auto at = [&](const QModelIndex &i) {
+        return list->viewport()->mapTo(&m.main, list->visualRect(i).center());
+    };
+    QTest::mouseClick(m.main.windowHandle(), Qt::LeftButton, {}, at(second));
     QCOMPARE(m.main.selectedSlot(), m.main.model().slotAt(1));
     QVERIFY(dataEdit->isEnabled());
     QVERIFY(button->isEnabled());
@@ -101,14 +104,18 @@ void ScreenNewUserTest::clickAndDoubleClickOnAnEmployee()
 
     // A double-click on the third line opens its detail entry.
     int shownSlot = 0;
+    QString other;
     onNextModal([&](QWidget *w) {
         if (auto *d = qobject_cast<TfmDataEdit *>(w))
             shownSlot = d->slot();
+        else
+            other = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
         w->close();
     });
     const QModelIndex third = m.main.model().index(2, EmployeeListModel::Simei);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(third).center());
+    QTest::mouseDClick(m.main.windowHandle(), Qt::LeftButton, {}, at(third));
     QTRY_COMPARE(shownSlot, m.main.model().slotAt(2));
+    QVERIFY2(other.isEmpty(), qPrintable(other));
 }
 
 void ScreenNewUserTest::helpOverAModalWindowTakesInput()
@@ -155,12 +162,14 @@ void ScreenNewUserTest::closingTheMainWindowEndsWithTheManualOpen()
     QVERIFY(m.main.help().showContents());
     QPointer<TfmHelp> help = m.main.help().window();
     QVERIFY(help && help->isVisible());
-    QSignalSpy last(qApp, &QGuiApplication::lastWindowClosed);
     m.c.s.starting = true; // no questions on closing
     QVERIFY(m.main.close());
     QTRY_VERIFY(!help || !help->isVisible());
-    // The program ends: no window of it is left to keep it running.
-    QTRY_COMPARE(last.count(), 1);
+    // The program ends: no window is left that keeps it running (Qt ends the program when the
+    // last visible top-level window that counts for quitting closes).
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || !w->testAttribute(Qt::WA_QuitOnClose) || w->parentWidget(),
+                 qPrintable(QString::fromLatin1(w->metaObject()->className())));
 }
 
 void ScreenNewUserTest::classTextOfItsOwnIsKept()
@@ -201,8 +210,7 @@ void ScreenNewUserTest::enterMovesOnInChoicesAndChecks()
     auto *kubun = child<QComboBox>(&ed, "cbKubun");
     const int entries = kubun->count();
     kubun->setFocus();
-    kubun->lineEdit()->selectAll();
-    QTest::keyClicks(kubun, QStringLiteral("嘱託"));
+    kubun->setEditText(QStringLiteral("嘱託")); // typed with the input method
     QTest::keyClick(kubun, Qt::Key_Return);
     QVERIFY(!kubun->hasFocus());
     QCOMPARE(kubun->count(), entries); // the typed text is no new list entry
