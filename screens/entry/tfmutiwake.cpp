@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +21,31 @@ namespace {
 QString u(const std::string &s) { return QString::fromStdString(s); }
 
 constexpr int kStepRole = Qt::UserRole + 1; // index of the step in the trace, -1 for a group
+
+// A tree view gives every row the height of one line; this one is as tall as its longest text
+// wrapped at its column's width.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeView *view) : QStyledItemDelegate(view), m_view(view) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        int width = m_view->header()->sectionSize(index.column()) - 12;
+        if (index.column() == 0 && index.parent().isValid())
+            width -= m_view->indentation();
+        if (width <= 0 || o.text.isEmpty())
+            return size;
+        const QRect r = o.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20),
+                                                   Qt::TextWordWrap | Qt::AlignLeft, o.text);
+        size.setHeight(std::max(size.height(), r.height() + 6));
+        return size;
+    }
+
+private:
+    QTreeView *m_view;
+};
 
 } // namespace
 
@@ -44,6 +70,7 @@ TfmUtiwake::TfmUtiwake(Session &session, QWidget *parent) : QDialog(parent), m_s
     m_list->setWordWrap(true);
     m_list->setTextElideMode(Qt::ElideNone);
     m_list->setUniformRowHeights(false);
+    m_list->setItemDelegate(new WrappingDelegate(m_list));
     m_list->header()->setStretchLastSection(true);
     m_list->setColumnWidth(0, 200);
     m_list->setColumnWidth(1, 100);

@@ -48,7 +48,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -103,7 +103,7 @@ QStringList captionsOf(QWidget *w)
         out << plain(a->text()) << plain(a->iconText());
     for (QMenu *m : w->findChildren<QMenu *>())
         out << plain(m->title());
-    for (QTabWidget *t : w->findChildren<QTabWidget *>())
+    for (QTabBar *t : w->findChildren<QTabBar *>())
         for (int i = 0; i < t->count(); ++i)
             out << plain(t->tabText(i));
     for (QComboBox *c : w->findChildren<QComboBox *>())
@@ -248,6 +248,7 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
 
     HelpDesk desk(std::string(ORV_BIN_DIR) + "/");
     QSet<QString> pages;
+    QStringList strays; // quoted captions the window does not have
     for (const Seen &s : seen) {
         QVERIFY2(s.context != 0, qPrintable(s.name + QStringLiteral(": no help context")));
         const QString page = QString::fromStdString(desk.pageOf(s.context));
@@ -263,10 +264,12 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
             bool found = false;
             for (const QString &cap : s.captions)
                 found = found || cap == q || (q.size() >= 2 && cap.contains(q));
-            QVERIFY2(found, qPrintable(page + QStringLiteral(": 「") + q +
-                                       QStringLiteral("」 is no caption of ") + s.name));
+            if (!found)
+                strays << page + QStringLiteral(": 「") + q + QStringLiteral("」 is no caption of ") +
+                              s.name;
         }
     }
+    QVERIFY2(strays.isEmpty(), qPrintable(strays.join(QLatin1Char('\n'))));
 
     // The contents lead to every page.
     QFile index(QString::fromStdString(desk.helpDir()) + QStringLiteral("index.html"));
