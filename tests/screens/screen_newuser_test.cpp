@@ -7,6 +7,7 @@
 #include "screen_masters_support.h"
 #include "screenshot.h"
 
+#include "core/util/noticegatherer.h"
 #include "core/util/sjis.h"
 #include "reports/qt/fontmap.h"
 #include "screens/common/japanese.h"
@@ -80,6 +81,7 @@ private slots:
     void enterInTheDaysGoesToTheHours();
     void qtButtonsAreJapanese();
     void aLongListOfNamesScrolls();
+    void noticesOfAnOpeningInOneWindow();
     void noMailProgramIsSaid();
     void settingsNameThisDesktop();
 };
@@ -314,6 +316,38 @@ void ScreenNewUserTest::aLongListOfNamesScrolls()
     QVERIFY(scrolls);
     QVERIFY(fits);
     QVERIFY(whole);
+}
+
+void ScreenNewUserTest::noticesOfAnOpeningInOneWindow()
+{
+    QString text;
+    QList<QMessageBox::StandardButton> buttons;
+    onNextModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) {
+            w->close();
+            return;
+        }
+        text = box->text();
+        for (QAbstractButton *b : box->buttons())
+            buttons << box->standardButton(b);
+        (void)QTest::qWaitForWindowExposed(box);
+        orvScreenshot(box, QStringLiteral("notices_of_an_opening"));
+        box->button(QMessageBox::No)->click();
+    });
+    QtPrompter p;
+    NoticeGatherer g(p);
+    g.warning("参照したデータと保険料率等が違う可能性があるので、\r基本情報と社員情報の設定を確認して下さい。");
+    g.information("税額表(賞与)は2026年分を使用します（2027年分は未発表）。");
+    QCOMPARE(g.ask(Prompter::Kind::Confirmation, Prompter::Buttons::YesNo,
+                   "生年月日から、下記の社会保険の変更が必要です。\r　山田　太郎　介護保険料を徴収する\r変更しますか？"),
+             Prompter::Answer::No);
+    QVERIFY(text.startsWith(QStringLiteral("お知らせ（2件）")));
+    QVERIFY(text.contains(QStringLiteral("参照したデータと保険料率等")));
+    QVERIFY(text.contains(QStringLiteral("税額表(賞与)")));
+    QVERIFY(text.endsWith(QStringLiteral("変更しますか？")));
+    QCOMPARE(buttons.size(), 2);
+    QCOMPARE(g.held(), std::size_t(0));
 }
 
 void ScreenNewUserTest::noMailProgramIsSaid()
