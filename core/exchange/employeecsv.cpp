@@ -81,11 +81,11 @@ std::string lineError(int line, const std::string &what)
     return head + what;
 }
 
-// Splits a line into at most 33 fields (one more than the file has, to see a line too long).
+// Splits a line into at most 35 fields (one more than the file has, to see a line too long).
 std::vector<std::string> splitFields(std::string_view rest)
 {
     std::vector<std::string> fields;
-    while (!rest.empty() && fields.size() < 33) {
+    while (!rest.empty() && fields.size() < kColumnCount + 1) {
         std::string f;
         if (rest.front() == '"') {
             rest.remove_prefix(1);

@@ -71,7 +71,7 @@ TEST(StartMode, AHandlerThatFindsNoProgramIsAFailure)
         EXPECT_EQ(openMailAddress("mailto:a@example.com"), c.code == 0);
     }
     // Still running after the wait: the program it started has the document.
-    handler(bin.dir(), "xdg-open", "sleep 2");
+    handler(bin.dir(), "xdg-open", "exec /bin/sleep 2");
     EXPECT_EQ(startHandler("xdg-open", doc, 200), 0);
     ::unlink((bin.dir() + "xdg-open").c_str());
     EXPECT_EQ(startHandler("xdg-open", doc), -1); // not installed
