@@ -64,11 +64,11 @@ std::optional<ReferenceChoice> TfmRefData::choose(int k)
     for (const ReferenceEntry &e : m_entries)
         later = later || (e.choice.file == m_session.curFile && k <= 12 && e.choice.month > k);
     // Why the list is shown is said in the chooser itself, not in a box of its own before it.
-    m_hint->setText(QtPrompter::toQt(
-        later ? "選択された月の前月のデータと、前月データより新しい\r"
-                "データの両方が存在します。\r参照するデータをリストから選択して下さい。"
-              : "選択された月の前月のデータが無いので、基本情報と\r"
-                "社員情報を引き継ぐ事が出来ませんでした。\r参照するデータをリストから選択して下さい。"));
+    m_hint->setText(later ? QStringLiteral("選択された月の前月のデータと、前月データより新しいデータの両方が"
+                                           "存在します。\n参照するデータをリストから選択して下さい。")
+                          : QStringLiteral("選択された月の前月のデータが無いので、基本情報と社員情報を"
+                                           "引き継ぐ事が出来ませんでした。\n参照するデータをリストから"
+                                           "選択して下さい。"));
 
     if (exec() == QDialog::Accepted) {
         int row = m_list->currentRow();
