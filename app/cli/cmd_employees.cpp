@@ -77,6 +77,13 @@ int cmdEmployees(const Context &ctx)
         return fail(kExitUsage, r.message());
     if (r->nextMonthWarning)
         std::cerr << "orvane2-cli: " << kNextMonthExists << "\n";
+    if (r->withoutLevyAndBirth) {
+        std::string notice = kCsvWithoutLevyAndBirth;
+        for (char &c : notice)
+            if (c == '\r')
+                c = ' ';
+        std::cerr << "orvane2-cli: " << notice << "\n";
+    }
     if (save) {
         YearFileRun run;
         if (auto saved = SavePeriod(path, *img, yes, run); !saved)

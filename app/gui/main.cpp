@@ -8,6 +8,7 @@
 #include "platform/mailcache.h"
 #include "platform/singleinstance.h"
 #include "platform/startcheck.h"
+#include "screens/common/japanese.h"
 #include "screens/common/qtprompter.h"
 #include "screens/main/session.h"
 #include "screens/main/tfmmain.h"
@@ -74,6 +75,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane2"));
     setJapaneseFont(app);
+    if (!orv::useJapanese())
+        std::fprintf(stderr, "orvane2: Qt's Japanese translation (qtbase_ja.qm) was not found: "
+                             "install qt6-translations-l10n\n");
     orv::QtPrompter prompter;
 
     const Arguments args = parseArguments(QApplication::arguments());

@@ -1,5 +1,6 @@
 #include "core/exchange/employeecsv.h"
 
+#include "core/calc/agelimits.h"
 #include "core/records/ranges.h"
 #include "core/util/dates.h"
 #include "core/util/sjis.h"
@@ -16,7 +17,8 @@ namespace orv
 namespace
 {
 
-const char *const kColumns[32] = {
+constexpr int kColumnCount = 34;
+const char *const kColumns[kColumnCount] = {
     "氏名",           "部署",           "社員区分",        "支給形態",
     "現金支給",       "税額表",         "退職年月日",      "扶養人数",
     "扶養親族等の数", "基本給",         "役職手当",        "家族手当",
@@ -24,7 +26,8 @@ const char *const kColumns[32] = {
     "交通費(非課税)", "交通費(課税)",   "住民税(６月)",    "住民税(以外)",
     "有休時支給額",   "欠勤控除額",     "遅刻･早退控除額", "雇用保険対象",
     "健康保険料",     "介護保険料",     "厚生年金保険料",  "厚生年金基金掛け金",
-    "メールアドレス", "UniqueKey",      "FileVer 1.1",     "連番"};
+    "メールアドレス", "UniqueKey",      "FileVer 1.2",     "連番",
+    "子ども・子育て支援金", "生年月日"};
 
 // The plain amount columns 8..23 (1-based) and their fields, in column order.
 struct IntColumn {
@@ -77,7 +80,7 @@ bool isValidSjis(std::string_view s)
     return true;
 }
 
-std::string quoted(std::string_view sjisText)
+std::string quotedField(std::string_view sjisText)
 {
     std::string out = "\"";
     for (char c : trim(sjisText)) {
@@ -100,11 +103,11 @@ std::string lineError(int line, const std::string &what)
     return head + what;
 }
 
-// Splits a line into at most 33 fields (one more than the file has, to see a line too long).
+// Splits a line into at most 35 fields (one more than the file has, to see a line too long).
 std::vector<std::string> splitFields(std::string_view rest)
 {
     std::vector<std::string> fields;
-    while (!rest.empty() && fields.size() < 33) {
+    while (!rest.empty() && fields.size() < kColumnCount + 1) {
         std::string f;
         if (rest.front() == '"') {
             rest.remove_prefix(1);
@@ -170,6 +173,20 @@ std::optional<std::string> retirementField(std::string_view text, int *year)
     return std::string(buf);
 }
 
+// A birth date "yyyy/m/d" or "yyyy/mm/dd" as Tanjobi (yyyymmdd); nullopt when it is no date.
+std::optional<std::int32_t> birthField(std::string_view text)
+{
+    const std::string t = trim(text);
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(t.c_str(), "%4d/%2d/%2d%c", &y, &m, &d, &tail) != 3)
+        return std::nullopt;
+    const Date date{y, m, d};
+    if (y < 1868 || !isValidDate(date))
+        return std::nullopt;
+    return tanjobiOf(date);
+}
+
 std::string newKey(const PayImage &img, int count)
 {
     std::time_t now = std::time(nullptr);
@@ -206,10 +223,10 @@ std::string employeeCsv(const PayImage &img, int fileYear)
         if (!SlotInUse(img, a))
             continue;
         const TSyainRec &r = img.Syain[a];
-        std::vector<std::string> f(33);
-        f[1] = quoted(r.Simei.view());
-        f[2] = quoted(r.Busyo.view());
-        f[3] = quoted(sjis(KubunText(r)));
+        std::vector<std::string> f(kColumnCount + 1);
+        f[1] = quotedField(r.Simei.view());
+        f[2] = quotedField(r.Busyo.view());
+        f[3] = quotedField(sjis(KubunText(r)));
         f[5] = num(r.Genkin ? 1 : 0);
         const std::string tai = r.TaiYMD.str();
         if (trim(tai).empty() || tai.size() < 6) {
@@ -226,12 +243,20 @@ std::string employeeCsv(const PayImage &img, int fileYear)
         f[24] = num(r.Koyou ? 1 : 0);
         for (const InsColumn &c : kInsurances)
             f[c.col] = num((r.*c.flag) ? r.*c.amount : -1);
-        f[29] = quoted(r.MailAdrs.view());
-        f[30] = quoted(r.UniqueKey.view());
+        f[29] = quotedField(r.MailAdrs.view());
+        f[30] = quotedField(r.UniqueKey.view());
         f[31] = "\"\"";
         f[32] = num(r.SeqNo);
-        for (int i = 1; i <= 32; ++i)
-            out += f[i] + (i < 32 ? "," : "\r\n");
+        f[33] = num(r.SienRyo);
+        if (const auto birth = birthDateOf(r)) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", birth->year, birth->month, birth->day);
+            f[34] = "\"" + std::string(buf) + "\"";
+        } else {
+            f[34] = "\"\"";
+        }
+        for (int i = 1; i <= kColumnCount; ++i)
+            out += f[i] + (i < kColumnCount ? "," : "\r\n");
     }
     return out;
 }
@@ -282,12 +307,17 @@ Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes,
         if (trim(lines[li]).empty())
             continue;
         auto f = splitFields(lines[li]);
-        if (f.size() > 32)
-            return Status::error(lineError(n, "列が32を超えています。"));
+        if (f.size() > kColumnCount)
+            return Status::error(lineError(n, "列が34を超えています。"));
         if (f.size() < 31)
             return Status::error(lineError(n, "列が足りません。"));
+        // Files before version 1.2 end at column 32: the levy and the birth date stay as they
+        // are (a new employee starts without them).
+        const bool levyAndBirth = version >= "1.2" && f.size() >= kColumnCount;
+        if (!levyAndBirth)
+            result.withoutLevyAndBirth = true;
         f.insert(f.begin(), std::string()); // 1-based
-        f.resize(33);
+        f.resize(kColumnCount + 1);
         // Text columns must be Shift-JIS: bytes that are none would be stored and shown as
         // something else (or nothing).
         for (int col : {1, 2, 3, 29, 30})
@@ -380,6 +410,22 @@ Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes,
             rec.TaiYMD.set(*tai);
         }
         rec.TaiYMD.normalize();
+        if (levyAndBirth) {
+            const FieldRange *r = fieldRange(RecordKind::Syain, "SienRyo");
+            auto levy = number(33, 0, r ? static_cast<long long>(r->hi) : INT32_MAX);
+            if (!levy)
+                return levy.status();
+            rec.SienRyo = static_cast<std::int32_t>(*levy);
+            if (trim(f[34]).empty()) {
+                rec.Tanjobi = 0;
+            } else {
+                auto birth = birthField(f[34]);
+                if (!birth)
+                    return Status::error(lineError(n, "生年月日: \"" + sjisToUtf8(f[34]) +
+                                                          "\"は正しい日付ではありません。"));
+                rec.Tanjobi = *birth;
+            }
+        }
         if (auto issue = checkRecord(RecordKind::Syain, &rec))
             return Status::error(lineError(n, issue->field + ": \"" + issue->value +
                                                   "\"は正しい値ではありません。(" + issue->allowed +

@@ -1,6 +1,6 @@
 #pragma once
 
-// The employee CSV file: the master data of the employees of a period, 32 columns, Shift-JIS
+// The employee CSV file: the master data of the employees of a period, 34 columns, Shift-JIS
 // text with CR LF line ends, employees matched by their unique key.
 
 #include "core/records/payimage.h"
@@ -41,7 +41,16 @@ struct CsvImportResult {
     std::vector<int> added;        // slots of new employees
     std::vector<int> changed;      // slots of existing employees
     bool nextMonthWarning = false; // new employees were added while the next month exists
+    // Lines of a file before version 1.2 (no levy, no birth date) were read: the levy and the
+    // birth date of those employees were left as they were, new ones have neither.
+    bool withoutLevyAndBirth = false;
 };
+
+// The notice for an import of a file without the levy and birth-date columns.
+inline constexpr const char kCsvWithoutLevyAndBirth[] =
+    "このファイルには子ども・子育て支援金と生年月日の列が有りません（FileVer 1.2より前の形式）。\r"
+    "既存の社員はそのままで、新規登録した社員はどちらも未設定です。\r"
+    "社員情報の修正で確認して下さい。";
 
 // Reads the file completely and checks every line before anything changes; then applies it all
 // at once. CP932, or UTF-8 after a byte-order mark; CR LF or LF; a last line without a line

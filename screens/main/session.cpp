@@ -1,5 +1,7 @@
 #include "screens/main/session.h"
 
+#include "core/util/noticegatherer.h"
+
 #include "core/calc/agelimits.h"
 #include "core/calc/premiums.h"
 #include "core/calc/statutorycheck.h"
@@ -261,6 +263,14 @@ Status Session::createYearFile() { return CreateYearFile(curFile, *img, run); }
 
 Status Session::openRequestedPeriod(const PeriodRequest &req)
 {
+    // What opening a period has to say comes in one window, with the question it leads to.
+    NoticeGatherer gathered(ask());
+    struct Restore {
+        Prompter *&slot;
+        Prompter *outer;
+        ~Restore() { slot = outer; }
+    } restore{prompter, prompter};
+    prompter = &gathered;
     const int k = req.k;
     if (k < 1 || k > kPeriods)
         return Status::error("period " + std::to_string(k) + " does not exist");

@@ -76,7 +76,11 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
         if (QAction *a = action(QStringLiteral("mnDataEdit")); a && a->isEnabled())
             mnDataEditClick();
     });
+    // A click makes the line current before it selects it: the commands follow the selection,
+    // so that they see the line the user clicked.
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfmMain::updateButtons);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfmMain::updateButtons);
 
     buildMenus();
@@ -103,7 +107,7 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
     openUrl = [](const std::string &url) {
         const QString u = QString::fromStdString(url);
         if (u.startsWith(QLatin1String("mailto:")))
-            return QProcess::startDetached(QStringLiteral("xdg-email"), {u});
+            return orv::openMailAddress(url);
         return QDesktopServices::openUrl(QUrl(u, QUrl::StrictMode));
     };
     qApp->installEventFilter(m_help);
@@ -495,6 +499,7 @@ bool TfmMain::closeRequest()
 void TfmMain::closeEvent(QCloseEvent *e)
 {
     if (m_session.endWithoutQuestions) {
+        m_help->closeWindow();
         e->accept();
         return;
     }
@@ -506,6 +511,8 @@ void TfmMain::closeEvent(QCloseEvent *e)
     m_session.offerRemoveCreatedFile();
     if (!m_session.starting)
         saveGeometryToSettings();
+    // The program ends with its main window: an open manual must not keep it running.
+    m_help->closeWindow();
     e->accept();
 }
 

@@ -94,6 +94,8 @@ void TfmMain::mnCsvReadClick()
     }
     if (r->nextMonthWarning)
         m_session.ask().warning(kNextMonthExists);
+    if (r->withoutLevyAndBirth)
+        m_session.ask().warning(kCsvWithoutLevyAndBirth);
     for (std::size_t i = 0; i < r->added.size() + r->changed.size(); ++i)
         if (Status s =
                 m_session.sysLog(i < r->added.size() ? kLogEmployeeAdded : kLogEmployeeChanged);

@@ -189,7 +189,10 @@ std::string TfmMain::supportMailUrl() const
 void TfmMain::mnSupportMailClick()
 {
     if (!openUrl(supportMailUrl()))
-        m_session.ask().error("メールソフトを起動できませんでした。");
+        m_session.ask().error("メールソフトを起動できませんでした。\r"
+                              "既定のメールソフト（Thunderbird など）を設定するか、下記のアドレスに"
+                              "直接お問い合わせ下さい。\r\r" +
+                              supportMailbox());
 }
 
 } // namespace orv

@@ -1,5 +1,7 @@
 #include "screens/main/tfmseldata.h"
 
+#include "screens/common/entermoveson.h"
+
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
 #include "screens/common/tfmfolder.h"
@@ -139,6 +141,9 @@ TfmSelData::TfmSelData(Session &session, QWidget *parent)
         ed->setMaximumWidth(80);
         connect(ed, &QLineEdit::editingFinished, this, [this, ed] { leaveNumField(ed); });
     }
+    // Enter goes on to the hours (the day of the pay date); in the last field it confirms.
+    EnterMovesOn::install(m_nissu);
+    EnterMovesOn::install(m_sikyuM);
 
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("対象年の選択"), this));

@@ -1,5 +1,7 @@
 #include "screens/masters/tfmmembedit.h"
 
+#include "screens/common/entermoveson.h"
+
 #include "core/calc/agelimits.h"
 #include "core/calc/premiums.h"
 #include "core/records/payimage.h"
@@ -127,6 +129,8 @@ TfmMembEdit::TfmMembEdit(Session &session, QWidget *parent) : QDialog(parent), m
 {
     setObjectName("TfmMembEdit");
     buildUi();
+    EnterMovesOn::install(cbKubun);
+    EnterMovesOn::installOnChoices(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (auto *n = qobject_cast<MasterNumEdit *>(now); n && isAncestorOf(n))
             m_lastNum = n;
@@ -438,9 +442,13 @@ void TfmMembEdit::loadRecord()
         w.KubunMei.set(sjis(kKubunList[w.Kubun]));
     edSimei->setText(fromSjis(trim(w.Simei.view())));
     edBusyo->setText(fromSjis(trim(w.Busyo.view())));
-    cbKubun->setEditText(fromSjis(trim(w.KubunMei.view())));
-    if (w.Kubun >= 0 && w.Kubun <= 5)
+    // Kubun 0 or -1 with a text of its own (typed, or read from a CSV file) shows that text:
+    // choosing list entry 0 would show, and then store, an empty class.
+    if (w.Kubun >= 1 && w.Kubun <= 5)
         cbKubun->setCurrentIndex(w.Kubun);
+    else
+        cbKubun->setCurrentIndex(-1);
+    cbKubun->setEditText(fromSjis(trim(w.KubunMei.view())));
     edMyNo->setText(qs(formatMyNo(w.MyNo)));
     cbKeitai->setCurrentIndex(w.Keitai >= 1 && w.Keitai <= 3 ? w.Keitai - 1 : 0);
     (w.Zeigaku == 1 ? rbZeigaku1 : rbZeigaku0)->setChecked(true);
@@ -576,6 +584,9 @@ bool TfmMembEdit::storeControls(TSyainRec &rec, bool forTemplate)
     for (int i = 0; i <= 5; ++i)
         if (kubun == kKubunList[i])
             idx = i;
+    // A class text left as loaded keeps its stored number (0 and -1 both mean a text of its own).
+    if (idx <= 0 && m_work.Kubun <= 0 && kubun == fromSjis(trim(m_work.KubunMei.view())))
+        idx = m_work.Kubun;
     rec.Kubun = idx;
     rec.KubunMei.set(toSjisCut(kubun, 10));
     rec.Keitai = cbKeitai->currentIndex() + 1;

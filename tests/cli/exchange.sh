@@ -45,6 +45,13 @@ cmp -s "$file" "$root/file.before" || fail "a refused import changed the file"
 awk -F, 'BEGIN{OFS=","} NR==3{$32="91"} {print}' "$root/emp.csv" >"$root/seq.csv"
 run employees import --year 2026 --period 4 "$root/seq.csv" 2>&1 | grep -q '3行目: 連番' || fail "SeqNo 91 taken"
 
+# The levy and the birth date travel in the last two columns; a file of version 1.1 without them
+# still imports and says what it lacked.
+head -1 "$root/emp.csv" | iconv -f CP932 -t UTF-8 | grep -q 'FileVer 1.2,連番,子ども・子育て支援金,生年月日,' || fail "levy and birth-date columns"
+awk -F, 'BEGIN{OFS=","} NR==1{sub(/FileVer 1.2/, "FileVer 1.1"); NF=33} NR>1{NF=32} {print}' "$root/emp.csv" >"$root/old.csv"
+out=$(run employees import --year 2026 --period 4 "$root/old.csv" 2>&1) || fail "a 1.1 file refused: $out"
+echo "$out" | grep -q 'FileVer 1.2より前の形式' || fail "no word on the missing columns: $out"
+
 # A date typed in the spreadsheet: stored in the era of its day, exported as the editor shows it.
 awk -F, 'BEGIN{OFS=","} NR==2{$7="\"2024/03/31\""} {print}' "$root/emp.csv" >"$root/date.csv"
 run employees import --year 2026 --period 4 "$root/date.csv" --save >/dev/null || fail "date import"

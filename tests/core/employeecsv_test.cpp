@@ -27,6 +27,8 @@ std::unique_ptr<PayImage> twoEmployees(int kikanNo = 4)
         r.Kenkou = true;
         r.KenhoRyo = 9000;
         r.SikUnit = 2;
+        r.SienRyo = 380 + i;
+        r.Tanjobi = i == 0 ? 19860601 : 0;
         img->Syain[i + 1] = r;
     }
     img->Syain[2].TaiYMD.set(" 6 331");
@@ -102,6 +104,9 @@ TEST(EmployeeCsv, ABadLineChangesNothingAndIsNamed)
         {2, 7, "\"2025/02/29\"", "2行目: 退職年月日"},
         {3, 32, "91", "3行目: 連番"},
         {3, 25, "-2", "3行目: 健康保険料"},
+        {3, 33, "-1", "3行目: 子ども・子育て支援金"},
+        {2, 34, "\"1990/02/30\"", "2行目: 生年月日"},
+        {2, 34, "\"昭和61年6月1日\"", "2行目: 生年月日"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -209,8 +214,53 @@ TEST(EmployeeCsv, RefusesFilesThatAreNoEmployeeCsv)
     SilentPrompter yes;
     EXPECT_EQ(importEmployeeCsv(*img, sjis("名前,部署\r\n"), yes).message(), kCsvBadFile);
     std::string csv = csvOf(*img);
-    csv.replace(csv.find("FileVer 1.1"), 11, "Version 1.1");
+    csv.replace(csv.find("FileVer 1.2"), 11, "Version 1.2");
     EXPECT_EQ(importEmployeeCsv(*img, sjis(csv), yes).message(), kCsvBadFormat);
+}
+
+TEST(EmployeeCsv, LevyAndBirthDateTravelAndOlderFilesLeaveThem)
+{
+    auto img = twoEmployees();
+    const std::string csv = csvOf(*img);
+    // The last two columns: the levy, then the birth date (empty when none is entered).
+    EXPECT_NE(csv.find("連番,子ども・子育て支援金,生年月日,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",1,380,\"1986/06/01\"\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",2,381,\"\"\r\n"), std::string::npos) << csv;
+
+    // A new employee from a 1.2 file gets both; the care check then has a birth date.
+    SilentPrompter yes;
+    auto fresh = twoEmployees();
+    const std::string added =
+        withField(sjisToUtf8(withField(csv, 3, 30, "\"zz\"")), 3, 34, "\"1970/4/1\"");
+    auto r = importEmployeeCsv(*fresh, added, yes);
+    ASSERT_TRUE(r) << r.message();
+    ASSERT_EQ(r->added, (std::vector<int>{3}));
+    EXPECT_FALSE(r->withoutLevyAndBirth);
+    EXPECT_EQ(fresh->Syain[3].SienRyo, 381);
+    EXPECT_EQ(fresh->Syain[3].Tanjobi, 19700401);
+
+    // A file of version 1.1 (32 columns) still imports, keeps what the employees had, and says
+    // that it carried neither.
+    std::string old;
+    for (std::size_t p = 0, q; p < csv.size(); p = q + 2) {
+        q = csv.find("\r\n", p);
+        std::string line = csv.substr(p, q - p);
+        if (p == 0) {
+            line.replace(line.find("FileVer 1.2"), 11, "FileVer 1.1");
+            line.erase(line.find("子ども・子育て支援金"));
+        } else {
+            line.erase(line.rfind(','));
+            line.erase(line.rfind(','));
+        }
+        old += line + "\r\n";
+    }
+    auto kept = twoEmployees();
+    auto o = importEmployeeCsv(*kept, withField(old, 2, 10, "300000"), yes);
+    ASSERT_TRUE(o) << o.message();
+    EXPECT_TRUE(o->withoutLevyAndBirth);
+    EXPECT_EQ(kept->Syain[1].Chingin1, 300000);
+    EXPECT_EQ(kept->Syain[1].SienRyo, 380);
+    EXPECT_EQ(kept->Syain[1].Tanjobi, 19860601);
 }
 
 } // namespace

@@ -65,8 +65,9 @@ void ScreenHelpTest::f1OpensThePageOfTheWindowInUse()
     orvScreenshot(help, QStringLiteral("TfmHelp_membedit"));
     ed.close();
 
-    // Contexts shared through the map: the calculator shows the input-item settings' page.
+    // Each window its own page: the calculator no longer shares the settings' page.
     QCOMPARE(main.help().pageOf(410), std::string("option.html"));
+    QCOMPARE(main.help().pageOf(255), std::string("calc.html"));
     QCOMPARE(main.help().pageOf(245), std::string("utiwake.html")); // the working of a figure
     QCOMPARE(main.help().pageOf(HelpDesk::contextOf(&main)), std::string("main.html"));
     QCOMPARE(HelpDesk::contextOf(&ed), 320);
