@@ -31,7 +31,7 @@ bool knownItem(const std::string &name)
 {
     if (name == "SasihikiSikyu" || name == "Proposed")
         return true;
-    for (int k = 1; k <= 22; ++k)
+    for (int k = 1; k <= 23; ++k)
         if (name == payFieldName(k) || name == deductFieldName(k))
             return true;
     return false;

@@ -23,3 +23,10 @@ std::string buildRateList(const std::filesystem::path &dir);
 std::string buildStatutoryRates(const std::filesystem::path &data);
 
 } // namespace orv::tablegen
+
+namespace orv::tablegen
+{
+// 年末調整.csv (UTF-8 text) of `year` from that year's nencho.csv: a format and a year line, then
+// the source's rows, checked by the program's own parser.
+std::string buildYearEndRules(const std::filesystem::path &nenchoCsv, int year);
+} // namespace orv::tablegen
