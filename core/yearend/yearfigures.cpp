@@ -155,6 +155,9 @@ Result<YearFigures> collectYear(int year, const YearFiles &files)
             e.otsu = p.otsu;
         }
     }
+    // Someone whose master is still in the runs but who was paid nothing in the year is not part
+    // of it.
+    std::erase_if(y.employees, [](const EmployeeFigures &e) { return e.payments.empty() && e.retired; });
     // Runs of the year never saved: named for each employee employed around them.
     for (EmployeeFigures &e : y.employees) {
         for (const Run &run : y.runs) {
