@@ -53,6 +53,8 @@ constexpr int kLedgerColumns = 16;   // periods 1..15, then the year total
 constexpr int kPayDateLine = 17;     // lines 1..16 attendance, 17 the pay date
 constexpr int kFirstAmountLine = 18; // lines 18..59 amounts, 59 the net
 constexpr int kSettlementLine = 47;  // 年調過不足, the year-end settlement
+constexpr int kDeductionTotalLine = 54; // 控除項目合計
+constexpr int kSanteiTotalLine = 55;    // 社保算定合計
 constexpr int kNetLine = 59;
 
 struct LedgerLine {
