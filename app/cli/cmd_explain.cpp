@@ -1,5 +1,6 @@
 // explain: the working of one employee's calculation, step by step.
 #include "app/cli/clicommon.h"
+#include "app/cli/tracejson.h"
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
 #include "core/calc/trace.h"
@@ -31,13 +32,15 @@ bool knownItem(const std::string &name)
 {
     if (name == "SasihikiSikyu" || name == "Proposed")
         return true;
-    for (int k = 1; k <= 22; ++k)
+    for (int k = 1; k <= 23; ++k)
         if (name == payFieldName(k) || name == deductFieldName(k))
             return true;
     return false;
 }
 
-nlohmann::ordered_json stepJson(const TraceStep &s)
+} // namespace
+
+nlohmann::ordered_json traceStepJson(const TraceStep &s)
 {
     auto inputs = nlohmann::ordered_json::array();
     for (const TraceInput &i : s.inputs)
@@ -62,8 +65,6 @@ nlohmann::ordered_json stepJson(const TraceStep &s)
             {"table", table},
             {"manual", s.manual}};
 }
-
-} // namespace
 
 int cmdExplain(const Context &ctx)
 {
@@ -127,7 +128,7 @@ int cmdExplain(const Context &ctx)
     if (json) {
         auto steps = nlohmann::ordered_json::array();
         for (const TraceStep *s : shown)
-            steps.push_back(stepJson(*s));
+            steps.push_back(traceStepJson(*s));
         nlohmann::ordered_json out = {{"slot", *slot},
                                       {"Simei", trim(sjisToUtf8(img->Syain[*slot].Simei.view()))},
                                       {"period", *period},

@@ -41,6 +41,7 @@ int cmdEmployees(const Context &ctx);
 int cmdLog(const Context &ctx);
 int cmdTransfer(const Context &ctx);
 int cmdAccounts(const Context &ctx);
+int cmdYearEnd(const Context &ctx);
 
 // Prints "orvane2-cli: <message>" to stderr and returns the code.
 int fail(int code, const std::string &message);

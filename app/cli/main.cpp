@@ -145,6 +145,22 @@ Commands:
                                               stores it
   log [show | csv FILE | clear --yes]         the company's system log: its lines, the viewer's
                                               CSV file (Shift-JIS), or deleting it
+  yearend declaration --year YYYY (--slot N | --key KEY)
+                                              an employee's year-end declaration as JSON (last
+                                              year's as an unconfirmed draft when none is saved)
+  yearend declare --year YYYY (--slot N | --key KEY) [--save]
+                                              read a declaration (JSON) on standard input and
+                                              check it; --save stores it in the company database
+  yearend calc --year YYYY [--slot N | --key KEY] [--json]
+                                              the year-end adjustment of every employee paid in
+                                              the year (by pay date): boxes 7-27, who is not
+                                              adjusted and why, settlements and whether stale
+  yearend explain --year YYYY (--slot N | --key KEY) [--json]
+                                              the working of one employee's adjustment, box by box
+  yearend settle --year YYYY (--period K [--omit] | --separate) [--slot N | --key KEY] [--save]
+                                              settle the difference in run K, the last pay of
+                                              the year (年調過不足; --omit: the run's own tax not
+                                              computed), or separately outside any run
 )";
 
 } // namespace
@@ -213,6 +229,7 @@ int main(int argc, char **argv)
         {"log", cmdLog},
         {"transfer", cmdTransfer},
         {"accounts", cmdAccounts},
+        {"yearend", cmdYearEnd},
     };
     auto it = commands.find(rest.front());
     if (it == commands.end())

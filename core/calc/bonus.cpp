@@ -445,6 +445,7 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
         }
         run.add(8);
     }
+    run.settlement(trace);
     w.koujoTotal() = run.koujo();
     traceStep(trace, [&](CalcTrace &t) { deductionTotalStep(t, w, use, true); });
     if (Status s = w.commit(); !s)

@@ -17,19 +17,19 @@ const char *const kDeductNames[] = {"",           "健康保険料", "厚生年�
                                     "所得税",     "住民税",     "固定控除１",   "固定控除２",
                                     "固定控除３", "変動控除１", "変動控除２",   "変動控除３",
                                     "控除合計",   "社保算定合計", "その他１",   "その他２",
-                                    "その他３",   "賞与の税率", "子ども・子育て支援金"};
+                                    "その他３",   "賞与の税率", "子ども・子育て支援金", "年調過不足"};
 
 } // namespace
 
 const char *payItemCaption(int k) { return k >= 1 && k <= 22 ? kPayNames[k] : ""; }
-const char *deductItemCaption(int k) { return k >= 1 && k <= 22 ? kDeductNames[k] : ""; }
+const char *deductItemCaption(int k) { return k >= 1 && k <= 23 ? kDeductNames[k] : ""; }
 
 SlotWork::SlotWork(PayImage &img, int slot)
     : m_img(img), m_slot(slot), m_sikyu(img.Sikyu[slot]), m_koujo(img.Koujo[slot])
 {
     for (int k = 1; k <= 22; ++k)
         m_pay[k] = payItem(m_sikyu, k);
-    for (int k = 1; k <= 22; ++k)
+    for (int k = 1; k <= 23; ++k)
         m_deduct[k] = deductItem(m_koujo, k);
 }
 
@@ -40,7 +40,7 @@ Status SlotWork::commit()
     static constexpr int kPayOrder[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
                                         12, 13, 14, 15, 16, 17, 20, 21, 22, 18, 19};
     static constexpr int kDeductOrder[] = {1, 2, 3, 4, 5, 22, 9, 10, 11, 12, 13,
-                                           14, 15, 18, 19, 20, 21, 6, 7, 8, 16, 17};
+                                           14, 15, 18, 19, 20, 21, 6, 7, 8, 23, 16, 17};
     auto overflow = [&](const char *item) {
         return Status::error("【" + sjisToUtf8(m_img.Syain[m_slot].Simei.view()) + "】の" + item +
                              "が計算できる範囲を超えました。");
@@ -73,6 +73,22 @@ void DeductionRun::set(int k, std::int64_t value, bool social)
     if (social)
         m_syaho = addYen(m_syaho, m_w.deduct(k));
     m_koujo = addYen(m_koujo, m_w.deduct(k));
+}
+
+void DeductionRun::settlement(CalcTrace *trace)
+{
+    if (!m_w.deductManual(23))
+        m_w.deduct(23) = 0;
+    m_koujo = addYen(m_koujo, m_w.deduct(23));
+    traceStep(trace, [&](CalcTrace &t) {
+        if (m_w.deduct(23) == 0)
+            return;
+        TraceStep &s = t.add(TraceGroup::Tax, deductFieldName(23), m_w.deduct(23),
+                             m_w.deduct(23) < 0
+                                 ? "年末調整の超過額（還付）: 年末調整で精算した額をそのまま使う"
+                                 : "年末調整の不足額（徴収）: 年末調整で精算した額をそのまま使う");
+        s.manual = true;
+    });
 }
 
 void DeductionRun::userNamedAndTotals(const TOption &opt, const std::array<std::int64_t, 3> &fixed,

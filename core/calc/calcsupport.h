@@ -21,7 +21,7 @@ public:
     SlotWork(PayImage &img, int slot);
 
     std::int64_t &pay(int k) { return m_pay[k]; }             // 1..22
-    std::int64_t &deduct(int k) { return m_deduct[k]; }       // 1..22
+    std::int64_t &deduct(int k) { return m_deduct[k]; }       // 1..23
     bool payManual(int k) const { return m_sikyu.Manual[k - 1]; }
     bool deductManual(int k) const { return m_koujo.Manual[k - 1]; }
 
@@ -44,7 +44,7 @@ private:
     TSikyuRec m_sikyu;
     TKoujoRec m_koujo;
     std::array<std::int64_t, 23> m_pay{};
-    std::array<std::int64_t, 23> m_deduct{};
+    std::array<std::int64_t, 24> m_deduct{};
 };
 
 // The deductions of a slot as they are set, with the sums the totals need: the social
@@ -86,6 +86,10 @@ public:
     {
         return {m.Koujo[0], m.Koujo[1], m.Koujo[2]};
     }
+    // 年調過不足 (item 23): only the year-end settlement sets it, with its hand-entry flag, and
+    // every recomputation keeps it whatever the pay form's list says; otherwise 0. Counted in
+    // the deduction total only (never in the social-insurance sums).
+    void settlement(CalcTrace *trace);
     // Adds deduction k, set elsewhere, to the deduction total.
     void add(int k) { m_koujo = addYen(m_koujo, m_w.deduct(k)); }
     std::int64_t koujo() const { return m_koujo; }

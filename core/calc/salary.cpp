@@ -330,6 +330,7 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
         }
         run.add(8);
     }
+    run.settlement(trace);
     w.koujoTotal() = run.koujo();
     traceStep(trace, [&](CalcTrace &tr) { deductionTotalStep(tr, w, use, false); });
     Status s = w.commit();

@@ -32,8 +32,9 @@ const char *deductFieldName(int k)
                                         "Syotoku",    "Juumin",      "Koujo1",      "Koujo2",
                                         "Koujo3",     "HendoKoujo1", "HendoKoujo2", "HendoKoujo3",
                                         "KoujoTotal", "SyahoSantei", "Sonota1",     "Sonota2",
-                                        "Sonota3",    "SyoyoRitu",   "SienRyo"};
-    return k >= 1 && k <= 22 ? names[k] : "";
+                                        "Sonota3",    "SyoyoRitu",   "SienRyo",
+                                        "NentyoKafusoku"};
+    return k >= 1 && k <= 23 ? names[k] : "";
 }
 
 std::string traceItemCaption(const std::string &item)
@@ -42,7 +43,7 @@ std::string traceItemCaption(const std::string &item)
         return "差引支給額";
     if (item == "Proposed")
         return "所得税の案（月額表）";
-    for (int k = 1; k <= 22; ++k) {
+    for (int k = 1; k <= 23; ++k) {
         if (item == payFieldName(k))
             return payItemCaption(k);
         if (item == deductFieldName(k))
@@ -93,6 +94,14 @@ const char *traceGroupName(TraceGroup g)
         return "その他の控除";
     case TraceGroup::NetPay:
         return "差引支給額";
+    case TraceGroup::YearPay:
+        return "給与の総額と徴収税額";
+    case TraceGroup::YearIncome:
+        return "給与所得";
+    case TraceGroup::YearDeductions:
+        return "所得控除";
+    case TraceGroup::YearTax:
+        return "年税額と過不足";
     }
     return "";
 }

@@ -22,9 +22,14 @@ enum class TraceGroup {
     ResidentTax, // 住民税
     Deductions, // the user-named deductions
     NetPay,     // 控除合計, 差引支給額
+    // The year-end adjustment's boxes (源泉徴収簿 ⑦–㉗).
+    YearPay,        // 年間の給与と徴収税額 ⑦⑧
+    YearIncome,     // 給与所得 ⑨–⑪
+    YearDeductions, // 所得控除 ⑫–㉑
+    YearTax,        // 年税額と過不足 ㉒–㉗
 };
 // The group's caption: "支給", "勤怠控除", "社会保険", "所得税", "住民税", "その他の控除",
-// "差引支給額".
+// "差引支給額"; the year-end's "給与の総額と徴収税額", "給与所得", "所得控除", "年税額と過不足".
 const char *traceGroupName(TraceGroup g);
 
 // The table a figure was looked up in. For a row: from (inclusive) and to (exclusive) yen and
@@ -87,7 +92,7 @@ inline void traceStep(CalcTrace *trace, F &&record)
         traceRecord(*trace, record);
 }
 
-// The item names of pay item k (1..22) and deduction item k (1..22) as calc prints the fields,
+// The item names of pay item k (1..22) and deduction item k (1..23) as calc prints the fields,
 // array members numbered from 1 ("Teate1", "HendoKoujo3"); "" for a number without a field.
 const char *payFieldName(int k);
 const char *deductFieldName(int k);

@@ -116,6 +116,8 @@ void deductionTotalStep(CalcTrace &t, SlotWork &w, const ItemUse &use, bool bonu
     for (int k : {1, 2, 3, 4, 5, 22, 9, 10, 11, 12, 13, 14, 15, 8})
         if (use.deduct[k] && !(bonus && k == 9))
             st.in(deductFieldName(k), w.deduct(k));
+    if (w.deduct(23) != 0)
+        st.in(deductFieldName(23), w.deduct(23));
 }
 
 void netPayStep(CalcTrace &t, const PayImage &img, int a, const CalcContext &ctx)

@@ -130,6 +130,39 @@ bool placeSienItem(std::array<TEditItems, kKoujoCount> &list)
     return true;
 }
 
+Placement placeNentyoItem(std::array<TEditItems, kKoujoCount> &list)
+{
+    for (TEditItems &item : list)
+        if (item.Name == kNentyoItem) {
+            if (item.Use == std::array<bool, 3>{true, true, true})
+                return Placement::Present;
+            item.Use = {true, true, true};
+            return Placement::Placed;
+        }
+    int after = -1;
+    for (std::size_t k = 0; k < list.size(); ++k)
+        if (list[k].Name == "F所得税")
+            after = static_cast<int>(k);
+    auto freeFrom = [&](std::size_t from) {
+        for (std::size_t k = from; k < list.size(); ++k)
+            if (list[k].Name == kBlankItem)
+                return static_cast<int>(k);
+        return -1;
+    };
+    int at = after + 1;
+    int blank = freeFrom(static_cast<std::size_t>(at));
+    if (blank < 0) {
+        blank = freeFrom(0);
+        at = blank;
+    }
+    if (blank < 0)
+        return Placement::NoRoom;
+    for (int k = blank; k > at; --k)
+        list[k] = list[k - 1];
+    list[at] = TEditItems{std::string(kNentyoItem), {true, true, true}};
+    return Placement::Placed;
+}
+
 void SlipItems::derive()
 {
     deriveNames(KintaiItems, KintaiNames);

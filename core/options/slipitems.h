@@ -61,6 +61,17 @@ inline constexpr std::string_view kSienItem = "F子ども・子育て支援金";
 // changed) when the list already has it or has no free position.
 bool placeSienItem(std::array<TEditItems, kKoujoCount> &list);
 
+// The year-end settlement's deduction item (年調過不足, item 23).
+inline constexpr std::string_view kNentyoItem = "F年調過不足";
+
+// Makes sure a deduction list shows the settlement in every pay form: when it lacks the item,
+// it goes right after the income tax, the items below moving down one place into the nearest
+// free position (without one below, into the first free position); an item there but off for a
+// pay form is turned on. Placed (or turned on): the list changed; Present: nothing to do;
+// NoRoom: the list has no free position (nothing changed).
+enum class Placement { Present, Placed, NoRoom };
+Placement placeNentyoItem(std::array<TEditItems, kKoujoCount> &list);
+
 // Default stored names of the lists (placeholders for user-named items).
 const std::array<std::string_view, kKintaiCount> &DefaultKintaiNames();
 const std::array<std::string_view, kSikyuCount> &DefaultSikyuNames(SlipKind kind);

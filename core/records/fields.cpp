@@ -175,6 +175,7 @@ std::span<const FieldDesc> koujoFields()
         {"Sonota3", FieldType::Int32, offsetof(TKoujoRec, Sonota) + 8, 1},
         {"SyoyoRitu", FieldType::Int32, offsetof(TKoujoRec, SyoyoRitu), 1},
         {"SienRyo", FieldType::Int32, offsetof(TKoujoRec, SienRyo), 1},
+        {"NentyoKafusoku", FieldType::Int32, offsetof(TKoujoRec, NentyoKafusoku), 1},
         {"Manual", FieldType::BoolArray, offsetof(TKoujoRec, Manual), 25},
     };
     return f;

@@ -119,7 +119,8 @@ ORV_AT(TKoujoRec, SyahoSantei, 64);
 ORV_AT(TKoujoRec, Sonota, 68);
 ORV_AT(TKoujoRec, SyoyoRitu, 80);
 ORV_AT(TKoujoRec, SienRyo, 84);
-ORV_AT(TKoujoRec, reserved88, 88);
+ORV_AT(TKoujoRec, NentyoKafusoku, 88);
+ORV_AT(TKoujoRec, reserved92, 92);
 ORV_AT(TKoujoRec, Manual, 108);
 ORV_AT(TKoujoRec, pad133, 133);
 
@@ -128,7 +129,7 @@ ORV_AT(TKoujoRec, pad133, 133);
 namespace {
 // Number of Int32 amount fields at the head of each record.
 constexpr int kPayFields = 22;
-constexpr int kDeductFields = 22;
+constexpr int kDeductFields = 23;
 } // namespace
 
 std::int32_t payItem(const TSikyuRec &r, int k)

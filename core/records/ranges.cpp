@@ -179,6 +179,7 @@ const FieldRange kKoujo[] = {
     amount("Sonota3"),
     num("SyoyoRitu", 0, 100000), // a rate of at most 100 % times 100,000
     computed("SienRyo"),
+    amount("NentyoKafusoku"),
     flag("Manual"),
 };
 

@@ -230,7 +230,10 @@ struct TKoujoRec {
     std::int32_t Sonota[3];
     std::int32_t SyoyoRitu; // rate applied x 100000 (bonus periods)
     std::int32_t SienRyo;   // child-support levy (deduction item 22)
-    std::uint8_t reserved88[20];
+    // Year-end settlement (deduction item 23, 年調過不足): positive a shortfall collected,
+    // negative a refund; part of KoujoTotal only. Set by the settlement with Manual[23].
+    std::int32_t NentyoKafusoku;
+    std::uint8_t reserved92[16];
     Bool Manual[25]; // flag of deduction item k at index k-1
     std::uint8_t pad133[3];
 };

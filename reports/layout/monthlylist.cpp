@@ -79,9 +79,9 @@ void drawGrid(Canvas &c, const std::vector<const LedgerLine *> &rows)
         const double above = rowTop(j);
         if (prev && attendanceLike(*prev) && !attendanceLike(l))
             c.PrnLine(kLeft, above, kRight, above);
-        if (l.section == LedgerSection::PayTotal || l.number == 53)
+        if (l.section == LedgerSection::PayTotal || l.number == kDeductionTotalLine)
             c.PrnRect(kLeft, above, kRight, rowTop(j + 1));
-        if (prev && prev->number == 54)
+        if (prev && prev->number == kSanteiTotalLine)
             c.PrnLine(kLeft, above, kRight, above);
         if (l.section == LedgerSection::Other)
             others = true;

@@ -103,19 +103,21 @@ const std::vector<AmountRow> &amountRows()
         {44, "社保控除後計", nullptr, S::Deduction, 0, k(&TKoujoRec::SyahoGo)},
         {45, "所得税", nullptr, S::Deduction, 0, k(&TKoujoRec::Syotoku)},
         {46, "住民税", nullptr, S::Deduction, 0, k(&TKoujoRec::Juumin)},
-        {47, nullptr, &O::FixKoujo1, S::Deduction, 7, ka(&TKoujoRec::Koujo, 0)},
-        {48, nullptr, &O::FixKoujo2, S::Deduction, 8, ka(&TKoujoRec::Koujo, 1)},
-        {49, nullptr, &O::FixKoujo3, S::Deduction, 9, ka(&TKoujoRec::Koujo, 2)},
-        {50, nullptr, &O::VarKoujo1, S::Deduction, 10, ka(&TKoujoRec::HendoKoujo, 0)},
-        {51, nullptr, &O::VarKoujo2, S::Deduction, 11, ka(&TKoujoRec::HendoKoujo, 1)},
-        {52, nullptr, &O::VarKoujo3, S::Deduction, 12, ka(&TKoujoRec::HendoKoujo, 2)},
-        {53, "控除項目合計", nullptr, S::DeductionTotal, 0, k(&TKoujoRec::KoujoTotal)},
-        {54, "社保算定合計", nullptr, S::DeductionTotal, 0, k(&TKoujoRec::SyahoSantei)},
+        // The year-end settlement, written only where a run holds one (LedgerLine::onlyWhenUsed).
+        {47, "年調過不足", nullptr, S::Deduction, 0, k(&TKoujoRec::NentyoKafusoku)},
+        {48, nullptr, &O::FixKoujo1, S::Deduction, 7, ka(&TKoujoRec::Koujo, 0)},
+        {49, nullptr, &O::FixKoujo2, S::Deduction, 8, ka(&TKoujoRec::Koujo, 1)},
+        {50, nullptr, &O::FixKoujo3, S::Deduction, 9, ka(&TKoujoRec::Koujo, 2)},
+        {51, nullptr, &O::VarKoujo1, S::Deduction, 10, ka(&TKoujoRec::HendoKoujo, 0)},
+        {52, nullptr, &O::VarKoujo2, S::Deduction, 11, ka(&TKoujoRec::HendoKoujo, 1)},
+        {53, nullptr, &O::VarKoujo3, S::Deduction, 12, ka(&TKoujoRec::HendoKoujo, 2)},
+        {54, "控除項目合計", nullptr, S::DeductionTotal, 0, k(&TKoujoRec::KoujoTotal)},
+        {55, "社保算定合計", nullptr, S::DeductionTotal, 0, k(&TKoujoRec::SyahoSantei)},
         // The other items are kept in the pay record, as the slip and the calculation read them.
-        {55, nullptr, &O::Sonota1, S::Other, 13, sa(&TSikyuRec::Sonota, 0)},
-        {56, nullptr, &O::Sonota2, S::Other, 14, sa(&TSikyuRec::Sonota, 1)},
-        {57, nullptr, &O::Sonota3, S::Other, 15, sa(&TSikyuRec::Sonota, 2)},
-        {58, "差引支給額", nullptr, S::Net, 0,
+        {56, nullptr, &O::Sonota1, S::Other, 13, sa(&TSikyuRec::Sonota, 0)},
+        {57, nullptr, &O::Sonota2, S::Other, 14, sa(&TSikyuRec::Sonota, 1)},
+        {58, nullptr, &O::Sonota3, S::Other, 15, sa(&TSikyuRec::Sonota, 2)},
+        {59, "差引支給額", nullptr, S::Net, 0,
          [](const TSikyuRec &, const TKoujoRec &, std::int64_t net) { return net; }},
     };
     return rows;
@@ -173,11 +175,19 @@ LedgerFlags LedgerFlags::fromStrings(std::string_view daichoAdd, std::string_vie
     return f;
 }
 
+bool lineUsed(const std::array<LedgerCell, kLedgerColumns> &cells)
+{
+    for (const LedgerCell &c : cells)
+        if (c.kind == CellKind::Amount && c.amount != 0)
+            return true;
+    return false;
+}
+
 std::vector<const LedgerLine *> LedgerTable::writtenLines() const
 {
     std::vector<const LedgerLine *> out;
     for (const LedgerLine &l : lines)
-        if (l.written)
+        if (l.written && (!l.onlyWhenUsed || lineUsed(l.cells)))
             out.push_back(&l);
     return out;
 }
@@ -218,6 +228,7 @@ std::vector<LedgerLine> ledgerLines(const TOption &opt, const LedgerFlags &flags
         l.bold = l.section == LedgerSection::PayTotal || l.section == LedgerSection::Net ||
                  l.section == LedgerSection::DeductionTotal;
         l.written = r.delFlag == 0 || !flags.del[static_cast<std::size_t>(r.delFlag - 1)];
+        l.onlyWhenUsed = r.number == kSettlementLine;
         out.push_back(std::move(l));
     }
     return out;

@@ -51,16 +51,22 @@ enum class LedgerSection {
 
 constexpr int kLedgerColumns = 16;   // periods 1..15, then the year total
 constexpr int kPayDateLine = 17;     // lines 1..16 attendance, 17 the pay date
-constexpr int kFirstAmountLine = 18; // lines 18..58 amounts, 58 the net
-constexpr int kNetLine = 58;
+constexpr int kFirstAmountLine = 18; // lines 18..59 amounts, 59 the net
+constexpr int kSettlementLine = 47;  // 年調過不足, the year-end settlement
+constexpr int kDeductionTotalLine = 54; // 控除項目合計
+constexpr int kSanteiTotalLine = 55;    // 社保算定合計
+constexpr int kNetLine = 59;
 
 struct LedgerLine {
-    int number = 0;    // file line number (1..58, see docs/formats/ledger_csv.md)
+    int number = 0;    // file line number (1..59, see docs/formats/ledger_csv.md)
     std::string label; // UTF-8, the user's name for user-named items
     LedgerSection section = LedgerSection::Pay;
     bool bold = false;    // pay total, deduction totals, net
     bool written = false; // selected by DaichoAdd / DaichoDel
     bool hasTotal = true; // 有休残日数 and 支給月日 have no year-total cell
+    // Written only when one of its amounts is not 0 (年調過不足: only runs that settle the
+    // year-end adjustment have it).
+    bool onlyWhenUsed = false;
     std::array<LedgerCell, kLedgerColumns> cells;
 };
 
@@ -83,6 +89,9 @@ struct LedgerSource {
     // Header holding the remembered pay dates (PrnSikyuM/D); null: the snapshot's.
     const THeadRec *payDateHead = nullptr;
 };
+
+// Whether a line's cells hold an amount other than 0.
+bool lineUsed(const std::array<LedgerCell, kLedgerColumns> &cells);
 
 struct LedgerTable {
     // Column headings "１月給与" .. "12月給与", the bonus names, then "合計".
@@ -108,8 +117,8 @@ LedgerTable buildLedger(const LedgerSource &src, std::string_view uniqueKey);
 // order: number, label (the user's names for user-named items), section, bold, written (by the
 // flags) and hasTotal.
 std::vector<LedgerLine> ledgerLines(const TOption &opt, const LedgerFlags &flags);
-// The value of amount line `number` (18..58) for one employee's period, in yen; `net` is the
-// slip's net pay (SasihikiSikyu), which line 58 shows. 0 for other numbers.
+// The value of amount line `number` (18..59) for one employee's period, in yen; `net` is the
+// slip's net pay (SasihikiSikyu), which line 59 shows. 0 for other numbers.
 std::int64_t ledgerAmount(int number, const TSikyuRec &pay, const TKoujoRec &deduction,
                           std::int64_t net);
 // The value of attendance line `number` (1..16): days, counts or decimal hours. 0 otherwise.

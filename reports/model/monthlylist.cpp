@@ -134,9 +134,17 @@ std::string sumHeading(const std::string &name, int members, bool shortWhenLong)
 std::vector<const LedgerLine *> MonthlyTable::writtenLines() const
 {
     std::vector<const LedgerLine *> out;
-    for (const LedgerLine &l : lines)
-        if (l.written)
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LedgerLine &l = lines[i];
+        if (!l.written)
+            continue;
+        bool used = !l.onlyWhenUsed;
+        for (const MonthlyColumn &c : columns)
+            used = used || (i < c.cells.size() && c.cells[i].kind == CellKind::Amount &&
+                            c.cells[i].amount != 0);
+        if (used)
             out.push_back(&l);
+    }
     return out;
 }
 

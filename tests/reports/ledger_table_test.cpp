@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orv::reports {
 namespace {
 
@@ -58,20 +60,22 @@ std::vector<std::string> writtenLabels(const LedgerTable &t)
 TEST(LedgerTable, LinesInFileOrderWithUserNamesAndTheLevy)
 {
     const LedgerTable t = LedgerYear().build();
-    ASSERT_EQ(t.lines.size(), 58u);
+    ASSERT_EQ(t.lines.size(), 59u);
     for (std::size_t i = 0; i < t.lines.size(); ++i)
         EXPECT_EQ(t.lines[i].number, static_cast<int>(i) + 1);
     EXPECT_EQ(t.line(15)->label, "出張日数");
     EXPECT_EQ(t.line(21)->label, "資格手当");
     EXPECT_EQ(t.line(38)->label, "介護保険料");
     EXPECT_EQ(t.line(39)->label, "子ども・子育て支援金");
-    EXPECT_EQ(t.line(48)->label, "=社宅,寮");
-    EXPECT_EQ(t.line(55)->label, "立替精算");
-    EXPECT_EQ(t.line(58)->label, "差引支給額");
+    EXPECT_EQ(t.line(47)->label, "年調過不足");
+    EXPECT_FALSE(t.line(47)->onlyWhenUsed && lineUsed(t.line(47)->cells)); // no settlement: not written
+    EXPECT_EQ(t.line(49)->label, "=社宅,寮");
+    EXPECT_EQ(t.line(56)->label, "立替精算");
+    EXPECT_EQ(t.line(59)->label, "差引支給額");
     const auto written = writtenLabels(t);
     EXPECT_EQ(written.size(), 41u); // no attendance, no pay date, nothing removed
     EXPECT_EQ(written.front(), "基本給");
-    for (int n : {36, 53, 54, 58})
+    for (int n : {36, 54, 55, 59})
         EXPECT_TRUE(t.line(n)->bold) << n;
     EXPECT_FALSE(t.line(35)->bold);
     EXPECT_EQ(t.headings[0], "１月給与");
@@ -90,12 +94,12 @@ TEST(LedgerTable, FlagStringsShortOrOddCountAsOff)
     const Case cases[] = {
         {"", "", {}, {}},
         {"1", "1", {1}, {21}},
-        {"00000000000000001", "0000000000001", {17}, {55}},
+        {"00000000000000001", "0000000000001", {17}, {56}},
         {"1x1 1", "2221", {1, 3, 5}, {32}},
         {"11111111111111111111",
          "111111111111111111",
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
-         {21, 22, 23, 32, 33, 34, 47, 48, 49, 50, 51, 52, 55, 56, 57}},
+         {21, 22, 23, 32, 33, 34, 48, 49, 50, 51, 52, 53, 56, 57, 58}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.add) + " / " + c.del);
@@ -124,9 +128,9 @@ TEST(LedgerTable, PeriodColumnsFoundByKeyWithZerosEmptiesAndNet)
     EXPECT_EQ(kihon.cells[12].amount, 400000);
     EXPECT_EQ(kihon.cells[15].amount, 645000);
     EXPECT_EQ(t.line(37)->cells[3].amount, 11880);
-    EXPECT_EQ(t.line(57)->cells[3].amount, 5000); // the unused other item shows its value
+    EXPECT_EQ(t.line(58)->cells[3].amount, 5000); // the unused other item shows its value
     // Net as the slip pays it: other item 1 counts, the unused item 3 does not.
-    const LedgerLine &net = *t.line(58);
+    const LedgerLine &net = *t.line(kNetLine);
     EXPECT_EQ(net.cells[3].amount, 268126 - 48951 + 3000);
     EXPECT_EQ(net.cells[0].amount, 0);       // the saved months hold no totals
     EXPECT_EQ(net.cells[12].amount, 400000); // the bonus lists use no other item
@@ -155,9 +159,9 @@ TEST(LedgerTable, UnknownEmployeeGivesZerosInCreatedPeriods)
     y.key = "nobody";
     const LedgerTable t = y.build();
     EXPECT_FALSE(t.found);
-    EXPECT_EQ(t.line(58)->cells[0].amount, 0);
-    EXPECT_EQ(t.line(58)->cells[15].amount, 0);
-    EXPECT_EQ(t.line(58)->cells[5].kind, CellKind::Empty);
+    EXPECT_EQ(t.line(kNetLine)->cells[0].amount, 0);
+    EXPECT_EQ(t.line(kNetLine)->cells[15].amount, 0);
+    EXPECT_EQ(t.line(kNetLine)->cells[5].kind, CellKind::Empty);
 }
 
 TEST(LedgerTable, AttendanceSumsFormatAsTheirCells)
@@ -211,6 +215,23 @@ TEST(LedgerCsv, LinesEndCrLfAndCellsEndWithComma)
     // The user's item name holding a comma and starting with "=" stays one cell, not a formula.
     EXPECT_NE(csv.find("\r\n\"'=社宅,寮\",0,"), std::string::npos);
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+}
+
+// The year-end settlement's line is written only in a year that has one, after 住民税.
+TEST(LedgerTable, SettlementLineOnlyWhereARunSettles)
+{
+    LedgerYear y;
+    const auto before = writtenLabels(y.build());
+    EXPECT_EQ(std::count(before.begin(), before.end(), "年調過不足"), 0);
+    y.f.year->edit(13).Koujo[1].NentyoKafusoku = -25745;
+    const LedgerTable t = y.build();
+    const auto after = writtenLabels(t);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    auto it = std::find(after.begin(), after.end(), "年調過不足");
+    ASSERT_NE(it, after.end());
+    EXPECT_EQ(*(it - 1), "住民税");
+    EXPECT_EQ(t.line(kSettlementLine)->cells[12].amount, -25745);
+    EXPECT_EQ(t.line(kSettlementLine)->cells[15].amount, -25745);
 }
 
 } // namespace

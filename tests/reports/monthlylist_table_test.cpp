@@ -118,7 +118,7 @@ TEST(MonthlyListTable, NetIsTheSlipsAndCellsFollowTheirLines)
     const MonthlyColumn &m = t.columns[0];
     ASSERT_EQ(m.slot, 1);
     EXPECT_EQ(cell(t, 0, kNetLine), 268126 - 48951 + 3000);
-    EXPECT_EQ(cell(t, 0, 57), 5000); // shown on its line all the same
+    EXPECT_EQ(cell(t, 0, 58), 5000); // shown on its line all the same
     EXPECT_EQ(m.cells[static_cast<std::size_t>(t.lineIndex(1))].text, " 21.00");
     EXPECT_EQ(m.cells[static_cast<std::size_t>(t.lineIndex(9))].text, " 10:15");
     EXPECT_EQ(m.cells[static_cast<std::size_t>(t.lineIndex(17))].text, "  4/25");

@@ -206,9 +206,11 @@ TEST_F(CompanyDbTest, DamagedFileIsRefusedAndLeftForRescue)
     {
         auto d = Database::openFile(db(), true);
         ASSERT_TRUE(d);
+        ASSERT_TRUE((*d)->begin());
         for (int i = 0; i < 200; ++i)
             ASSERT_TRUE((*d)->putDeclaration("k" + std::to_string(i), 2026,
                                              std::string(300, 'x'), true));
+        ASSERT_TRUE((*d)->commit());
     }
     std::string bytes = readBytes(db());
     ASSERT_GT(bytes.size(), 8192u);
@@ -216,9 +218,8 @@ TEST_F(CompanyDbTest, DamagedFileIsRefusedAndLeftForRescue)
         const char *what;
         std::string damaged;
     };
-    std::string pageBroken = bytes;
-    for (std::size_t i = 4096 + 8; i < 4096 + 200; ++i) // a b-tree page's cell pointers
-        pageBroken[i] = '\xff';
+    // Every page after the first (the tables' b-trees) overwritten; the schema page intact.
+    std::string pageBroken = bytes.substr(0, 4096) + std::string(bytes.size() - 4096, '\x5a');
     const Case cases[] = {
         {"not a database", std::string(4096, 'z')},
         {"a broken page", pageBroken},

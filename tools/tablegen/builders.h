@@ -26,3 +26,10 @@ std::string buildStatutoryRates(const std::filesystem::path &data);
 std::string buildBankTable(const std::filesystem::path &data, std::string &date);
 
 } // namespace orv::tablegen
+
+namespace orv::tablegen
+{
+// 年末調整.csv (UTF-8 text) of `year` from that year's nencho.csv: a format and a year line, then
+// the source's rows, checked by the program's own parser.
+std::string buildYearEndRules(const std::filesystem::path &nenchoCsv, int year);
+} // namespace orv::tablegen

@@ -13,6 +13,7 @@
 #include "core/tables/tablerecords.h"
 #include "core/tables/tableset.h"
 #include "core/transfer/banktable.h"
+#include "core/yearend/rules.h"
 #include "tools/tablegen/builders.h"
 #include "tools/tablegen/csv.h"
 
@@ -221,6 +222,13 @@ int main(int argc, char **argv)
                     manifest +=
                         std::string(s.file) + "," + std::to_string(p.source) + "," + p.note + "\n";
             }
+            // The year-end adjustment's figures exist only for a year whose data folder has
+            // them: never carried over from another year.
+            const fs::path nencho = data / std::to_string(y) / "nencho.csv";
+            if (fs::exists(nencho))
+                writeFile(dir / utf8Path(yearend::kRulesFile), buildYearEndRules(nencho, y), y);
+            else
+                fs::remove(dir / utf8Path(yearend::kRulesFile));
             if (manifest.empty())
                 fs::remove(dir / kProvisionalManifest);
             else

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the yearend commands share: choosing an employee by --slot or --key, and loading the
+// year's rules, yearly files and company database.
+
+#include "app/cli/clicommon.h"
+#include "settings/companydb/yearendbook.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orv::cli {
+
+// --slot N or --key UNIQUEKEY: the slot is the employee's slot in the latest saved run of the
+// year that holds them.
+class EmployeeChoice {
+public:
+    // With `required` one of the two must be given; never both.
+    static Result<EmployeeChoice> read(Args &args, bool required = true);
+    bool given() const { return m_slot || m_key; }
+    Result<const yearend::EmployeeFigures *> find(const yearend::YearFigures &figures) const;
+
+private:
+    std::optional<int> m_slot;
+    std::optional<std::string> m_key;
+};
+
+struct YearEndInputs {
+    int year = 0;
+    std::optional<SingleInstanceLock> lock;
+    std::unique_ptr<companydb::Database> readable;
+    companydb::Database *writable = nullptr; // with writing: the database opened under the lock
+    const companydb::Database *db = nullptr;
+    std::optional<yearend::Rules> rules;
+    yearend::YearFiles files;
+
+    // kExitOk, or the exit code with the message printed (prefixed by `command`). With
+    // `writing` the settings folder's lock is taken first and the database opened for writing.
+    int load(const Context &ctx, int year, const std::string &command, bool writing);
+    // The year's figures (computed once).
+    const yearend::YearFigures &figures();
+    Result<companydb::YearEndBook> compute(const std::string &onlyKey, bool trace) const;
+
+private:
+    std::optional<yearend::YearFigures> m_figures;
+};
+
+int cmdYearSettle(const Context &ctx, Args &args);
+
+} // namespace orv::cli

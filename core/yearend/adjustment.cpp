@@ -1,0 +1,507 @@
+#include "core/yearend/adjustment.h"
+
+#include <algorithm>
+
+namespace orv::yearend {
+namespace {
+
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
+
+std::string bandText(const BandHit &h)
+{
+    if (!h.band)
+        return "";
+    std::string s = yenText(h.from) + "以上";
+    if (h.band->upto)
+        s += yenText(*h.band->upto) + "以下";
+    return s;
+}
+
+TraceTable table(const Rules &r, const BandHit &h, std::string column, std::string formula = {})
+{
+    TraceTable t;
+    t.file = kRulesFile;
+    t.year = r.year;
+    if (h.band) {
+        t.row = true;
+        t.from = h.from;
+        t.to = h.band->upto ? *h.band->upto + 1 : 0;
+    }
+    t.column = std::move(column);
+    t.formula = std::move(formula);
+    return t;
+}
+
+// Who the law counts as what, from the declaration.
+struct People {
+    const Rules &r;
+    int year;
+    bool isDependant(const Person &p) const { return p.Income <= r.dependantIncomeLimit; }
+    int age(const Person &p) const { return ageAtYearEnd(p.Birth, year); }
+    bool spouseSameLivelihood(const Declaration &d) const // 同一生計配偶者
+    {
+        return d.Spouse && d.Spouse->Income <= *r.spouseDeduction.upto;
+    }
+    bool hasDependantUnderAge(const Declaration &d) const
+    {
+        return std::any_of(d.Relatives.begin(), d.Relatives.end(), [&](const Person &p) {
+            return isDependant(p) && age(p) < r.underAge;
+        });
+    }
+    bool anySpecialDisability(const Declaration &d) const
+    {
+        if (d.Self.disability == Disability::Special)
+            return true;
+        if (spouseSameLivelihood(d) && d.Spouse->disability == Disability::Special)
+            return true;
+        return std::any_of(d.Relatives.begin(), d.Relatives.end(), [&](const Person &p) {
+            return isDependant(p) && p.disability == Disability::Special;
+        });
+    }
+};
+
+std::int64_t combine(std::int64_t fresh, bool hasFresh, std::int64_t old, bool hasOld,
+                     std::int64_t cap)
+{
+    if (hasFresh && hasOld)
+        return std::max(std::min(fresh + old, cap), old);
+    return hasFresh ? fresh : old;
+}
+
+} // namespace
+
+int ageAtYearEnd(const Date &birth, int year) { return Nenrei({year + 1, 1, 1}, birth); }
+
+Declaration carryOver(const Declaration &lastYear)
+{
+    Declaration d = lastYear;
+    d.Confirmed = false;
+    d.Previous = {};
+    d.insurance = {};
+    // Yearly amounts: the credit and the balance it comes from are the new year's.
+    d.HousingCredit = 0;
+    for (HousingLoan &h : d.Housing)
+        h.Balance = 0;
+    return d;
+}
+
+std::int64_t payIncomeOf(const Rules &rules, std::int64_t pay, BandHit *hitOut)
+{
+    BandHit hit = Rules::find(rules.kyuyo, pay);
+    if (!hit.band) // above the table: its last band's formula continues
+        hit = {&rules.kyuyo.back(), hit.from};
+    if (hitOut)
+        *hitOut = hit;
+    const Band &b = *hit.band;
+    std::int64_t v = 0;
+    if (b.method == "minus")
+        v = pay - b.b;
+    else if (b.method == "fixed")
+        v = b.b;
+    else if (b.method == "quarter")
+        v = (pay / 4 / 1000 * 1000) * b.b / b.c - b.d;
+    else if (b.method == "percent")
+        v = pay * b.b / b.c - b.d;
+    return std::max<std::int64_t>(v, 0);
+}
+
+std::int64_t lifeFormula(const std::vector<Band> &bands, std::int64_t paid)
+{
+    if (paid <= 0)
+        return 0;
+    BandHit h = Rules::find(bands, paid);
+    if (!h.band)
+        return 0;
+    if (h.band->a == 0)
+        return h.band->b;
+    return ceilDiv(paid, h.band->a) + h.band->b; // each result rounded up to the yen
+}
+
+std::int64_t annualTaxOf(const Rules &rules, std::int64_t taxAfterCredit)
+{
+    return taxAfterCredit * rules.surtaxNum / rules.surtaxDen / rules.surtaxUnit * rules.surtaxUnit;
+}
+
+SettlementSplit splitSettlement(std::int64_t difference, std::int64_t runTax)
+{
+    SettlementSplit s;
+    if (difference >= 0) {
+        s.collected = difference;
+        return s;
+    }
+    const std::int64_t excess = -difference;
+    s.setAgainstRunTax = std::min(excess, std::max<std::int64_t>(runTax, 0));
+    s.refunded = excess - s.setAgainstRunTax;
+    return s;
+}
+
+Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
+{
+    Adjustment a;
+    const Declaration empty;
+    const Declaration &d = in.declaration ? *in.declaration : empty;
+    const People people{r, in.year};
+    if (!in.declaration)
+        a.warnings.push_back(kNoDeclarationWarning);
+
+    a.pay = in.pay + d.Previous.Pay;
+    a.taxWithheld = in.taxWithheld + d.Previous.Tax;
+    a.socialDeducted = in.social + d.Previous.Social;
+    traceStep(trace, [&](CalcTrace &t) {
+        t.add(TraceGroup::YearPay, "Pay", a.pay,
+              "⑦ 給与等の総額: 支給日がその年の給与・賞与の課税支給額の合計（前職分を含む）")
+            .in("この会社の支給", in.pay)
+            .in("前職の支払金額", d.Previous.Pay);
+        t.add(TraceGroup::YearPay, "TaxWithheld", a.taxWithheld,
+              "⑧ 徴収税額: その年の給与・賞与から徴収した所得税の合計（前職分を含む）")
+            .in("この会社の徴収税額", in.taxWithheld)
+            .in("前職の源泉徴収税額", d.Previous.Tax);
+    });
+
+    if (in.otsu)
+        a.reason = kReasonOtsu;
+    else if (in.leftMidYear && !d.Self.Deceased)
+        a.reason = kReasonLeft;
+    else if (a.pay > r.payLimit)
+        a.reason = std::string(kReasonPayLimitPrefix) + yenText(r.payLimit) +
+                   "を超えるため年末調整の対象外です";
+    if (!a.reason.empty()) {
+        traceStep(trace, [&](CalcTrace &t) {
+            t.add(TraceGroup::YearTax, "Eligible", 0, a.reason).in("給与等の総額", a.pay);
+        });
+        return a;
+    }
+
+    // ⑨ 別表第五.
+    BandHit kyuyoHit;
+    a.payIncome = payIncomeOf(r, a.pay, &kyuyoHit);
+    traceStep(trace, [&](CalcTrace &t) {
+        const Band &b = *kyuyoHit.band;
+        std::string formula;
+        if (b.method == "zero")
+            formula = "0円";
+        else if (b.method == "minus")
+            formula = "A − " + yenText(b.b);
+        else if (b.method == "fixed")
+            formula = "定額 " + yenText(b.b);
+        else if (b.method == "quarter")
+            formula = "A ÷ 4（1,000円未満切捨て）× " + std::to_string(b.b) + " ÷ " +
+                      std::to_string(b.c) + " − " + yenText(b.d);
+        else
+            formula = "A × " + std::to_string(b.b) + " ÷ " + std::to_string(b.c) +
+                      "（1円未満切捨て） − " + yenText(b.d);
+        t.add(TraceGroup::YearIncome, "PayIncome", a.payIncome,
+              "⑨ 給与所得控除後の給与等の金額: 所得税法別表第五（" + std::to_string(r.year) +
+                  "年分）")
+            .in("給与等の総額 A", a.pay)
+            .rounded(b.method == "quarter" ? "A ÷ 4 を1,000円未満切捨て" : "")
+            .table = table(r, kyuyoHit, bandText(kyuyoHit), formula);
+    });
+
+    // ⑩ 所得金額調整控除.
+    const bool adjCase = people.anySpecialDisability(d) || people.hasDependantUnderAge(d);
+    if (a.pay > r.adjThreshold && adjCase)
+        a.incomeAdjustment = std::min(
+            ceilDiv((std::min(a.pay, r.adjPayCap) - r.adjThreshold) * r.adjPercent, 100), r.adjMax);
+    a.payIncomeAdjusted = std::max<std::int64_t>(a.payIncome - a.incomeAdjustment, 0);
+    a.totalIncome = a.payIncomeAdjusted + d.OtherIncome;
+    traceStep(trace, [&](CalcTrace &t) {
+        t.add(TraceGroup::YearIncome, "IncomeAdjustment", a.incomeAdjustment,
+              "⑩ 所得金額調整控除: 給与等の総額が" + yenText(r.adjThreshold) +
+                  "を超え、本人・同一生計配偶者・扶養親族が特別障害者か" +
+                  std::to_string(r.underAge) + "歳未満の扶養親族がいるとき（min(A, " +
+                  yenText(r.adjPayCap) + ") − " + yenText(r.adjThreshold) + "）× " +
+                  std::to_string(r.adjPercent) + "%、上限" + yenText(r.adjMax))
+            .in("給与等の総額 A", a.pay)
+            .in("要件", adjCase ? "あり" : "なし")
+            .rounded(a.incomeAdjustment ? "1円未満切上げ" : "");
+        t.add(TraceGroup::YearIncome, "PayIncomeAdjusted", a.payIncomeAdjusted,
+              "⑪ 給与所得控除後の給与等の金額（調整控除後）= ⑨ − ⑩")
+            .in("⑨", a.payIncome)
+            .in("⑩", a.incomeAdjustment);
+        t.add(TraceGroup::YearIncome, "TotalIncome", a.totalIncome,
+              "合計所得金額の見積額 = ⑪ + 給与所得以外の所得（基礎控除・配偶者控除等の判定に使う）")
+            .in("⑪", a.payIncomeAdjusted)
+            .in("給与所得以外の所得", d.OtherIncome);
+    });
+
+    // ⑫–⑭ 社会保険料等.
+    a.socialDeclared = d.insurance.Social;
+    a.smallBusiness = d.insurance.SmallBusiness;
+    traceStep(trace, [&](CalcTrace &t) {
+        t.add(TraceGroup::YearDeductions, "SocialDeducted", a.socialDeducted,
+              "⑫ 給与等から控除した社会保険料（子ども・子育て支援金を含む、前職分を含む）")
+            .in("この会社の控除額", in.social)
+            .in("前職の社会保険料", d.Previous.Social);
+        t.add(TraceGroup::YearDeductions, "SocialDeclared", a.socialDeclared,
+              "⑬ 申告による社会保険料（国民年金保険料等を含む）")
+            .in("うち国民年金保険料等", d.insurance.NationalPension);
+        t.add(TraceGroup::YearDeductions, "SmallBusiness", a.smallBusiness,
+              "⑭ 申告による小規模企業共済等掛金");
+    });
+
+    // ⑮ 生命保険料控除.
+    const Insurance &ins = d.insurance;
+    const bool special = ins.LifeNew > 0 && people.hasDependantUnderAge(d);
+    const std::int64_t lifeNew =
+        lifeFormula(special ? r.lifeSpecial : r.lifeNew, ins.LifeNew);
+    const std::int64_t lifeOld = lifeFormula(r.lifeOld, ins.LifeOld);
+    const std::int64_t general = combine(lifeNew, ins.LifeNew > 0, lifeOld, ins.LifeOld > 0,
+                                         special ? r.lifeSpecialCap : r.lifeCategoryCap);
+    const std::int64_t medical = lifeFormula(r.lifeNew, ins.MedicalCare);
+    const std::int64_t pension =
+        combine(lifeFormula(r.lifeNew, ins.PensionNew), ins.PensionNew > 0,
+                lifeFormula(r.lifeOld, ins.PensionOld), ins.PensionOld > 0, r.lifeCategoryCap);
+    a.lifeInsurance = std::min(general + medical + pension, r.lifeTotalCap);
+    a.lifeSpecialRule = special;
+    traceStep(trace, [&](CalcTrace &t) {
+        t.add(TraceGroup::YearDeductions, "LifeInsurance", a.lifeInsurance,
+              "⑮ 生命保険料控除: 一般・介護医療・個人年金の各控除額（新契約・旧契約の計算式、両方あると"
+              "きは合計（上限" +
+                  yenText(special ? r.lifeSpecialCap : r.lifeCategoryCap) +
+                  "）と旧契約だけの額の多い方）の合計、上限" + yenText(r.lifeTotalCap) +
+                  (special ? "。23歳未満の扶養親族がいるため新契約の一般は租税特別措置法第41条の15の"
+                             "5第1項の計算式"
+                           : ""))
+            .in("新一般", ins.LifeNew)
+            .in("旧一般", ins.LifeOld)
+            .in("介護医療", ins.MedicalCare)
+            .in("新個人年金", ins.PensionNew)
+            .in("旧個人年金", ins.PensionOld)
+            .in("一般の控除額", general)
+            .in("介護医療の控除額", medical)
+            .in("個人年金の控除額", pension)
+            .rounded("各計算式の結果の1円未満切上げ");
+    });
+
+    // ⑯ 地震保険料控除.
+    a.earthquakeInsurance =
+        std::min(std::min(ins.Earthquake, r.earthquakeCap) + lifeFormula(r.longTermOld, ins.LongTermOld),
+                 r.earthquakeTotalCap);
+    traceStep(trace, [&](CalcTrace &t) {
+        t.add(TraceGroup::YearDeductions, "EarthquakeInsurance", a.earthquakeInsurance,
+              "⑯ 地震保険料控除: 地震保険料（上限" + yenText(r.earthquakeCap) +
+                  "）と旧長期損害保険料の計算式の合計、上限" + yenText(r.earthquakeTotalCap))
+            .in("地震保険料", ins.Earthquake)
+            .in("旧長期損害保険料", ins.LongTermOld)
+            .rounded("1円未満切上げ");
+    });
+
+    // ⑰ 配偶者控除・配偶者特別控除.
+    int column = -1;
+    for (std::size_t i = 0; i < r.spouseColumns.size(); ++i)
+        if (a.totalIncome <= r.spouseColumns[i]) {
+            column = static_cast<int>(i);
+            break;
+        }
+    auto byColumn = [&](const Band &b) {
+        return column == 0 ? b.a : column == 1 ? b.b : column == 2 ? b.c : 0;
+    };
+    BandHit spouseHit;
+    std::string spouseKind = "配偶者の申告なし";
+    if (d.Spouse) {
+        const Person &s = *d.Spouse;
+        a.spouseElderly = people.age(s) >= r.elderlyAge;
+        if (column < 0) {
+            spouseKind = "本人の合計所得金額が" + yenText(r.spouseColumns.back()) + "超";
+        } else if (s.Income <= *r.spouseDeduction.upto) {
+            const Band &b = a.spouseElderly ? r.spouseElderly : r.spouseDeduction;
+            a.spouseDeduction = byColumn(b);
+            spouseHit = {&b, 0};
+            spouseKind = a.spouseElderly ? "配偶者控除（老人控除対象配偶者）" : "配偶者控除";
+        } else {
+            spouseHit = Rules::find(r.spouseSpecial, s.Income);
+            if (spouseHit.band) {
+                spouseHit.from = std::max(spouseHit.from, *r.spouseDeduction.upto + 1);
+                a.spouseDeduction = byColumn(*spouseHit.band);
+                spouseKind = "配偶者特別控除";
+            } else {
+                spouseKind = "配偶者の合計所得金額が" + yenText(*r.spouseSpecial.back().upto) + "超";
+            }
+        }
+    }
+    traceStep(trace, [&](CalcTrace &t) {
+        TraceStep &st =
+            t.add(TraceGroup::YearDeductions, "SpouseDeduction", a.spouseDeduction,
+                  "⑰ 配偶者控除・配偶者特別控除: 本人の合計所得金額の区分（" +
+                      yenText(r.spouseColumns[0]) + "以下／" + yenText(r.spouseColumns[1]) +
+                      "以下／" + yenText(r.spouseColumns[2]) + "以下）と配偶者の合計所得金額による: " +
+                      spouseKind);
+        st.in("本人の合計所得金額", a.totalIncome);
+        if (d.Spouse)
+            st.in("配偶者の合計所得金額", d.Spouse->Income)
+                .in("配偶者の年齢（12月31日）", std::to_string(people.age(*d.Spouse)));
+        if (spouseHit.band)
+            st.table = table(r, spouseHit, "本人区分" + std::to_string(column + 1));
+    });
+
+    // ⑱ 特定親族特別控除, ⑲ 扶養控除と障害者等の控除.
+    std::vector<std::string> depNotes;
+    auto disabilityAmount = [&](const Person &p, bool together) -> std::int64_t {
+        if (p.disability == Disability::Special) {
+            if (together) {
+                ++a.disabledSpecialTogether;
+                return r.disabilitySpecialTogether;
+            }
+            ++a.disabledSpecial;
+            return r.disabilitySpecial;
+        }
+        if (p.disability == Disability::General) {
+            ++a.disabledOther;
+            return r.disabilityGeneral;
+        }
+        return 0;
+    };
+    for (const Person &p : d.Relatives) {
+        const int age = people.age(p);
+        if (!people.isDependant(p)) {
+            if (age >= r.specificFrom && age <= r.specificTo) {
+                BandHit h = Rules::find(r.specificRelative, p.Income);
+                const std::int64_t v = h.band ? h.band->a : 0;
+                a.specificRelative += v;
+                depNotes.push_back(p.Name + ": 特定親族 " + yenText(v));
+            }
+            continue;
+        }
+        std::int64_t v = 0;
+        std::string kind;
+        if (age < r.minDependantAge) {
+            ++a.under16;
+            kind = "年少扶養親族";
+        } else if (age >= r.specificFrom && age <= r.specificTo) {
+            ++a.dependantsSpecific;
+            v = r.dependantSpecific;
+            kind = "特定扶養親族";
+        } else if (age >= r.elderlyAge) {
+            if (p.Lineal && p.Together) {
+                ++a.dependantsElderlyTogether;
+                v = r.dependantParentTogether;
+                kind = "同居老親等";
+            } else {
+                ++a.dependantsElderly;
+                v = r.dependantElderly;
+                kind = "老人扶養親族";
+            }
+        } else {
+            ++a.dependantsOther;
+            v = r.dependantGeneral;
+            kind = "一般の扶養親族";
+        }
+        const std::int64_t dis = disabilityAmount(p, p.Together);
+        a.dependantDeduction += v + dis;
+        depNotes.push_back(p.Name + "（" + std::to_string(age) + "歳）: " + kind + " " + yenText(v) +
+                           (dis ? "、障害者控除 " + yenText(dis) : ""));
+    }
+    if (people.spouseSameLivelihood(d)) {
+        const std::int64_t dis = disabilityAmount(*d.Spouse, d.Spouse->Together);
+        if (dis) {
+            a.dependantDeduction += dis;
+            depNotes.push_back("配偶者: 障害者控除 " + yenText(dis));
+        }
+    }
+    if (d.Self.disability != Disability::None) {
+        const bool sp = d.Self.disability == Disability::Special;
+        a.dependantDeduction += sp ? r.disabilitySpecial : r.disabilityGeneral;
+        depNotes.push_back(std::string("本人: ") + (sp ? "特別障害者 " : "障害者 ") +
+                           yenText(sp ? r.disabilitySpecial : r.disabilityGeneral));
+    }
+    if (d.Self.widow == Widow::Widow && a.totalIncome <= r.widowIncomeLimit) {
+        a.dependantDeduction += r.widowAmount;
+        depNotes.push_back("本人: 寡婦 " + yenText(r.widowAmount));
+    } else if (d.Self.widow == Widow::SingleParent && a.totalIncome <= r.singleParentIncomeLimit) {
+        a.dependantDeduction += r.singleParentAmount;
+        depNotes.push_back("本人: ひとり親 " + yenText(r.singleParentAmount));
+    } else if (d.Self.widow != Widow::None) {
+        depNotes.push_back("本人: 合計所得金額が" + yenText(r.widowIncomeLimit) +
+                           "を超えるため寡婦・ひとり親控除なし");
+    }
+    if (d.Self.Student) {
+        if (a.totalIncome <= r.studentIncomeLimit) {
+            a.dependantDeduction += r.studentAmount;
+            depNotes.push_back("本人: 勤労学生 " + yenText(r.studentAmount));
+        } else {
+            depNotes.push_back("本人: 合計所得金額が" + yenText(r.studentIncomeLimit) +
+                               "を超えるため勤労学生控除なし");
+        }
+    }
+    traceStep(trace, [&](CalcTrace &t) {
+        TraceStep &st = t.add(TraceGroup::YearDeductions, "SpecificRelative", a.specificRelative,
+                              "⑱ 特定親族特別控除: " + std::to_string(r.specificFrom) + "〜" +
+                                  std::to_string(r.specificTo) + "歳で合計所得金額が" +
+                                  yenText(r.dependantIncomeLimit) +
+                                  "を超える親族、その所得の区分による");
+        TraceStep &dt =
+            t.add(TraceGroup::YearDeductions, "DependantDeduction", a.dependantDeduction,
+                  "⑲ 扶養控除と障害者・寡婦・ひとり親・勤労学生の控除（年齢は12月31日、扶養親族は合計所得金額" +
+                      yenText(r.dependantIncomeLimit) + "以下）");
+        for (const std::string &n : depNotes)
+            (n.find("特定親族 ") != std::string::npos ? st : dt).in("", n);
+    });
+
+    // ⑳ 基礎控除.
+    BandHit basicHit = Rules::find(r.basic, a.totalIncome);
+    a.basicDeduction = basicHit.band ? basicHit.band->a : 0;
+    traceStep(trace, [&](CalcTrace &t) {
+        t.add(TraceGroup::YearDeductions, "BasicDeduction", a.basicDeduction,
+              "⑳ 基礎控除: 本人の合計所得金額の区分による")
+            .in("合計所得金額", a.totalIncome)
+            .table = table(r, basicHit, bandText(basicHit));
+    });
+
+    a.deductionsTotal = a.socialDeducted + a.socialDeclared + a.smallBusiness + a.lifeInsurance +
+                        a.earthquakeInsurance + a.spouseDeduction + a.specificRelative +
+                        a.dependantDeduction + a.basicDeduction;
+    a.taxableIncome = std::max<std::int64_t>(a.payIncomeAdjusted - a.deductionsTotal, 0) / 1000 * 1000;
+    traceStep(trace, [&](CalcTrace &t) {
+        t.add(TraceGroup::YearDeductions, "DeductionsTotal", a.deductionsTotal,
+              "㉑ 所得控除の合計 = ⑫ + ⑬ + ⑭ + ⑮ + ⑯ + ⑰ + ⑱ + ⑲ + ⑳");
+        t.add(TraceGroup::YearTax, "TaxableIncome", a.taxableIncome,
+              "㉒ 課税給与所得金額 = ⑪ − ㉑（0円未満は0円）")
+            .in("⑪", a.payIncomeAdjusted)
+            .in("㉑", a.deductionsTotal)
+            .rounded("1,000円未満切捨て");
+    });
+
+    BandHit rateHit = Rules::find(r.rate, a.taxableIncome);
+    if (!rateHit.band) {
+        a.reason = "課税給与所得金額が" + yenText(*r.rate.back().upto) +
+                   "を超えるため年末調整の対象外です";
+        traceStep(trace, [&](CalcTrace &t) {
+            t.add(TraceGroup::YearTax, "Eligible", 0, a.reason).in("㉒", a.taxableIncome);
+        });
+        return a;
+    }
+    a.computedTax = a.taxableIncome * rateHit.band->a / 100 - rateHit.band->b;
+    a.housingCreditAvailable = d.HousingCredit;
+    a.housingCredit = std::min(d.HousingCredit, a.computedTax);
+    a.taxAfterCredit = a.computedTax - a.housingCredit;
+    a.annualTax = annualTaxOf(r, a.taxAfterCredit);
+    a.difference = a.annualTax - a.taxWithheld;
+    a.eligible = true;
+    traceStep(trace, [&](CalcTrace &t) {
+        t.add(TraceGroup::YearTax, "ComputedTax", a.computedTax,
+              "㉓ 算出所得税額: 年末調整のための算出所得税額の速算表（㉒ × " +
+                  std::to_string(rateHit.band->a) + "% − " + yenText(rateHit.band->b) + "）")
+            .in("㉒", a.taxableIncome)
+            .table = table(r, rateHit, bandText(rateHit));
+        t.add(TraceGroup::YearTax, "HousingCredit", a.housingCredit,
+              "㉔ 住宅借入金等特別控除額: 申告額、㉓が限度（控除しきれない額は可能額として源泉徴収票に）")
+            .in("申告額", d.HousingCredit)
+            .in("㉓", a.computedTax);
+        t.add(TraceGroup::YearTax, "TaxAfterCredit", a.taxAfterCredit, "㉕ 年調所得税額 = ㉓ − ㉔");
+        t.add(TraceGroup::YearTax, "AnnualTax", a.annualTax,
+              "㉖ 年調年税額 = ㉕ × " + std::to_string(r.surtaxNum) + " ÷ " +
+                  std::to_string(r.surtaxDen) + "（" + r.surtaxSource + "）")
+            .in("㉕", a.taxAfterCredit)
+            .rounded(yenText(r.surtaxUnit) + "未満切捨て");
+        t.add(TraceGroup::YearTax, "Difference", a.difference,
+              a.difference < 0   ? "㉗ 超過額（還付）= ㉖ − ⑧"
+              : a.difference > 0 ? "㉗ 不足額（徴収）= ㉖ − ⑧"
+                                 : "㉗ 過不足なし = ㉖ − ⑧")
+            .in("㉖", a.annualTax)
+            .in("⑧", a.taxWithheld);
+    });
+    return a;
+}
+
+} // namespace orv::yearend

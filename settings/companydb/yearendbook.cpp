@@ -1,0 +1,138 @@
+#include "settings/companydb/yearendbook.h"
+
+#include "settings/companydb/declarationjson.h"
+
+#include <map>
+
+namespace orv::companydb {
+
+Result<DeclarationState> declarationFor(const Database &db, const std::string &key, int year)
+{
+    DeclarationState s;
+    auto stored = db.declaration(key, year);
+    if (!stored)
+        return stored.status();
+    if (*stored) {
+        auto parsed = parseDeclaration((*stored)->Body);
+        if (!parsed)
+            return Status::error(db.path() + ": the declaration of " + key + " for " +
+                                 std::to_string(year) + " cannot be read: " + parsed.message());
+        s.declaration = parsed->declaration;
+        s.declaration.Confirmed = (*stored)->Confirmed;
+        s.stored = true;
+        s.confirmed = (*stored)->Confirmed;
+        s.body = (*stored)->Body;
+        s.revision = (*stored)->Revision;
+        return s;
+    }
+    auto last = db.declaration(key, year - 1);
+    if (!last)
+        return last.status();
+    if (*last) {
+        auto parsed = parseDeclaration((*last)->Body);
+        if (parsed) {
+            s.declaration = yearend::carryOver(parsed->declaration);
+            s.carried = true;
+        }
+    } else {
+        s.declaration.Confirmed = false;
+    }
+    return s;
+}
+
+bool settlementStale(const EmployeeYearEnd &e)
+{
+    if (!e.inRun && !e.separate)
+        return false;
+    const Settlement &latest = e.separate ? *e.separate : *e.inRun;
+    return latest.Fingerprint != e.fingerprint || e.settled() != e.adjustment.difference;
+}
+
+Result<YearEndBook> computeYearEnd(int year, const yearend::YearFiles &files, const Database &db,
+                                   const yearend::Rules &rules, const std::string &onlyKey,
+                                   bool withTrace)
+{
+    auto figures = yearend::collectYear(year, files);
+    if (!figures)
+        return figures.status();
+    auto settlements = db.settlements(year);
+    if (!settlements)
+        return settlements.status();
+    std::map<std::pair<std::string, bool>, Settlement> settled;
+    for (const Settlement &s : *settlements)
+        settled[{s.UniqueKey, s.Separate}] = s;
+
+    YearEndBook book;
+    book.year = year;
+    book.figures = std::move(*figures);
+    for (const yearend::EmployeeFigures &f : book.figures.employees) {
+        if (!onlyKey.empty() && f.UniqueKey != onlyKey)
+            continue;
+        EmployeeYearEnd e;
+        e.figures = f;
+        auto decl = declarationFor(db, f.UniqueKey, year);
+        if (!decl)
+            return decl.status();
+        e.declaration = std::move(*decl);
+        yearend::AdjustmentInput in;
+        in.year = year;
+        in.pay = f.pay;
+        in.taxWithheld = f.tax;
+        in.social = f.social;
+        in.declaration = e.declaration.confirmed ? &e.declaration.declaration : nullptr;
+        in.otsu = f.otsu;
+        // Left before the company's last pay of the year: paid last before it, and retired.
+        in.leftMidYear = f.retired && f.lastPay < book.figures.companyLastPay &&
+                         (!f.retiredOn.year || f.retiredOn.year == year);
+        if (withTrace)
+            e.trace = std::make_unique<CalcTrace>();
+        e.adjustment = yearend::adjust(in, rules, e.trace.get());
+        e.warnings = f.warnings;
+        for (const std::string &w : e.adjustment.warnings)
+            e.warnings.push_back(w);
+        if (auto it = settled.find({f.UniqueKey, false}); it != settled.end())
+            e.inRun = it->second;
+        if (auto it = settled.find({f.UniqueKey, true}); it != settled.end())
+            e.separate = it->second;
+        e.fingerprint = yearend::fingerprint(f, e.declaration.confirmed ? e.declaration.body : "");
+        e.stale = settlementStale(e);
+
+        YearEndTotals &t = book.totals;
+        ++t.employees;
+        t.pay += e.adjustment.pay;
+        t.taxWithheld += e.adjustment.taxWithheld;
+        if (e.adjustment.eligible) {
+            ++t.eligible;
+            t.annualTax += e.adjustment.annualTax;
+            if (e.adjustment.difference < 0)
+                t.refunds -= e.adjustment.difference;
+            else
+                t.shortfalls += e.adjustment.difference;
+        }
+        t.stale += e.stale ? 1 : 0;
+        book.employees.push_back(std::move(e));
+    }
+    return book;
+}
+
+std::string staleNotice(const std::string &dataDir, const std::string &progDir, int year,
+                        const std::string &downloadedTables)
+{
+    auto db = Database::openForReading(dataDir);
+    if (!db)
+        return {};
+    auto s = (*db)->settlements(year);
+    if (!s || s->empty())
+        return {};
+    auto rules = yearend::Rules::load(progDir, year, downloadedTables);
+    auto files = yearend::loadYearFiles(dataDir, year);
+    if (!rules || !files)
+        return {};
+    auto book = computeYearEnd(year, *files, **db, *rules);
+    if (!book || book->totals.stale == 0)
+        return {};
+    return "年末調整の精算後に支給または申告内容が変わった社員がいます（" +
+           std::to_string(book->totals.stale) + "人）。再度精算してください。";
+}
+
+} // namespace orv::companydb
