@@ -7,6 +7,7 @@
 #include "core/tables/tableset.h"
 #include "core/util/status.h"
 #include "platform/singleinstance.h"
+#include "session/session.h"
 
 #include <memory>
 #include <optional>
@@ -43,12 +44,23 @@ constexpr int kExitBusy = 2;
 // kExitFail when the lock cannot be taken at all).
 int lockForWriting(const Context &ctx, std::optional<SingleInstanceLock> &lock);
 
-// A pay period a command works on. With `writing` the lock is taken before the period is read
-// and held while this lives, so nothing else writes between reading the period and saving it.
+// The session of a command: the settings folder of --base (else the program's), the company data
+// set of --company and its options. What the desktop program would ask or show goes to standard
+// error as notices, and every question takes the answer that changes nothing (NoticePrompter).
+void startSession(const Context &ctx, Session &s);
+// The notices' answerer of every command.
+Prompter &cliNotices();
+
+// A pay period a command works on, opened through the session as the desktop program opens it
+// (its questions printed as notices, then every employee computed as the main window shows
+// them). With `writing` the lock is taken before the period is read and held while this lives,
+// so nothing else writes between reading the period and saving it, and a closed period is
+// refused with kClosedPeriodRefused before anything is done.
 struct CommandPeriod {
     std::optional<SingleInstanceLock> lock;
-    std::string path; // the yearly file
-    std::unique_ptr<PayImage> img = std::make_unique<PayImage>();
+    Session session;
+    std::string path;                           // the yearly file
+    std::unique_ptr<PayImage> &img = session.img; // the period in memory
 };
 // kExitOk with `out` filled; else the exit code, the message printed.
 int openCommandPeriod(const Context &ctx, int year, int period, bool writing, CommandPeriod &out);

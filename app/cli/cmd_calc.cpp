@@ -25,8 +25,6 @@ Date today()
     return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-int todayYear() { return today().year; }
-
 const char *exceptionText(TaxException e)
 {
     switch (e) {
@@ -65,34 +63,31 @@ int cmdCalc(const Context &ctx)
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, "calc: " + s.message());
 
+    // The period as the desktop opens and computes it; its questions are notices on stderr.
     CommandPeriod opened;
     if (int rc = openCommandPeriod(ctx, *year, *period, save, opened); rc != kExitOk)
         return rc;
+    Session &session = opened.session;
     const std::string &path = opened.path;
     std::unique_ptr<PayImage> &img = opened.img;
-
-    auto [opt, items] = loadCalcSettings(ctx, *period);
-    TableSet tables = loadTables(ctx, *year);
+    const SlipItems &items = session.items;
+    const TableSet &tables = session.tables;
     if (Status s = tables.startCheck(); !s)
         return fail(kExitFail, s.message());
 
-    auto id = parseYearFileName(path);
-    bool stop = id && KeisanStop(todayYear(), id->eraCode, id->eraYear);
-    CalcContext cc{opt, items, tables, path, stop};
-    ZenKeisanResult r = ZenKeisan(*img, cc);
+    // Computed again here: a closed period is shown as saved when it is opened.
+    ZenKeisanResult r = session.recalcAll();
     std::vector<int> accepted;
     if (acceptProposed && img->isBonus() && !r.exceptionSlots.empty()) {
         // The law's figure becomes the typed tax of each exception; then the totals follow it.
         switchTaxToManual(*img, r, true);
         accepted = r.exceptionSlots;
-        ZenKeisanResult again = ZenKeisan(*img, cc);
+        ZenKeisanResult again = session.recalcAll();
         again.exceptionSlots = r.exceptionSlots;
         again.exceptions = r.exceptions;
         again.proposed = r.proposed;
         r = again;
     }
-    for (const std::string &e : r.errors)
-        std::cerr << "orvane2-cli: " << e << "\n";
 
     auto out = periodToJson(*img);
     if (img->isBonus() && !r.exceptionSlots.empty()) {
@@ -121,10 +116,13 @@ int cmdCalc(const Context &ctx)
                         {"note", u.note}});
     out["Tables"] = used;
     std::cout << out.dump(2) << "\n";
-    if (stop)
-        std::cerr << "orvane2-cli: 平成24年以前のデータは給与/賞与の計算を行いません。\n";
-    if (!r.errors.empty())
+    if (!r.errors.empty()) {
+        // The opening computed an open period and printed its errors; a closed one it did not.
+        if (session.closed())
+            for (const std::string &e : r.errors)
+                std::cerr << "orvane2-cli: " << e << "\n";
         return kExitFail;
+    }
     if (save) {
         SilentPrompter yes(Prompter::Answer::Yes);
         YearFileRun run;

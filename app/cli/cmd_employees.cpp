@@ -73,6 +73,9 @@ int cmdEmployees(const Context &ctx)
         return fail(kExitUsage, r.message());
     if (r->nextMonthWarning)
         std::cerr << "orvane2-cli: " << kNextMonthExists << "\n";
+    // As the main window does after reading the file: every employee computed again.
+    if (r->count > 0)
+        opened.session.recalcAllAsk();
     if (save) {
         YearFileRun run;
         if (auto saved = SavePeriod(path, *img, yes, run); !saved)

@@ -56,7 +56,7 @@ int cmdRates(const Context &ctx)
         return rc;
     const std::string &path = opened.path;
     std::unique_ptr<PayImage> &img = opened.img;
-    const TableSet tables = loadTables(ctx, *year);
+    const TableSet &tables = opened.session.tables;
     if (!tables.statutory())
         return fail(kExitFail, "rates: " + statutoryRatesProblem(tables));
     auto months = periodMonths(*img, *year);
@@ -102,8 +102,7 @@ int cmdRates(const Context &ctx)
     }
     if (Status s = tables.startCheck(); !s)
         return fail(kExitFail, s.message());
-    const auto [opt, items] = loadCalcSettings(ctx, *period);
-    const ZenKeisanResult r = ZenKeisan(*img, CalcContext{opt, items, tables, path, false});
+    const ZenKeisanResult r = opened.session.recalcAll();
     for (const std::string &e : r.errors)
         std::cerr << "orvane2-cli: " << e << "\n";
     out["applied"] = ratesJson(k);

@@ -8,7 +8,7 @@
 #include "platform/singleinstance.h"
 #include "platform/startcheck.h"
 #include "screens/common/qtprompter.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/main/tfmmain.h"
 #include "settings/datasets/backup.h"
 

@@ -6,7 +6,7 @@
 #include "platform/mailaddress.h"
 #include "screens/masters/masterfields.h"
 #include "screens/common/numedit.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/entry/tfmcalc.h"
 #include "screens/entry/tfmutiwake.h"
 #include "screens/reports/tfminji.h"

@@ -9,7 +9,7 @@
 #include "core/util/sjis.h"
 #include "screens/masters/eradate.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/entry/tfmcalc.h"
 #include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmkenhohyo.h"

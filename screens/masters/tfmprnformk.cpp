@@ -1,7 +1,7 @@
 #include "screens/masters/tfmprnformk.h"
 
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "settings/slipitemsio.h"
 
 #include <QGroupBox>
