@@ -4,7 +4,8 @@
 
 // The program's working state: where things are, the company data set, its settings, the pay
 // period in memory and the tables of its year. Plain C++ (no Qt) so that it can be tested and
-// shared by every window.
+// shared by every window and by orvane2-cli: both open a period through it, so they ask (or
+// print) the same things and compute the same figures.
 
 #include "core/calc/calc.h"
 #include "core/options/option.h"

@@ -9,6 +9,7 @@
 #include "screens/main/tfmmain.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QtTest>
 
 #include <cstring>
