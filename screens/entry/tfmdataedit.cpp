@@ -1,5 +1,6 @@
 #include "screens/entry/tfmdataedit.h"
 
+#include "core/options/itemcaption.h"
 #include "core/util/numtext.h"
 #include "core/util/rounding.h"
 #include "core/util/sjis.h"
@@ -257,7 +258,7 @@ void TfmDataEdit::refreshUtiwake()
 NumEdit *TfmDataEdit::field(const QString &caption) const
 {
     for (const Row &r : m_rows)
-        if (!r.edit->isHidden() && r.label->text() == caption)
+        if (!r.edit->isHidden() && (r.label->text() == caption || r.label->toolTip() == caption))
             return r.edit;
     return nullptr;
 }
@@ -266,7 +267,7 @@ QString TfmDataEdit::caption(NumEdit *f) const
 {
     for (const Row &r : m_rows)
         if (r.edit == f)
-            return r.label->text();
+            return r.label->toolTip();
     return {};
 }
 

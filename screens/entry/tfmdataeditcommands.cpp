@@ -1,6 +1,7 @@
 // The detail entry window: moving between fields and employees, and its buttons and keys.
 #include "screens/entry/tfmdataedit.h"
 
+#include "core/options/itemcaption.h"
 #include "core/util/numtext.h"
 #include "core/util/rounding.h"
 #include "core/util/sjis.h"

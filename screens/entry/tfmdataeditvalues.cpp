@@ -1,6 +1,7 @@
 // The detail entry window: the rows' values, from the records and back, and the calculation.
 #include "screens/entry/tfmdataedit.h"
 
+#include "core/options/itemcaption.h"
 #include "core/util/numtext.h"
 #include "core/util/rounding.h"
 #include "core/util/sjis.h"
@@ -133,7 +134,11 @@ void TfmDataEdit::loadEmployee()
         if (shown && r.group == EntryGroup::Sikyu && r.no == 1 && !img.isBonus())
             caption = f == 2 ? QStringLiteral("日給計") : f == 3 ? QStringLiteral("時給計")
                                                               : QStringLiteral("基本給");
-        r.label->setText(shown ? caption : QString());
+        // The full name where the narrow caption is shortened (the levy).
+        r.label->setText(shown ? QString::fromStdString(std::string(
+                                     NarrowItemCaption(caption.toStdString())))
+                               : QString());
+        r.label->setToolTip(shown ? caption : QString());
         r.edit->setHidden(!shown);
         if (r.group == EntryGroup::Kintai) {
             const bool time = IsJikanItem(r.text);
