@@ -110,6 +110,11 @@ void Session::preparePeriod(const std::string &file, int k)
     int year = fileYear();
     if (year == 0 || tables.year() != year)
         tables = TableSet::load(loc.ProgDir, year ? year : today().year, loc.BaseDir + "tables");
+    // December may be paid in January (the company's setting can change while it is open).
+    if (k == 12 && year != 0 && nextYearTables.year() != year + 1)
+        nextYearTables = TableSet::load(loc.ProgDir, year + 1, loc.BaseDir + "tables");
+    else if (k != 12)
+        nextYearTables = TableSet();
     zeiOk.fill(true);
     periodOpen = true;
 }
@@ -123,11 +128,28 @@ Status Session::openPeriod(const std::string &file, int k)
     return Status::ok();
 }
 
+const TableSet &Session::withholdingTables() const
+{
+    const int year = fileYear();
+    if (year != 0 && withholdingYear(*img, year) != year && nextYearTables.year() != 0)
+        return nextYearTables;
+    return tables;
+}
+
+Status Session::tablesCheck() const
+{
+    if (Status s = tables.startCheck(); !s)
+        return s;
+    return withholdingTables().startCheck();
+}
+
 CalcContext Session::calcContext() const
 {
     // Without the year's tables the figures would be wrong; the period stays as it was saved.
-    const bool withheld = keisanStop() || !tables.startCheck();
-    return CalcContext{opt, items, tables, curFile, withheld};
+    const bool withheld = keisanStop() || !tablesCheck();
+    CalcContext ctx{opt, items, tables, curFile, withheld};
+    ctx.payYearTables = &withholdingTables();
+    return ctx;
 }
 
 ZenKeisanResult Session::recalcAll()
@@ -237,6 +259,13 @@ ZenKeisanResult Session::recalcAllAsk()
     ZenKeisanResult r = recalcAll();
     for (const std::string &e : r.errors)
         ask().error(e);
+    // Taxes waiting for the previous month's run: one notice for all of them.
+    if (!r.notices.empty()) {
+        std::string text;
+        for (const std::string &n : r.notices)
+            text += n + "\r";
+        ask().information(text + kPreviousPayUnknownAdvice);
+    }
     if (img->isBonus() && !r.exceptionSlots.empty()) {
         std::vector<ProposedTax> figures;
         for (std::size_t i = 0; i < r.exceptionSlots.size(); ++i)

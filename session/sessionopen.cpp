@@ -107,7 +107,7 @@ Status Session::openRequestedPeriod(const PeriodRequest &req)
     bool tablesOk = true;
     if (keisanStop()) {
         ask().information("平成24年以前のデータは給与/賞与の計算を行いません。");
-    } else if (Status t = tables.startCheck(); !t) {
+    } else if (Status t = tablesCheck(); !t) {
         ask().error(t.message());
         tablesOk = false;
     }
@@ -253,9 +253,10 @@ void Session::askStatutoryRates()
 std::vector<std::string> Session::tableNotes() const
 {
     std::vector<std::string> notes;
-    if (!keisanStop() && !tables.startCheck())
+    if (!keisanStop() && !tablesCheck())
         notes.push_back(kTablesMissingNote);
-    for (const TableUse &u : tables.uses()) {
+    const TableSet &withholding = withholdingTables();
+    for (const TableUse &u : periodTableUses(tables, withholding)) {
         // A salary period never reads the bonus table (a bonus one reads the monthly table for
         // its exception figures); the rate list only serves the company window's picker.
         if (!u.provisional || u.name == tableKindFile(TableKind::KenhoRitu) ||
@@ -264,8 +265,11 @@ std::vector<std::string> Session::tableNotes() const
         std::string label = u.name;
         if (const auto dot = label.rfind(".dat"); dot != std::string::npos)
             label.erase(dot);
+        // The withholding tables are asked for the year the pay is paid in.
+        const bool tax = u.name == tableKindFile(TableKind::Kyuyo) ||
+                         u.name == tableKindFile(TableKind::Syoyo);
         notes.push_back(label + "は" + std::to_string(u.year) + "年分を使用（" +
-                        std::to_string(tables.year()) + "年分は未発表）");
+                        std::to_string((tax ? withholding : tables).year()) + "年分は未発表）");
     }
     return notes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/cli/commands.h"
+#include "core/calc/calc.h"
 #include "core/options/option.h"
 #include "core/options/slipitems.h"
 #include "core/records/payimage.h"

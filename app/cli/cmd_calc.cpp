@@ -71,9 +71,11 @@ int cmdCalc(const Context &ctx)
     const std::string &path = opened.path;
     std::unique_ptr<PayImage> &img = opened.img;
     const SlipItems &items = session.items;
-    const TableSet &tables = session.tables;
-    if (Status s = tables.startCheck(); !s)
-        return fail(kExitFail, s.message());
+    // Old data is left as saved, before any table is looked for: it has none.
+    const bool stop = session.keisanStop();
+    if (!stop)
+        if (Status s = session.tablesCheck(); !s)
+            return fail(kExitFail, s.message());
 
     // Computed again here: a closed period is shown as saved when it is opened.
     ZenKeisanResult r = session.recalcAll();
@@ -109,9 +111,11 @@ int cmdCalc(const Context &ctx)
         if (SlotInUse(*img, a))
             net.push_back({{"slot", a}, {"SasihikiSikyu", SasihikiSikyu(*img, a, items)}});
     out["NetPay"] = net;
-    // Which year's file each table came from, and why when it is not the year's own.
+    // Which year's file each table came from, and why when it is not the year's own; the
+    // withholding tables are those of the year the pay is paid in. Old data reads none.
     auto used = nlohmann::ordered_json::array();
-    for (const TableUse &u : tables.uses())
+    for (const TableUse &u : stop ? std::vector<TableUse>{}
+                                  : periodTableUses(session.tables, session.withholdingTables()))
         used.push_back({{"file", u.name}, {"year", u.year}, {"provisional", u.provisional},
                         {"note", u.note}});
     out["Tables"] = used;

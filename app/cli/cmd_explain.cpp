@@ -82,10 +82,11 @@ int cmdExplain(const Context &ctx)
     std::unique_ptr<PayImage> &img = opened.img;
     if (!SlotInUse(*img, *slot))
         return fail(kExitFail, "explain: slot " + std::to_string(*slot) + " holds no employee");
-    if (Status s = session.tables.startCheck(); !s)
-        return fail(kExitFail, s.message());
+    // Old data has no working to show, and no tables to look for.
     if (session.keisanStop())
         return fail(kExitFail, "平成24年以前のデータは給与/賞与の計算を行いません。");
+    if (Status s = session.tablesCheck(); !s)
+        return fail(kExitFail, s.message());
     CalcTrace trace;
     CalcContext cc = session.calcContext();
     cc.trace = &trace;

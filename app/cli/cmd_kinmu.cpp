@@ -39,7 +39,7 @@ int cmdKinmu(const Context &ctx)
         return rc;
     const std::string &path = opened.path;
     std::unique_ptr<PayImage> &img = opened.img;
-    if (Status s = opened.session.tables.startCheck(); !s)
+    if (Status s = opened.session.tablesCheck(); !s)
         return fail(kExitFail, s.message());
     const CalcContext cc = opened.session.calcContext();
 

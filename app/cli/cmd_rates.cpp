@@ -100,7 +100,7 @@ int cmdRates(const Context &ctx)
         for (const std::string &name : applyRateChange(*img, *tables.grades(), months->premium))
             ungraded.push_back(name);
     }
-    if (Status s = tables.startCheck(); !s)
+    if (Status s = opened.session.tablesCheck(); !s)
         return fail(kExitFail, s.message());
     const ZenKeisanResult r = opened.session.recalcAll();
     for (const std::string &e : r.errors)

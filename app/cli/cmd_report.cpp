@@ -223,8 +223,10 @@ Result<std::unique_ptr<ReportJob>> openReportJob(const Context &ctx, int gregori
     session.curFile = path;
     if (Status s = session.openSavedPeriod(k); !s)
         return s;
-    if (Status s = session.tables.startCheck(); !s)
-        return s;
+    // Old data is printed as saved: it is not computed and has no tables to look for.
+    if (!session.keisanStop())
+        if (Status s = session.tablesCheck(); !s)
+            return s;
     *job->img = *session.img;
     job->opt = session.opt;
     job->items = session.items;
