@@ -84,6 +84,9 @@ int cmdEmployees(const Context &ctx)
                 c = ' ';
         std::cerr << "orvane2-cli: " << notice << "\n";
     }
+    // As the main window does after reading the file: every employee computed again.
+    if (r->count > 0)
+        opened.session.recalcAllAsk();
     if (save) {
         YearFileRun run;
         if (auto saved = SavePeriod(path, *img, yes, run); !saved)

@@ -45,17 +45,9 @@ int cmdKinmu(const Context &ctx)
         return rc;
     const std::string &path = opened.path;
     std::unique_ptr<PayImage> &img = opened.img;
-    auto [opt, items] = loadCalcSettings(ctx, *period);
-    const CalcTables tables = loadCalcTables(ctx, *year, *img);
-    if (Status s = tables.startCheck(); !s)
+    if (Status s = opened.session.tablesCheck(); !s)
         return fail(kExitFail, s.message());
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    auto id = parseYearFileName(path);
-    const bool stop = id && KeisanStop(tm.tm_year + 1900, id->eraCode, id->eraYear);
-    CalcContext cc{opt, items, tables.tables, path, stop};
-    tables.attach(cc);
+    const CalcContext cc = opened.session.calcContext();
 
     int applied = 0, skipped = 0;
     for (const std::string &f : files) {

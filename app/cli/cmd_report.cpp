@@ -219,40 +219,33 @@ Result<std::unique_ptr<ReportJob>> openReportJob(const Context &ctx, int gregori
         return Status::error(path + ": period " + std::to_string(k) + " has not been created");
     }
     job->period = k;
-    *job->img = *job->year->period(k);
     auto id = parseYearFileName(path);
     if (!id)
         return Status::error(path + ": not a yearly file name");
     job->eraCode = id->eraCode;
     job->eraYear = id->eraYear;
 
+    // The period as the desktop opens and computes it; its questions are notices on stderr.
+    Session session;
+    startSession(ctx, session);
+    session.today = [day = a.today] { return day; };
+    session.curFile = path;
+    if (Status s = session.openSavedPeriod(k); !s)
+        return s;
+    // Old data is printed as saved: it is not computed and has no tables to look for.
+    if (!session.keisanStop())
+        if (Status s = session.tablesCheck(); !s)
+            return s;
+    *job->img = *session.img;
+    job->opt = session.opt;
+    job->items = session.items;
+
     const std::string ini = corpIni(ctx);
-    job->opt = LoadOptions(ini, !findWithholdingFile(dataDir(ctx)).empty());
-    readRounding(ini, k, job->opt);
     job->salaryItems = LoadSlipItems(ini, SlipKind::Kyuyo, true);
     job->bonusItems = LoadSlipItems(ini, SlipKind::Syoyo, true);
-    job->items = k > 12 ? job->bonusItems : job->salaryItems;
     job->memo = readPrintMemo(ini);
     job->daichoAdd = readDaichoAdd(ini);
     job->daichoDel = readDaichoDel(ini);
-
-    // Old data is printed as saved: it is not computed and has no tables to look for.
-    const bool stop = KeisanStop(a.today.year, id->eraCode, id->eraYear);
-    std::optional<CalcTables> tables;
-    if (!stop) {
-        tables = loadCalcTables(ctx, a.year, *job->img);
-        if (Status s = tables->startCheck(); !s)
-            return s;
-    }
-    static const TableSet kNoTables{};
-    CalcContext cc{job->opt, job->items, tables ? tables->tables : kNoTables, path, stop};
-    if (tables)
-        tables->attach(cc);
-    ZenKeisanResult r = ZenKeisan(*job->img, cc);
-    for (const std::string &e : r.errors)
-        std::cerr << "orvane2-cli: " << e << "\n";
-    for (const std::string &n : r.notices)
-        std::cerr << "orvane2-cli: note: " << n << "\n";
     job->label = runLabel(job->eraCode, job->eraYear, k, job->img->Kihon.SikyuKbn,
                           k > 12 ? job->img->Head.SikyuM[k - 13] : 0,
                           {job->opt.SyoyoName, job->opt.TokuSyoyo});

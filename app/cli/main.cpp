@@ -37,6 +37,9 @@ Commands:
                                               for what it still holds (missing bytes as zero,
                                               nothing written)
   period import --year YYYY --period K        write the JSON on standard input as period K
+  period close|reopen --year YYYY --period K  close a paid period (締め): no command and no save
+                                              of the desktop program changes it until it is
+                                              reopened; both are written to the system log
   tables [--year YYYY]                        list the table files a year uses, substitutions
   tax salary AMOUNT | bonus PREV BONUS [--otsu] [--deps N] [--year YYYY]  withholding tax in yen
   calc --year YYYY --period K [--save] [--accept-proposed]

@@ -10,7 +10,7 @@
 #include "platform/startcheck.h"
 #include "screens/common/japanese.h"
 #include "screens/common/qtprompter.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/main/tfmmain.h"
 #include "settings/datasets/backup.h"
 

@@ -160,6 +160,9 @@ void TfmMain::buildMenus()
     addCommand(dataMenu, "mnSaveFile", QStringLiteral("データを保存(&S)..."), true,
                &TfmMain::mnSaveFileClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    // Closing a paid period; checked while the open period is closed.
+    addCommand(dataMenu, "mnSime", QStringLiteral("締め(&K)"), true, &TfmMain::mnSimeClick)
+        ->setCheckable(true);
     dataMenu->addSeparator();
     addCommand(dataMenu, "mnReadKinmu", QStringLiteral("勤務報告データの読み込み(&R)..."), true,
                &TfmMain::mnReadKinmuClick);
@@ -450,7 +453,7 @@ bool TfmMain::openPeriodIntoMain()
     Session &s = m_session;
     setWindowTitle(QtPrompter::toQt(s.periodCaption()));
     // A period rescued read-only is shown as the file holds it: nothing to set up, no calculation.
-    if (s.companyNameEmpty() && !s.readOnly()) {
+    if (s.companyNameEmpty() && !s.readOnly() && !s.closed()) {
         TfmCorpInfo corp(s, this);
         if (corp.exec() != QDialog::Accepted)
             return false;
@@ -467,7 +470,7 @@ bool TfmMain::openPeriodIntoMain()
     button(QStringLiteral("btPrnMeisai"))
         ->setText(s.img->isBonus() ? QStringLiteral("賞与明細") : QStringLiteral("給与明細"));
     m_model->rebuild(m_order, action(QStringLiteral("mnShowRetired"))->isChecked(), true);
-    if (!s.readOnly())
+    if (!s.readOnly() && !s.closed())
         s.recalcAllAsk();
     // Every employee starts checked: the check-all toggle is armed and fired.
     m_armAll = true;

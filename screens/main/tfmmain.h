@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/startmode.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QAbstractTableModel>
 #include <QMainWindow>
@@ -114,6 +114,7 @@ public:
 
 public slots:
     void mnSaveFileClick();
+    void mnSimeClick();
     void mnSelDataClick();
     void mnNewMembClick();
     void mnEditMembClick();

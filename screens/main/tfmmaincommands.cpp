@@ -215,14 +215,18 @@ void TfmMain::updateButtons()
         QAction *a = action(QString::fromLatin1(name));
         a->setEnabled(on && a->property("available").toBool());
     };
-    set("mnSaveFile", open);
-    set("mnReadKinmu", open && !bonus);
-    set("mnCsvRead", open);
+    // A closed period cannot be saved, so nothing that only changes it for saving is offered.
+    const bool closed = m_session.closed();
+    set("mnSaveFile", open && !closed);
+    set("mnSime", open && !m_session.readOnly() && img.Head.Sakusei[img.KikanNo - 1]);
+    action(QStringLiteral("mnSime"))->setChecked(closed);
+    set("mnReadKinmu", open && !bonus && !closed);
+    set("mnCsvRead", open && !closed);
     set("mnCsvWrite", open && named >= 1);
     set("mnSelData", open);
-    set("mnNewMemb", open && named < kSlots && !bonus);
+    set("mnNewMemb", open && named < kSlots && !bonus && !closed);
     set("mnEditMemb", open && named >= 1);
-    set("mnDelMemb", open && named >= 1 && !bonus);
+    set("mnDelMemb", open && named >= 1 && !bonus && !closed);
     set("mnListMemb", open && named >= 1);
     set("mnSeqNo", open && named >= 1);
     set("mnDataEdit", open && slot > 0 && SlotInUse(img, slot) && !IsRetired(img, slot));
@@ -252,6 +256,15 @@ void TfmMain::mnSaveFileClick()
     Result<bool> r = m_session.save(m_session.ask());
     if (!r)
         m_session.ask().error(r.message());
+}
+
+void TfmMain::mnSimeClick()
+{
+    Result<bool> r = m_session.toggleClosed();
+    if (!r)
+        m_session.ask().error(r.message());
+    setWindowTitle(QtPrompter::toQt(m_session.periodCaption()));
+    updateButtons();
 }
 
 bool TfmMain::bonusEditConfirmed()

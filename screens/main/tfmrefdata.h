@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QDialog>
 

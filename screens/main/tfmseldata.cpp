@@ -5,7 +5,7 @@
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
 #include "screens/common/tfmfolder.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/common/tfminpdlg.h"
 #include "screens/main/tfmrefdata.h"
 #include "settings/datasets/backup.h"

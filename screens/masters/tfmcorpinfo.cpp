@@ -6,7 +6,7 @@
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/masters/tfmkenritu.h"
 #include "screens/masters/transferbox.h"
 #include "settings/companydb/companydb.h"

@@ -4,7 +4,7 @@
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/masters/tfmselfont.h"
 #include "screens/main/tfmsetpass.h"
 #include "settings/noticecheck.h"

@@ -21,7 +21,7 @@
 #include "reports/layout/payslips.h"
 #include "reports/model/ledgertable.h"
 #include "reports/model/payslip.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "settings/options.h"
 #include "settings/slipitemsio.h"
 

@@ -10,7 +10,7 @@
 #include "screens/common/qtprompter.h"
 #include "screens/common/slipmemo.h"
 #include "screens/common/tfmnotice.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/reports/tfmpreview.h"
 
 #include <QApplication>

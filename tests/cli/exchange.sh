@@ -16,6 +16,8 @@ printf '%s' '{"Kihon":{"Syamei":"株式会社テスト","Nissu":21,"Jikan":168},
           {"slot":4,"Simei":"鈴木一郎","UniqueKey":"k4","Keitai":3,"Chingin1":1200,"SeqNo":4,"TaiYMD":" 6 331"},
           {"slot":5,"Simei":"田中\"次郎\"","UniqueKey":"k5","Keitai":1,"Chingin1":200000,"SeqNo":5}]}' |
     run period import --year 2026 --period 4 || fail "period import"
+# Computed and saved, as the desktop program leaves a period it has opened.
+run calc --year 2026 --period 4 --save >/dev/null 2>&1 || fail "calc"
 
 # Export, then import of the unchanged file: the period stays byte for byte.
 run employees export --year 2026 --period 4 --out "$root/emp.csv" || fail "export"
