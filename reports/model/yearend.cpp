@@ -118,8 +118,8 @@ YearEndList buildYearEndList(const companydb::YearEndBook &book)
                 e.separate->Difference < 0 ? -e.separate->Difference : e.separate->Difference;
     }
     // The tax withheld in each settlement month: every payment of the year paid that month.
-    for (const yearend::EmployeeFigures &f : book.figures.employees)
-        for (const yearend::Payment &p : f.payments) {
+    for (const companydb::EmployeeYearEnd &e : book.employees)
+        for (const yearend::Payment &p : e.figures.payments) {
             auto it = months.find({p.payDate.year, p.payDate.month});
             if (it != months.end())
                 it->second.withheld += p.tax;
