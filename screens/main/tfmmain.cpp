@@ -95,6 +95,10 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
     setCentralWidget(central);
     m_tablesNote->setObjectName(QStringLiteral("lbTables"));
     statusBar()->addWidget(m_tablesNote);
+    m_yearEndNote = new QLabel(this);
+    m_yearEndNote->setObjectName(QStringLiteral("lbYearEnd"));
+    m_yearEndNote->setStyleSheet(QStringLiteral("color: #b00000"));
+    statusBar()->addWidget(m_yearEndNote);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->hide();
 
@@ -222,6 +226,12 @@ void TfmMain::buildMenus()
     addCommand(mail, "mnMail", QStringLiteral("給与/賞与明細書(&M)..."), false);
     addCommand(mail, "mnMailSelect", QStringLiteral("対象社員を選択(&A)"), true,
                &TfmMain::mnMailSelectClick);
+
+    QMenu *yearEnd = bar->addMenu(QStringLiteral("年末調整(&Y)"));
+    addCommand(yearEnd, "mnYearEndDeclaration", QStringLiteral("年末調整の申告内容(&D)..."), true,
+               &TfmMain::mnYearEndDeclarationClick);
+    addCommand(yearEnd, "mnYearEndList", QStringLiteral("年末調整一覧(&L)..."), true,
+               &TfmMain::mnYearEndListClick);
 
     QMenu *help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     addCommand(help, "mnHelpContents", QStringLiteral("目次(&C)"), true,
@@ -453,7 +463,7 @@ bool TfmMain::openPeriodIntoMain()
         setWindowTitle(QtPrompter::toQt(s.periodCaption()));
     }
     m_tablesNote->setText(tableNotesLine(s));
-    statusBar()->setVisible(!m_tablesNote->text().isEmpty());
+    refreshYearEndNote();
     button(QStringLiteral("btPrnMeisai"))
         ->setText(s.img->isBonus() ? QStringLiteral("賞与明細") : QStringLiteral("給与明細"));
     m_model->rebuild(m_order, action(QStringLiteral("mnShowRetired"))->isChecked(), true);

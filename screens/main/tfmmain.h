@@ -130,6 +130,10 @@ public slots:
     void mnSelectAllClick();
     void mnMailSelectClick();
     void mnShowLogClick();
+    void mnYearEndDeclarationClick();
+    void mnYearEndListClick();
+    // The status bar's line when a year-end settlement no longer matches its figures.
+    void refreshYearEndNote();
     void mnHelpContentsClick();
     void mnHelpKeywordClick();
     void mnFaqClick();
@@ -183,6 +187,7 @@ private:
     QTreeView *m_list;
     QTimer *m_raiseTimer;
     HelpDesk *m_help;
+    QLabel *m_yearEndNote = nullptr; // a stale year-end settlement
     QLabel *m_tablesNote; // the status bar's note of tables standing in for unpublished ones
     std::function<bool()> m_raiseRequested;
     std::map<QString, QAction *> m_actions;
