@@ -123,9 +123,11 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     spf->addRow(QStringLiteral("氏名"), spName);
     auto *spBirth = new QLineEdit(sp);
     spBirth->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+    spBirth->setMaximumWidth(120);
     m_fields[QStringLiteral("Spouse.Birth")] = spBirth;
     m_spouseAge = new QLabel(sp);
     m_spouseAge->setObjectName(QStringLiteral("lbSpouseAge"));
+    m_spouseAge->setMinimumWidth(160);
     auto *birthRow = new QHBoxLayout;
     birthRow->addWidget(spBirth);
     birthRow->addWidget(m_spouseAge);
@@ -169,7 +171,10 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
         {QStringLiteral("氏名"), QStringLiteral("生年月日"), QStringLiteral("年齢"),
          QStringLiteral("所得の見積額"), QStringLiteral("障害者"), QStringLiteral("同居"),
          QStringLiteral("直系尊属"), QStringLiteral("非居住者")});
-    m_relatives->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Fixed widths: the disability boxes in the cells stay where their column is.
+    const int widths[CCount] = {140, 100, 170, 100, 130, 50, 70, 70};
+    for (int c = 0; c < CCount; ++c)
+        m_relatives->setColumnWidth(c, widths[c]);
     m_relatives->setMinimumHeight(140);
     rl->addWidget(m_relatives);
     auto *rb = new QHBoxLayout;

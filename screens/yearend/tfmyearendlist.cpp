@@ -73,6 +73,7 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     outer->addWidget(m_grid, 1);
     m_totals = new QLabel(this);
     m_totals->setObjectName(QStringLiteral("lbTotals"));
+    m_totals->setWordWrap(true);
     outer->addWidget(m_totals);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("lbMessage"));
@@ -143,7 +144,7 @@ void TfmYearEndList::reload()
     m_grid->resizeColumnsToContents();
     QString months;
     for (const reports::SettlementMonth &m : l.months)
-        months += QStringLiteral("　%1年%2月: 徴収税額 %3円、還付 %4円%5")
+        months += QStringLiteral("\n%1年%2月: 徴収税額 %3円、還付 %4円%5")
                       .arg(m.year)
                       .arg(m.month)
                       .arg(QString::fromStdString(FmtKingaku(0, static_cast<double>(m.withheld))))
