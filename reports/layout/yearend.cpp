@@ -178,11 +178,11 @@ void bookHeader(Canvas &c, const TOption &opt, const ListHeading &h, const Withh
     c.PrnFontSize(10);
     char who[64];
     std::snprintf(who, sizeof who, "番号 %d", b.slot);
-    c.PrnText(who, kLeft, 21 + kDrop);
-    c.PrnTextFitted(b.name, 40, 21 + kDrop, 60);
+    c.PrnText(who, kLeft, 22.8 + kDrop);
+    c.PrnTextFitted(b.name, 40, 22.8 + kDrop, 60);
     if (!b.birth.empty())
-        c.PrnText("生年月日 " + b.birth, 102, 21 + kDrop);
-    c.PrnText("申告 " + b.declaration, 148, 21 + kDrop);
+        c.PrnText("生年月日 " + b.birth, 102, 22.8 + kDrop);
+    c.PrnText("申告 " + b.declaration, 148, 22.8 + kDrop);
     c.PrnFontSize(9);
 }
 
@@ -213,13 +213,13 @@ void drawWithholdingBook(Canvas &c, const TOption &opt, const ListHeading &h,
     int sheet = 1;
     c.newPage();
     bookHeader(c, opt, h, b, sheet);
-    double y = kTop + 2;
+    double y = kTop + 3;
     auto room = [&](double need) {
         if (y + need <= kBottom)
             return;
         c.newPage();
         bookHeader(c, opt, h, b, ++sheet);
-        y = kTop + 2;
+        y = kTop + 3;
     };
     bookHeadRow(c, y);
     y += kRow;
