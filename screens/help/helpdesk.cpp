@@ -47,6 +47,7 @@ int HelpDesk::contextOf(const QObject *window)
         {"TfmInji", 260},      {"TfmSendMail", 270}, {"TfmCorpInfo", 310}, {"TfmMembEdit", 320},
         {"TfmMembEditL", 330}, {"TfmOption", 410},  {"TfmCalc", 410},     {"TfmPrnItem", 420},
         {"TfmAbout", 500},     {"TfmSelFont", 18},
+        {"TfmDeclaration", 280}, {"TfmYearEndList", 285},
     };
     if (!window)
         return 0;
