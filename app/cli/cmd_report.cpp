@@ -100,6 +100,7 @@ struct ReportArgs {
     Date today;
     Output output = Output::Ops;
     std::string target; // file, folder or queue
+    std::string company; // the period's company name, UTF-8: a PDF's author
 };
 
 } // namespace
@@ -248,14 +249,23 @@ Result<std::unique_ptr<ReportJob>> openReportJob(const Context &ctx, int gregori
     job->daichoAdd = readDaichoAdd(ini);
     job->daichoDel = readDaichoDel(ini);
 
-    TableSet tables = loadTables(ctx, a.year);
-    if (Status s = tables.startCheck(); !s)
-        return s;
-    CalcContext cc{job->opt, job->items, tables, path,
-                   KeisanStop(a.today.year, id->eraCode, id->eraYear)};
+    // Old data is printed as saved: it is not computed and has no tables to look for.
+    const bool stop = KeisanStop(a.today.year, id->eraCode, id->eraYear);
+    std::optional<CalcTables> tables;
+    if (!stop) {
+        tables = loadCalcTables(ctx, a.year, *job->img);
+        if (Status s = tables->startCheck(); !s)
+            return s;
+    }
+    static const TableSet kNoTables{};
+    CalcContext cc{job->opt, job->items, tables ? tables->tables : kNoTables, path, stop};
+    if (tables)
+        tables->attach(cc);
     ZenKeisanResult r = ZenKeisan(*job->img, cc);
     for (const std::string &e : r.errors)
         std::cerr << "orvane2-cli: " << e << "\n";
+    for (const std::string &n : r.notices)
+        std::cerr << "orvane2-cli: note: " << n << "\n";
     job->label = runLabel(job->eraCode, job->eraYear, k, job->img->Kihon.SikyuKbn,
                           k > 12 ? job->img->Head.SikyuM[k - 13] : 0,
                           {job->opt.SyoyoName, job->opt.TokuSyoyo});
@@ -324,9 +334,13 @@ Status render(const Document &doc, const ReportArgs &a, const std::string &title
     switch (a.output) {
     case Output::Ops:
         return writeOps(doc, a.target);
-    case Output::Pdf:
+    case Output::Pdf: {
         guiApplication();
-        return writePdfTo(doc, a.target);
+        Document titled = doc;
+        titled.title = title;
+        titled.author = a.company;
+        return writePdfTo(titled, a.target);
+    }
     case Output::Png: {
         guiApplication();
         std::error_code ec;
@@ -566,6 +580,8 @@ int reportDenomination(const ReportArgs &a, const ReportJob &job)
     if (Status s = render(doc, a, "給与/賞与支払金種表 " + job.label.title()); !s)
         return fail(kExitFail, s.message());
     reportPages(doc, a);
+    if (table.leftOut > 0)
+        std::cerr << "orvane2-cli: " << reports::denominationLeftOutNote(table.leftOut) << "\n";
     return kExitOk;
 }
 
@@ -669,6 +685,7 @@ int cmdReport(const Context &ctx)
     if (!opened)
         return fail(kExitFail, opened.message());
     const ReportJob &job = **opened;
+    a->company = trim(reports::validText(job.img->Kihon.Syamei.view()));
     switch (kind->kind) {
     case Kind::Slips:
         return reportSlips(*a, job);

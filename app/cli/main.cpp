@@ -37,7 +37,8 @@ Commands:
                                               recompute every employee of the period, print
                                               it as JSON (and save it with --save) with each
                                               employee's net pay (NetPay) and the tables used
-                                              (Tables); a bonus tax exception lists the law's
+                                              (Tables: the tax tables of the year the pay is
+                                              paid in); a bonus tax exception lists the law's
                                               figure (Proposed), which --accept-proposed
                                               enters as the tax
   explain --year YYYY --period K --slot N [--item NAME] [--json]
@@ -91,8 +92,8 @@ Commands:
                                               each employee's pay slip image in a message with
                                               the saved mail text: .eml files in DIR, or handed
                                               to the mail program (xdg-email) one by one; one
-                                              line per employee: handed, written, skipped (an
-                                              unusable address) or failed
+                                              line per employee: handed, written, skipped (no
+                                              address, or an unusable one) or failed
   version                                     the program's version
   update check [--site URL]                   compare with the version the site publishes
   update tables [--site URL] [--yes]          fetch, verify and install the site's signed

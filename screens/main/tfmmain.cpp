@@ -14,6 +14,7 @@
 #include "screens/masters/tfmmembedit.h"
 #include "screens/main/tfmselcorp.h"
 #include "screens/main/tfmseldata.h"
+#include "settings/companydb/yearendbook.h"
 #include "settings/inifile.h"
 #include "settings/options.h"
 
@@ -51,7 +52,7 @@ constexpr const char *kReleaseNotes = "Orvane2.txt";
 TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_mode(mode), m_model(new EmployeeListModel(session, this)),
       m_list(new QTreeView(this)), m_raiseTimer(new QTimer(this)),
-      m_help(new HelpDesk(session.loc.ProgDir, this)), m_tablesNote(new QLabel(this))
+      m_help(new HelpDesk(session.loc.ProgDir, this)), m_tablesNote(new QLabel(this)), m_yearEndNote(new QLabel(this))
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("カナリエ"));
@@ -95,7 +96,6 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
     setCentralWidget(central);
     m_tablesNote->setObjectName(QStringLiteral("lbTables"));
     statusBar()->addWidget(m_tablesNote);
-    m_yearEndNote = new QLabel(this);
     m_yearEndNote->setObjectName(QStringLiteral("lbYearEnd"));
     m_yearEndNote->setStyleSheet(QStringLiteral("color: #b00000"));
     statusBar()->addWidget(m_yearEndNote);
@@ -463,6 +463,7 @@ bool TfmMain::openPeriodIntoMain()
         setWindowTitle(QtPrompter::toQt(s.periodCaption()));
     }
     m_tablesNote->setText(tableNotesLine(s));
+    // Settlements of the year-end adjustment that a later payment or declaration has overtaken.
     refreshYearEndNote();
     button(QStringLiteral("btPrnMeisai"))
         ->setText(s.img->isBonus() ? QStringLiteral("賞与明細") : QStringLiteral("給与明細"));

@@ -187,8 +187,8 @@ private:
     QTreeView *m_list;
     QTimer *m_raiseTimer;
     HelpDesk *m_help;
-    QLabel *m_yearEndNote = nullptr; // a stale year-end settlement
     QLabel *m_tablesNote; // the status bar's note of tables standing in for unpublished ones
+    QLabel *m_yearEndNote; // the status bar's note of year-end settlements gone stale
     std::function<bool()> m_raiseRequested;
     std::map<QString, QAction *> m_actions;
     std::map<QString, QPushButton *> m_buttons;

@@ -436,7 +436,8 @@ void TfmMain::refreshYearEndNote()
             const std::string line = companydb::staleNotice(m_session.dataDir, m_session.loc.ProgDir,
                                                             y, m_session.loc.BaseDir + "tables");
             if (!line.empty())
-                note += (note.empty() ? "" : " ") + std::to_string(y) + "年分: " + line;
+                note += (note.empty() ? "" : " ") +
+                        (y == year ? line : std::to_string(y) + "年分: " + line);
         }
     m_yearEndNote->setText(QString::fromStdString(note));
     statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !note.empty());
