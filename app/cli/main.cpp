@@ -95,6 +95,14 @@ Commands:
   report employees|denomination|residenttax --year YYYY --period K PAGES
                                               employee information list, cash denomination
                                               table, resident tax by municipality (salary runs)
+  report yearend --year YYYY (PAGES | --csv FILE | --xlsx FILE)
+                                              年末調整一覧: each employee's pay, tax withheld,
+                                              annual tax, difference and where it is settled,
+                                              the totals, and the refunds of each settlement
+                                              month against the tax withheld that month
+  report withholdingbook --year YYYY [--slot N | --all] (PAGES | --csv FILE | --xlsx FILE)
+                                              源泉徴収簿: the year's payments by pay date and
+                                              boxes 7-27, one employee a sheet
          PAGES: --ops FILE | --pdf FILE | --png DIR | --printer QUEUE [--today YYYY-MM-DD]
   mail slips --year YYYY --period K [--slot N | --all]
          (--eml DIR [--date RFC5322-DATE] | --send)

@@ -52,6 +52,7 @@ int HelpDesk::contextOf(const QObject *window)
         {"TfmOption", 410},    {"TfmSelFont", 18},   {"TfmPrnItem", 420},  {"TfmPrnFormK", 430},
         {"TfmPrnFormS", 435},  {"TfmSetPass", 440},  {"TfmInpPass", 445},  {"TfmAbout", 500},
         {"TfmHelp", 510},
+        {"TfmDeclaration", 280}, {"TfmYearEndList", 285},
     };
     if (!window)
         return 0;

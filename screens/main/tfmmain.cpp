@@ -101,6 +101,7 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
     m_tablesNote->setObjectName(QStringLiteral("lbTables"));
     statusBar()->addWidget(m_tablesNote);
     m_yearEndNote->setObjectName(QStringLiteral("lbYearEnd"));
+    m_yearEndNote->setStyleSheet(QStringLiteral("color: #b00000"));
     statusBar()->addWidget(m_yearEndNote);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->hide();
@@ -232,6 +233,12 @@ void TfmMain::buildMenus()
     addCommand(mail, "mnMail", QStringLiteral("給与/賞与明細書(&M)..."), false);
     addCommand(mail, "mnMailSelect", QStringLiteral("対象社員を選択(&A)"), true,
                &TfmMain::mnMailSelectClick);
+
+    QMenu *yearEnd = bar->addMenu(QStringLiteral("年末調整(&Y)"));
+    addCommand(yearEnd, "mnYearEndDeclaration", QStringLiteral("年末調整の申告内容(&D)..."), true,
+               &TfmMain::mnYearEndDeclarationClick);
+    addCommand(yearEnd, "mnYearEndList", QStringLiteral("年末調整一覧(&L)..."), true,
+               &TfmMain::mnYearEndListClick);
 
     QMenu *help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     addCommand(help, "mnHelpContents", QStringLiteral("目次(&C)"), true,
@@ -464,9 +471,7 @@ bool TfmMain::openPeriodIntoMain()
     }
     m_tablesNote->setText(tableNotesLine(s));
     // Settlements of the year-end adjustment that a later payment or declaration has overtaken.
-    m_yearEndNote->setText(QString::fromStdString(companydb::staleNotice(
-        s.dataDir, s.loc.ProgDir, s.fileYear(), s.loc.BaseDir + "tables")));
-    statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !m_yearEndNote->text().isEmpty());
+    refreshYearEndNote();
     button(QStringLiteral("btPrnMeisai"))
         ->setText(s.img->isBonus() ? QStringLiteral("賞与明細") : QStringLiteral("給与明細"));
     m_model->rebuild(m_order, action(QStringLiteral("mnShowRetired"))->isChecked(), true);

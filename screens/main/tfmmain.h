@@ -131,6 +131,10 @@ public slots:
     void mnSelectAllClick();
     void mnMailSelectClick();
     void mnShowLogClick();
+    void mnYearEndDeclarationClick();
+    void mnYearEndListClick();
+    // The status bar's line when a year-end settlement no longer matches its figures.
+    void refreshYearEndNote();
     void mnHelpContentsClick();
     void mnHelpKeywordClick();
     void mnFaqClick();

@@ -10,6 +10,12 @@
 #include "screens/reports/tfminji.h"
 #include "screens/reports/tfmsendmail.h"
 #include "screens/entry/tfmlistinp.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include "screens/yearend/tfmdeclaration.h"
+#include "screens/yearend/tfmyearendlist.h"
+#include "settings/companydb/yearendbook.h"
 #include "screens/masters/tfmmembedit.h"
 #include "screens/masters/tfmmembeditl.h"
 #include "screens/masters/tfmoption.h"
@@ -414,6 +420,40 @@ void TfmMain::mnShowLogClick()
 {
     TfmShowLog dlg(m_session, this);
     dlg.exec();
+}
+
+void TfmMain::mnYearEndDeclarationClick()
+{
+    const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
+    TfmDeclaration dlg(m_session.dataDir, m_session.loc.BaseDir, year, this);
+    dlg.exec();
+    refreshYearEndNote();
+}
+
+void TfmMain::mnYearEndListClick()
+{
+    const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
+    TfmYearEndList dlg(m_session, year, this);
+    dlg.exec();
+    refreshYearEndNote();
+}
+
+void TfmMain::refreshYearEndNote()
+{
+    // The year of the open file, and in its first months the year before (its settlement may
+    // be in a run paid in January).
+    std::string note;
+    const int year = m_session.fileYear();
+    if (year)
+        for (int y : {year - 1, year}) {
+            const std::string line = companydb::staleNotice(m_session.dataDir, m_session.loc.ProgDir,
+                                                            y, m_session.loc.BaseDir + "tables");
+            if (!line.empty())
+                note += (note.empty() ? "" : " ") +
+                        (y == year ? line : std::to_string(y) + "年分: " + line);
+        }
+    m_yearEndNote->setText(QString::fromStdString(note));
+    statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !note.empty());
 }
 
 bool TfmMain::printTargetsChecked()

@@ -95,7 +95,7 @@ void ScreenHelpTest::contentsKeywordsAndSearch()
     help->browser()->forward();
     QCOMPARE(help->currentPage(), QStringLiteral("about.html"));
     orvScreenshot(help, QStringLiteral("TfmHelp_about"));
-    for (int context : {18, 220, 230, 240, 250, 260, 270, 310, 320, 330, 410, 420, 500}) {
+    for (int context : {18, 220, 230, 240, 250, 260, 270, 280, 285, 310, 320, 330, 410, 420, 500}) {
         const std::string page = desk.pageOf(context);
         QVERIFY2(!page.empty() && QFile::exists(QString::fromStdString(desk.helpDir() + page)),
                  qPrintable(QString::number(context)));
