@@ -60,10 +60,10 @@ struct Year {
     YearData data() const { return {year, snap}; }
 };
 
-struct Run {
+struct Determinations {
     PayHistory history;
     DeterminationInput in;
-    Run(std::vector<YearData> years, int gradeYear, InsuranceOffice office = {},
+    Determinations(std::vector<YearData> years, int gradeYear, InsuranceOffice office = {},
         std::map<std::string, InsuredInfo> info = {})
         : history(std::move(years), office.closing), in{history, grades(gradeYear), office, std::move(info)}
     {
@@ -104,7 +104,7 @@ TEST(Santei, MonthsUnder17DaysLeftOutAndTheAverageFloored)
     y.absent(4, 1, 15); // April: 30 - 15 = 15 days
     y.pay(5, 1, 310001, 22, 300000);
     y.pay(6, 1, 320000, 22, 300000);
-    Run r({y.data()}, 2026);
+    Determinations r({y.data()}, 2026);
     auto s = santeiDetermination(r.in, 2026);
     ASSERT_EQ(s.size(), 1u);
     const SanteiEntry &e = s[0];
@@ -129,7 +129,7 @@ TEST(Santei, PaidInTheMonthAfterWorkCountsTheMonthWorked)
     Year y(2026, 1);
     for (int k = 1; k <= 6; ++k)
         y.pay(k, 1, 100000 * k, 10, 200000);
-    Run r({y.data()}, 2026);
+    Determinations r({y.data()}, 2026);
     auto s = santeiDetermination(r.in, 2026);
     ASSERT_EQ(s.size(), 1u);
     ASSERT_EQ(s[0].months.size(), 3u);
@@ -160,7 +160,7 @@ TEST(Santei, ElevenDaysForShortTimeWorkersAndFifteenForPartTimers)
             y.pay(k, 1, 100000 + k, 5, 1000);
             y.hourly(k, 1, k >= 4 && k <= 6 ? c.days[k - 4] : 20);
         }
-        Run r({y.data()}, 2026, InsuranceOffice{c.specified, 31}, {{"key1", InsuredInfo{{}, c.shortTime, false}}});
+        Determinations r({y.data()}, 2026, InsuranceOffice{c.specified, 31}, {{"key1", InsuredInfo{{}, c.shortTime, false}}});
         auto s = santeiDetermination(r.in, 2026);
         ASSERT_EQ(s.size(), 1u) << c.what;
         for (int i = 0; i < 3; ++i)
@@ -183,7 +183,7 @@ TEST(Santei, ExcludedWithTheirReasonAndNoMonthKeepsThePreviousGrade)
     y.snap->edit(7).Syain[1].TaiYMD.set("080630");
     for (int k = 4; k <= 9; ++k)
         y.snap->edit(k).Koujo[3].SyahoSantei = 360000;
-    Run r({y.data()}, 2026, {}, {{"key2", InsuredInfo{Date{2026, 6, 1}, false, false}}});
+    Determinations r({y.data()}, 2026, {}, {{"key2", InsuredInfo{Date{2026, 6, 1}, false, false}}});
     auto s = santeiDetermination(r.in, 2026);
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0].excluded.value_or(""), "6月30日以前に退職");
@@ -201,7 +201,7 @@ TEST(Santei, From2027SeptemberThePensionGoesToGrade33)
         Year y(year);
         for (int k = 1; k <= 8; ++k)
             y.pay(k, 1, 700000, 37, 700000);
-        Run r({y.data()}, year);
+        Determinations r({y.data()}, year);
         auto s = santeiDetermination(r.in, year);
         ASSERT_EQ(s.size(), 1u);
         EXPECT_EQ(s[0].healthGrade, 37);
@@ -244,8 +244,8 @@ std::vector<GetsuhenEntry> change(int grade, std::int64_t payBefore, std::int32_
         y.pay(k, 1, k < 5 ? payBefore : avg, grade, k < 5 ? before : after);
     if (shortDays)
         y.absent(6, 1, 31 - shortDays);
-    static std::vector<std::unique_ptr<Run>> runs;
-    runs.push_back(std::make_unique<Run>(std::vector<YearData>{y.data()}, year));
+    static std::vector<std::unique_ptr<Determinations>> runs;
+    runs.push_back(std::make_unique<Determinations>(std::vector<YearData>{y.data()}, year));
     return getsuhenCandidates(runs.back()->in, year);
 }
 
@@ -300,7 +300,7 @@ TEST(Getsuhen, PensionTopAfterTheCapRises)
     Year y(2027);
     for (int k = 1; k <= 8; ++k)
         y.pay(k, 1, k < 6 ? 650000 : 700000, 35, k < 6 ? 650000 : 700000);
-    Run r({y.data()}, 2027);
+    Determinations r({y.data()}, 2027);
     auto list = getsuhenCandidates(r.in, 2027);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].effective, (YearMonth{2027, 9}));
@@ -320,7 +320,7 @@ TEST(Getsuhen, TooFewDaysOrPaymentsStillListedWithTheReason)
     Year y(2026);
     for (int k = 1; k <= 6; ++k)
         y.pay(k, 1, k < 5 ? 300000 : 400000, 22, k < 5 ? 300000 : 400000);
-    Run r({y.data()}, 2026);
+    Determinations r({y.data()}, 2026);
     auto open = getsuhenCandidates(r.in, 2026);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].months.size(), 2u);
@@ -334,7 +334,7 @@ TEST(Getsuhen, ChangeAcrossTheYearEndReadsTheNextFile)
         a.pay(k, 1, k < 11 ? 300000 : 400000, 22, k < 11 ? 300000 : 400000);
     for (int k = 1; k <= 2; ++k)
         b.pay(k, 1, 400000, 22, 400000);
-    Run r({a.data(), b.data()}, 2026);
+    Determinations r({a.data(), b.data()}, 2026);
     auto list = getsuhenCandidates(r.in, 2026);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].changeMonth, (YearMonth{2026, 11}));
