@@ -7,6 +7,7 @@ PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libjpeg62-turbo-dev libxlsxwriter-dev libcurl4-openssl-dev libsodium-dev
     nlohmann-json3-dev fonts-ipafont-gothic fonts-ipafont-mincho
+    libsqlite3-dev # the company database (company.db)
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev # the fuzz targets: clang++ -fsanitize=fuzzer and libFuzzer itself
     # printing: libcups to hand jobs to CUPS; the print test's private CUPS daemon with a PDF

@@ -1,0 +1,123 @@
+// The company database's schema: the one place each version is defined. Version v + 1 is what
+// kMigrations[v] makes of version v; version 0 is an empty file. A later change appends a
+// migration, never edits one that has shipped.
+#include "settings/companydb/companydb.h"
+
+#include <sqlite3.h>
+
+#include <iterator>
+#include <string>
+
+namespace orv::companydb {
+namespace {
+
+const char *const kMigrations[] = {
+    // 0 -> 1: the first schema.
+    R"sql(
+CREATE TABLE company (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    Zip TEXT, Address TEXT, Tel TEXT, Owner TEXT,
+    HouNo TEXT CHECK (HouNo IS NULL OR (length(HouNo) = 13 AND HouNo NOT GLOB '*[^0-9]*')),
+    Closing INTEGER CHECK (Closing IS NULL OR Closing BETWEEN 1 AND 31),
+    OfficePref TEXT, OfficeDistrict TEXT, OfficeSymbol TEXT, OfficeNumber TEXT,
+    Specified INTEGER NOT NULL DEFAULT 0 CHECK (Specified IN (0, 1)),
+    TransferCode TEXT, TransferName TEXT, TransferBank TEXT, TransferBranch TEXT,
+    TransferType INTEGER CHECK (TransferType IS NULL OR TransferType IN (1, 2, 4)),
+    TransferNumber TEXT,
+    TransferCRLF INTEGER NOT NULL DEFAULT 0 CHECK (TransferCRLF IN (0, 1))
+);
+CREATE TABLE employee (
+    UniqueKey TEXT PRIMARY KEY NOT NULL CHECK (length(UniqueKey) BETWEEN 1 AND 16),
+    Kana TEXT, Hired TEXT, Post TEXT, EDelivery TEXT, InsuredNo TEXT, PensionNo TEXT,
+    ShortTime INTEGER NOT NULL DEFAULT 0 CHECK (ShortTime IN (0, 1)),
+    Over70 INTEGER NOT NULL DEFAULT 0 CHECK (Over70 IN (0, 1))
+);
+CREATE TABLE employee_year (
+    UniqueKey TEXT NOT NULL REFERENCES employee (UniqueKey) ON DELETE CASCADE,
+    Year INTEGER NOT NULL CHECK (Year BETWEEN 1989 AND 2100),
+    Address TEXT, Municipality TEXT,
+    Ordinary TEXT CHECK (Ordinary IS NULL OR Ordinary IN ('普A', '普B', '普C', '普D', '普E', '普F')),
+    PRIMARY KEY (UniqueKey, Year)
+);
+CREATE TABLE municipality (
+    Code TEXT PRIMARY KEY NOT NULL CHECK (length(Code) = 6 AND Code NOT GLOB '*[^0-9]*'),
+    Name TEXT NOT NULL,
+    Designation TEXT
+);
+CREATE TABLE account (
+    UniqueKey TEXT NOT NULL REFERENCES employee (UniqueKey) ON DELETE CASCADE,
+    Rank INTEGER NOT NULL CHECK (Rank IN (1, 2)),
+    Bank TEXT NOT NULL, Branch TEXT NOT NULL,
+    Type INTEGER NOT NULL CHECK (Type IN (1, 2, 4)),
+    Number TEXT NOT NULL, Holder TEXT NOT NULL,
+    Fixed INTEGER CHECK (Fixed IS NULL OR Fixed >= 0),
+    PRIMARY KEY (UniqueKey, Rank)
+);
+CREATE TABLE declaration (
+    UniqueKey TEXT NOT NULL REFERENCES employee (UniqueKey) ON DELETE CASCADE,
+    Year INTEGER NOT NULL CHECK (Year BETWEEN 1989 AND 2100),
+    Body TEXT NOT NULL,
+    Confirmed INTEGER NOT NULL CHECK (Confirmed IN (0, 1)),
+    Revision INTEGER NOT NULL,
+    PRIMARY KEY (UniqueKey, Year)
+);
+CREATE TABLE settlement (
+    UniqueKey TEXT NOT NULL REFERENCES employee (UniqueKey) ON DELETE CASCADE,
+    Year INTEGER NOT NULL CHECK (Year BETWEEN 1989 AND 2100),
+    Separate INTEGER NOT NULL CHECK (Separate IN (0, 1)),
+    Period INTEGER NOT NULL CHECK (Period BETWEEN 0 AND 15),
+    PayFileYear INTEGER NOT NULL,
+    Omit INTEGER NOT NULL CHECK (Omit IN (0, 1)),
+    AnnualTax INTEGER NOT NULL, TaxWithheld INTEGER NOT NULL, Difference INTEGER NOT NULL,
+    Fingerprint TEXT NOT NULL,
+    SettledAt TEXT NOT NULL,
+    PRIMARY KEY (UniqueKey, Year, Separate)
+);
+)sql",
+};
+
+static_assert(std::size(kMigrations) == kSchemaVersion, "one migration per schema version");
+
+int userVersion(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    int v = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
+} // namespace
+
+int migrationCount() { return static_cast<int>(std::size(kMigrations)); }
+
+Status migrate(sqlite3 *db, const std::string &path)
+{
+    const int from = userVersion(db);
+    if (from < 0)
+        return Status::error(std::string(kDamagedMessage) + "（" + path + "）" +
+                             sqlite3_errmsg(db));
+    if (from > kSchemaVersion)
+        return Status::error(std::string(kNewerMessage) + "（" + path + ": version " +
+                             std::to_string(from) + "）");
+    if (from == kSchemaVersion)
+        return Status::ok();
+    std::string sql = "BEGIN IMMEDIATE;\n";
+    for (int v = from; v < kSchemaVersion; ++v)
+        sql += kMigrations[v];
+    sql += "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\nCOMMIT;";
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return Status::error(path + ": the database could not be brought from version " +
+                             std::to_string(from) + " to " + std::to_string(kSchemaVersion) +
+                             ": " + msg);
+    }
+    return Status::ok();
+}
+
+} // namespace orv::companydb

@@ -1,0 +1,269 @@
+#include "settings/companydb/companydb.h"
+
+#include "platform/singleinstance.h"
+#include "settings_fixture.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace orv::test {
+namespace {
+
+using companydb::Database;
+
+class CompanyDbTest : public SettingsDir {
+protected:
+    std::string db() const { return path(companydb::kFileName).string(); }
+
+    static std::string pragma(sqlite3 *h, const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        std::string v;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            v = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return v;
+    }
+    static unsigned mode(const std::string &p)
+    {
+        struct stat st{};
+        ::stat(p.c_str(), &st);
+        return st.st_mode & 0777;
+    }
+    // A file of schema version `v` made with plain SQLite, as an earlier program left it.
+    void makeVersion(int v)
+    {
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(db().c_str(), &h), SQLITE_OK);
+        if (v == 0)
+            sqlite3_exec(h, "CREATE TABLE unrelated (x); DROP TABLE unrelated;", nullptr, nullptr,
+                         nullptr);
+        sqlite3_close(h);
+    }
+};
+
+TEST_F(CompanyDbTest, NewFileIsPrivateRollbackJournalledWithForeignKeys)
+{
+    const mode_t old = ::umask(0);
+    auto d = Database::openFile(db(), true);
+    ::umask(old);
+    ASSERT_TRUE(d) << d.message();
+    EXPECT_EQ(mode(db()), 0600u);
+    sqlite3 *h = (*d)->handle();
+    EXPECT_EQ(pragma(h, "PRAGMA user_version"), std::to_string(companydb::kSchemaVersion));
+    EXPECT_EQ(pragma(h, "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(pragma(h, "PRAGMA foreign_keys"), "1");
+    // A row of a table keyed by an employee needs the employee: the foreign key holds.
+    EXPECT_NE(sqlite3_exec(h,
+                           "INSERT INTO declaration VALUES ('nobody', 2026, '{}', 1, 1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+}
+
+TEST_F(CompanyDbTest, RowsRoundTripAndCodesKeepLeadingZeros)
+{
+    {
+        auto d = Database::openFile(db(), true);
+        ASSERT_TRUE(d) << d.message();
+        Database &w = **d;
+        companydb::EmployeeProfile p;
+        p.UniqueKey = "260101_090000";
+        p.Kana = "ヤマダ　タロウ";
+        p.Hired = "2020-04-01";
+        p.InsuredNo = "007";
+        p.ShortTime = true;
+        ASSERT_TRUE(w.putProfile(p));
+        ASSERT_TRUE(w.putEmployeeYear({p.UniqueKey, 2027, "東京都", "011002", "普B"}));
+        ASSERT_TRUE(w.putMunicipality({"011002", "札幌市", "0001234"}));
+        ASSERT_TRUE(w.putAccounts(p.UniqueKey, {{p.UniqueKey, 1, "0005", "001", "0012345", 1,
+                                                 "ﾔﾏﾀﾞ ﾀﾛｳ", 50000},
+                                                {p.UniqueKey, 2, "0009", "010", "7654321", 1,
+                                                 "ﾔﾏﾀﾞ ﾀﾛｳ", std::nullopt}}));
+        companydb::CompanyInfo c;
+        c.Tel = "03-1234-5678";
+        c.HouNo = "0123456789012";
+        c.Closing = 20;
+        ASSERT_TRUE(w.putCompany(c));
+        ASSERT_TRUE(w.putDeclaration(p.UniqueKey, 2026, R"({"OtherIncome":0})", false));
+        ASSERT_TRUE(w.putDeclaration(p.UniqueKey, 2026, R"({"OtherIncome":1})", true));
+        companydb::Settlement s;
+        s.UniqueKey = p.UniqueKey;
+        s.Year = 2026;
+        s.Period = 12;
+        s.PayFileYear = 2026;
+        s.AnnualTax = 26100;
+        s.TaxWithheld = 51845;
+        s.Difference = -25745;
+        s.Fingerprint = "abc";
+        ASSERT_TRUE(w.putSettlement(s));
+    }
+    auto d = Database::openForReading(path("").string());
+    ASSERT_TRUE(d) << d.message();
+    const Database &r = **d;
+    EXPECT_FALSE(r.writable());
+    auto p = r.profile("260101_090000");
+    ASSERT_TRUE(p && p->has_value());
+    EXPECT_EQ((*p)->Kana, "ヤマダ　タロウ");
+    EXPECT_EQ((*p)->InsuredNo, "007");
+    EXPECT_TRUE((*p)->ShortTime);
+    EXPECT_FALSE((*p)->Post.has_value());
+    auto y = r.employeeYear("260101_090000", 2027);
+    ASSERT_TRUE(y && y->has_value());
+    EXPECT_EQ((*y)->Municipality, "011002");
+    EXPECT_EQ((*y)->Ordinary, "普B");
+    auto m = r.municipalities();
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->size(), 1u);
+    EXPECT_EQ((*m)[0].Designation, "0001234");
+    auto a = r.accounts("260101_090000");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->size(), 2u);
+    EXPECT_EQ((*a)[0].Bank, "0005");
+    EXPECT_EQ((*a)[0].Fixed, 50000);
+    EXPECT_FALSE((*a)[1].Fixed.has_value());
+    auto c = r.company();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->HouNo, "0123456789012");
+    EXPECT_EQ(c->Closing, 20);
+    auto decl = r.declaration("260101_090000", 2026);
+    ASSERT_TRUE(decl && decl->has_value());
+    EXPECT_EQ((*decl)->Body, R"({"OtherIncome":1})");
+    EXPECT_TRUE((*decl)->Confirmed);
+    EXPECT_EQ((*decl)->Revision, 2); // every save a higher revision
+    auto s = r.settlements(2026);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->size(), 1u);
+    EXPECT_EQ((*s)[0].Difference, -25745);
+    EXPECT_FALSE((*s)[0].SettledAt.empty());
+}
+
+TEST_F(CompanyDbTest, SchemaChecksRefuseImpossibleValues)
+{
+    auto d = Database::openFile(db(), true);
+    ASSERT_TRUE(d);
+    Database &w = **d;
+    companydb::CompanyInfo c;
+    c.Closing = 32;
+    EXPECT_FALSE(w.putCompany(c));
+    EXPECT_FALSE(w.putMunicipality({"1100", "short", std::nullopt}));
+    EXPECT_FALSE(w.putEmployeeYear({"k", 2026, std::nullopt, std::nullopt, "普G"}));
+    EXPECT_FALSE(w.putAccounts("k", {{"k", 1, "0005", "001", "1", 3, "X", std::nullopt}}));
+}
+
+TEST_F(CompanyDbTest, ReaderOfAMissingFileSeesAnEmptyDatabaseAndCreatesNothing)
+{
+    auto d = Database::openForReading(path("").string());
+    ASSERT_TRUE(d) << d.message();
+    auto decl = (*d)->declarations(2026);
+    ASSERT_TRUE(decl);
+    EXPECT_TRUE(decl->empty());
+    EXPECT_FALSE(std::filesystem::exists(db()));
+}
+
+// Every earlier version is brought up to the current one; a reader migrates only its copy.
+TEST_F(CompanyDbTest, MigratesFromEveryEarlierVersion)
+{
+    ASSERT_EQ(companydb::migrationCount(), companydb::kSchemaVersion);
+    for (int v = 0; v < companydb::kSchemaVersion; ++v) {
+        SCOPED_TRACE(v);
+        std::filesystem::remove(db());
+        makeVersion(v);
+        {
+            auto r = Database::openFile(db(), false);
+            ASSERT_TRUE(r) << r.message();
+            EXPECT_TRUE((*r)->declarations(2026));
+        }
+        sqlite3 *h = nullptr;
+        sqlite3_open(db().c_str(), &h);
+        EXPECT_EQ(pragma(h, "PRAGMA user_version"), std::to_string(v)); // file untouched
+        sqlite3_close(h);
+        auto w = Database::openFile(db(), true);
+        ASSERT_TRUE(w) << w.message();
+        EXPECT_EQ(pragma((*w)->handle(), "PRAGMA user_version"),
+                  std::to_string(companydb::kSchemaVersion));
+        EXPECT_TRUE((*w)->putDeclaration("k", 2026, "{}", true));
+    }
+}
+
+TEST_F(CompanyDbTest, NewerSchemaIsRefused)
+{
+    {
+        sqlite3 *h = nullptr;
+        sqlite3_open(db().c_str(), &h);
+        sqlite3_exec(h, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    for (bool writable : {false, true}) {
+        auto d = Database::openFile(db(), writable);
+        ASSERT_FALSE(d);
+        EXPECT_NE(d.message().find(companydb::kNewerMessage), std::string::npos);
+    }
+}
+
+TEST_F(CompanyDbTest, DamagedFileIsRefusedAndLeftForRescue)
+{
+    {
+        auto d = Database::openFile(db(), true);
+        ASSERT_TRUE(d);
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE((*d)->putDeclaration("k" + std::to_string(i), 2026,
+                                             std::string(300, 'x'), true));
+    }
+    std::string bytes = readBytes(db());
+    ASSERT_GT(bytes.size(), 8192u);
+    struct Case {
+        const char *what;
+        std::string damaged;
+    };
+    std::string pageBroken = bytes;
+    for (std::size_t i = 4096 + 8; i < 4096 + 200; ++i) // a b-tree page's cell pointers
+        pageBroken[i] = '\xff';
+    const Case cases[] = {
+        {"not a database", std::string(4096, 'z')},
+        {"a broken page", pageBroken},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(companydb::kFileName, c.damaged);
+        for (bool writable : {false, true}) {
+            auto d = Database::openFile(db(), writable);
+            ASSERT_FALSE(d);
+            EXPECT_NE(d.message().find(companydb::kDamagedMessage), std::string::npos)
+                << d.message();
+        }
+        EXPECT_EQ(readBytes(db()), c.damaged);
+    }
+}
+
+TEST_F(CompanyDbTest, WriterNeedsTheLockAndCopiesAreWholeAndPrivate)
+{
+    auto lock = SingleInstanceLock::acquire(path("").string());
+    ASSERT_TRUE(lock.acquired());
+    {
+        auto d = Database::openForWriting(path("").string(), lock);
+        ASSERT_TRUE(d) << d.message();
+        ASSERT_TRUE((*d)->putDeclaration("k", 2026, R"({"a":1})", true));
+    }
+    lock.release();
+    EXPECT_FALSE(Database::openForWriting(path("").string(), lock));
+
+    bool copied = false;
+    const std::string copy = path("copy.db").string();
+    ASSERT_TRUE(companydb::copyDatabase(db(), copy, &copied));
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(mode(copy), 0600u);
+    auto r = Database::openFile(copy, false);
+    ASSERT_TRUE(r) << r.message();
+    auto decl = (*r)->declaration("k", 2026);
+    ASSERT_TRUE(decl && decl->has_value());
+    EXPECT_EQ((*decl)->Body, R"({"a":1})");
+
+    copied = true;
+    EXPECT_TRUE(companydb::copyDatabase(path("none.db").string(), copy, &copied));
+    EXPECT_FALSE(copied);
+    EXPECT_TRUE(std::filesystem::exists(copy)); // nothing to copy leaves the target alone
+}
+
+} // namespace
+} // namespace orv::test
