@@ -39,6 +39,7 @@ int cmdRestore(const Context &ctx);
 int cmdKinmu(const Context &ctx);
 int cmdEmployees(const Context &ctx);
 int cmdLog(const Context &ctx);
+int cmdInsurance(const Context &ctx);
 
 // Prints "orvane2-cli: <message>" to stderr and returns the code.
 int fail(int code, const std::string &message);

@@ -118,6 +118,23 @@ Commands:
                                               to, or "skipped" and why (exit 2 when any was)
   log [show | csv FILE | clear --yes]         the company's system log: its lines, the viewer's
                                               CSV file (Shift-JIS), or deleting it
+  insurance settings [--year YYYY] [--save]   the office and each employee's insurance data
+                                              (整理番号, 基礎年金番号, ...) as JSON; --save merges
+                                              the JSON on standard input (absent keys kept,
+                                              null clears)
+  insurance santei --year YYYY [--json]       定時決定: April to June payments, base days,
+                                              average and the grades from September
+  insurance getsuhen --year YYYY [--json]     随時改定 candidates: fixed-pay changes paid in the
+                                              year, revised or why not
+  insurance bonus --year YYYY --period K [--json]
+                                              賞与支払届 figures: standard bonus amounts after
+                                              the health and pension caps
+  insurance apply --year YYYY (--santei | --getsuhen SLOT... | --getsuhen --key KEY)
+                  [--save]                    the new grades and premiums into the periods of
+                                              the effective premium month and after; without
+                                              --save only the list
+  insurance egov --year YYYY (--santei | --getsuhen SLOT... | --bonus K) --out FILE
+                                              the pension office's file SHFD0006.CSV (CP932)
 )";
 
 std::string programDir()
@@ -180,6 +197,7 @@ int main(int argc, char **argv)
         {"kinmu", cmdKinmu},
         {"employees", cmdEmployees},
         {"log", cmdLog},
+        {"insurance", cmdInsurance},
     };
     auto it = commands.find(rest.front());
     if (it == commands.end())

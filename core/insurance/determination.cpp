@@ -404,9 +404,15 @@ std::vector<SanteiEntry> santeiDetermination(const DeterminationInput &in, int y
 
         // The grade before: that of the latest payment up to August.
         const Payment *before = nullptr;
-        for (const Payment &x : p)
-            if (x.pay <= august)
-                before = &x;
+        std::size_t beforeIndex = 0;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (p[i].pay <= august) {
+                before = &p[i];
+                beforeIndex = i;
+            }
+        if (before)
+            e.previousEffective =
+                gradeSince(p, beforeIndex).value_or(lastSeptember(addMonths(before->pay, -1)));
         const int previousRow = before ? before->master->KenhoTokyu : 0;
         if (previousRow >= 1 && previousRow <= in.grades.count()) {
             e.previousHealthGrade = healthBefore.gradeOfRow(previousRow);

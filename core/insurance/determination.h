@@ -145,6 +145,7 @@ struct SanteiEntry {
     // (raise) or 2 (cut); month 0 when none.
     YearMonth raiseMonth;
     int raiseKind = 0;
+    YearMonth previousEffective; // when the grade before began, where the history shows it
 };
 
 // 随時改定 candidate: one change of fixed pay of one employee.

@@ -40,6 +40,8 @@ std::string sysLogText(int code)
         return "従業員情報の更新";
     case 13:
         return "従業員情報の削除";
+    case 14:
+        return "標準報酬月額の改定を反映";
     case 20:
         return "源泉徴収票作成 ｢ミズナラ｣を起動";
     case 21:

@@ -20,6 +20,7 @@ inline constexpr int kLogStart = 10;          // the program started, first peri
 inline constexpr int kLogEmployeeAdded = 11;  // new employee saved
 inline constexpr int kLogEmployeeChanged = 12; // employee changed in the editor
 inline constexpr int kLogEmployeeDeleted = 13; // employee deleted
+inline constexpr int kLogGradesApplied = 14;   // standard remuneration grades applied
 
 // Local date and time of an event (minutes are the finest unit the log keeps).
 struct LogTime {
