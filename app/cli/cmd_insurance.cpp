@@ -2,6 +2,7 @@
 // figures, applying new grades to the pay periods and the pension office's SHFD0006.CSV.
 #include "app/cli/clicommon.h"
 #include "app/cli/insurancesetup.h"
+#include "app/cli/reportjob.h"
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
 #include "core/insurance/determination.h"
@@ -12,6 +13,10 @@
 #include "core/util/sjis.h"
 #include "core/yearfile/yearfile.h"
 #include "settings/insurance/insurancedata.h"
+#include "reports/files/csvfile.h"
+#include "reports/files/xlsxfile.h"
+#include "reports/layout/insurancelists.h"
+#include "reports/qt/output.h"
 
 #include <nlohmann/json.hpp>
 
@@ -129,10 +134,11 @@ Json getsuhenJson(const GetsuhenEntry &e)
             {"Reason", e.reason}};
 }
 
-// Common options: --year Y and --json.
+// Common options: --year Y, --json, and the list files --pdf, --csv, --xlsx.
 struct YearOptions {
     int year = 0;
     bool json = false;
+    std::optional<std::string> pdf, csv, xlsx;
 };
 
 int yearOptions(Args &args, YearOptions &o, const char *command)
@@ -142,6 +148,36 @@ int yearOptions(Args &args, YearOptions &o, const char *command)
         return fail(kExitUsage, std::string("insurance ") + command + ": " + year.message());
     o.year = *year;
     o.json = args.flag("--json");
+    o.pdf = args.value("--pdf");
+    o.csv = args.value("--csv");
+    o.xlsx = args.value("--xlsx");
+    return kExitOk;
+}
+
+// Writes the list files asked for; kExitOk or the exit code with the message printed.
+int writeListFiles(const Context &ctx, const YearOptions &o, const reports::InsuranceList &list,
+                   const std::string &sheet, const char *command)
+{
+    const std::string what = std::string("insurance ") + command + ": ";
+    if (o.csv) {
+        auto bytes = reports::insuranceListCsv(list);
+        if (!bytes)
+            return fail(kExitFail, what + bytes.message());
+        if (Status st = writeFileAtomic(*o.csv, *bytes); !st)
+            return fail(kExitFail, what + st.message());
+    }
+    const CalcSettings settings = loadCalcSettings(ctx, 1);
+    if (o.xlsx)
+        if (Status st = reports::writeWorkbook(*o.xlsx, {reports::insuranceListSheet(list, sheet)},
+                                               settings.opt.TimeStyle);
+            !st)
+            return fail(kExitFail, what + st.message());
+    if (o.pdf) {
+        guiApplication();
+        const auto doc = reports::insuranceListDocument(list, settings.opt.FontName, systemToday());
+        if (Status st = reports::writePdf(doc, *o.pdf); !st)
+            return fail(kExitFail, what + st.message());
+    }
     return kExitOk;
 }
 
@@ -156,6 +192,10 @@ int cmdSantei(const Context &ctx, Args &args)
     if (int rc = prepareInsurance(ctx, o.year, s, "santei"); rc != kExitOk)
         return rc;
     const auto list = santeiDetermination(*s.input, o.year);
+    if (int rc = writeListFiles(ctx, o, reports::santeiList(list, o.year, baseDaysRule(s.data.office)),
+                                "算定基礎", "santei");
+        rc != kExitOk)
+        return rc;
     if (o.json) {
         Json out = {{"Year", o.year}, {"Rule", baseDaysRule(s.data.office)}, {"Employees", Json::array()}};
         for (const SanteiEntry &e : list)
@@ -190,6 +230,10 @@ int cmdGetsuhen(const Context &ctx, Args &args)
     if (int rc = prepareInsurance(ctx, o.year, s, "getsuhen"); rc != kExitOk)
         return rc;
     const auto list = getsuhenCandidates(*s.input, o.year);
+    if (int rc = writeListFiles(ctx, o, reports::getsuhenList(list, o.year, baseDaysRule(s.data.office)),
+                                "月額変更", "getsuhen");
+        rc != kExitOk)
+        return rc;
     if (o.json) {
         Json out = {{"Year", o.year}, {"Rule", baseDaysRule(s.data.office)}, {"Candidates", Json::array()}};
         for (const GetsuhenEntry &e : list)
@@ -221,6 +265,9 @@ int cmdBonus(const Context &ctx, Args &args)
     auto list = bonusReport(path, o.year, *period);
     if (!list)
         return fail(kExitFail, "insurance bonus: " + list.message());
+    if (int rc = writeListFiles(ctx, o, reports::bonusList(*list, o.year, *period, ""), "賞与支払届", "bonus");
+        rc != kExitOk)
+        return rc;
     if (o.json) {
         Json out = {{"Year", o.year}, {"Period", *period}, {"Employees", Json::array()}};
         for (const BonusEntry &e : *list)

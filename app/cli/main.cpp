@@ -122,13 +122,16 @@ Commands:
                                               (整理番号, 基礎年金番号, ...) as JSON; --save merges
                                               the JSON on standard input (absent keys kept,
                                               null clears)
-  insurance santei --year YYYY [--json]       定時決定: April to June payments, base days,
+  insurance santei --year YYYY [--json] [LIST]
+                                              定時決定: April to June payments, base days,
                                               average and the grades from September
-  insurance getsuhen --year YYYY [--json]     随時改定 candidates: fixed-pay changes paid in the
+  insurance getsuhen --year YYYY [--json] [LIST]
+                                              随時改定 candidates: fixed-pay changes paid in the
                                               year, revised or why not
-  insurance bonus --year YYYY --period K [--json]
+  insurance bonus --year YYYY --period K [--json] [LIST]
                                               賞与支払届 figures: standard bonus amounts after
                                               the health and pension caps
+         LIST: --pdf FILE and/or --csv FILE and/or --xlsx FILE: the list printed or saved
   insurance apply --year YYYY (--santei | --getsuhen SLOT... | --getsuhen --key KEY)
                   [--save]                    the new grades and premiums into the periods of
                                               the effective premium month and after; without

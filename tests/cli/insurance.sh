@@ -106,6 +106,17 @@ check "$s" "[m['Counted'] for m in $E[9]['Months']], $E[9]['DayThreshold']" "([T
 check "$s" "$E[12]['Excluded']" "6月1日以降に資格取得"
 check "$s" "$E[30]['Excluded']" "6月30日以前に退職"
 
+# The lists as files: CSV (CP932, CR LF), workbook, PDF.
+run insurance santei --year 2026 --csv "$base/santei.csv" --xlsx "$base/santei.xlsx" --pdf "$base/santei.pdf" \
+    >/dev/null || fail "santei list files"
+[ "$(head -1 "$base/santei.csv" | iconv -f CP932 -t UTF-8)" = $'No,氏名,4月,5月,6月,平均額,健保等級,厚年等級,標準報酬月額,備考\r' ] \
+    || fail "list heading: $(head -1 "$base/santei.csv" | iconv -f CP932 -t UTF-8)"
+[ "$(wc -l <"$base/santei.csv")" = 31 ] || fail "list lines"
+iconv -f CP932 -t UTF-8 "$base/santei.csv" | grep -q '^30,社員　30,.*対象外: 6月30日以前に退職' || fail "list row 30"
+head -c 4 "$base/santei.pdf" | grep -q '%PDF' || fail "no PDF"
+unzip -l "$base/santei.xlsx" 2>/dev/null | grep -q "xl/worksheets/sheet1.xml" || fail "no workbook"
+rm "$base/santei.csv"
+
 # 月額変更: employee 5, 230,000 (grade 19) -> 300,000 (grade 22) paid from April.
 run insurance getsuhen --year 2026 --json >"$base/getsuhen.json" || fail "getsuhen"
 check "$base/getsuhen.json" "[(c['Slot'], c['ChangeMonth'], c['Revise'], c['Effective'], c['PreviousHealthGrade'], c['HealthGrade']) for c in d['Candidates']]" \
