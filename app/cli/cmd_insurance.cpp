@@ -39,37 +39,20 @@ std::string baseDaysRule(const InsuranceOffice &o)
 int prepareInsurance(const Context &ctx, int year, InsuranceSetup &s, const std::string &command)
 {
     const std::string what = "insurance " + command + ": ";
-    s.path = yearFilePath(ctx, year);
-    if (!fileExists(s.path))
-        return fail(kExitFail, what + s.path + ": " + std::to_string(year) + "年の給与データがありません");
-    for (int y = year - 1; y <= year + 1; ++y) {
-        const std::string path = yearFilePath(ctx, y);
-        if (y != year && !fileExists(path))
-            continue;
-        auto snap = YearSnapshot::load(path);
-        if (!snap)
-            return fail(kExitFail, what + snap.message());
-        s.years.push_back({y, *snap});
-    }
     s.tables = loadTables(ctx, year);
     if (!s.tables.grades())
         return fail(kExitFail, what + s.tables.info(TableKind::Kenho).status.message());
     if (!s.tables.statutory())
         return fail(kExitFail, what + statutoryRatesProblem(s.tables));
-    auto db = companydb::Database::openForReading(dataDir(ctx));
-    if (!db)
-        return fail(kExitFail, what + db.message());
-    // The closing day decides the base days: the company row first, then the history.
-    auto company = loadInsuranceData(**db, {});
-    if (!company)
-        return fail(kExitFail, what + company.message());
-    s.history = std::make_unique<PayHistory>(s.years, company->office.closing);
-    auto data = loadInsuranceData(**db, s.history->keys());
-    if (!data)
-        return fail(kExitFail, what + data.message());
-    s.data = std::move(*data);
-    s.input = std::make_unique<DeterminationInput>(
-        DeterminationInput{*s.history, *s.tables.grades(), s.data.office, s.data.info});
+    auto run = loadDeterminationRun(dataDir(ctx), year, *s.tables.grades());
+    if (!run)
+        return fail(kExitFail, what + run.message());
+    s.run = std::move(*run);
+    s.years = s.run->years;
+    s.path = s.run->path;
+    s.history = s.run->history.get();
+    s.data = s.run->data;
+    s.input = s.run->input.get();
     return kExitOk;
 }
 

@@ -14,12 +14,14 @@
 namespace orv::cli {
 
 struct InsuranceSetup {
-    std::vector<YearData> years; // the year's file and those on each side that exist
-    std::string path;            // the year's own file
     TableSet tables;
-    std::unique_ptr<PayHistory> history;
+    std::unique_ptr<DeterminationRun> run;
+    // Shorthands into the run.
+    std::vector<YearData> years;
+    std::string path;
+    PayHistory *history = nullptr;
     InsuranceData data;
-    std::unique_ptr<DeterminationInput> input;
+    DeterminationInput *input = nullptr;
 };
 
 // Reads all of it for `year`; kExitOk, or the exit code with the message printed.

@@ -1,5 +1,7 @@
 #include "settings/insurance/insurancedata.h"
 
+#include "core/util/fileio.h"
+
 #include <cstdio>
 
 namespace orv {
@@ -48,6 +50,39 @@ Result<InsuranceData> loadInsuranceData(const companydb::Database &db,
         out.profiles[key] = **p;
     }
     return out;
+}
+
+Result<std::unique_ptr<DeterminationRun>> loadDeterminationRun(const std::string &dataDir, int year,
+                                                               const GradeTable &grades)
+{
+    auto run = std::make_unique<DeterminationRun>();
+    run->path = dataDir + yearFileNameForYear(year);
+    if (!fileExists(run->path))
+        return Status::error(run->path + ": " + std::to_string(year) + "年の給与データがありません");
+    for (int y = year - 1; y <= year + 1; ++y) {
+        const std::string path = dataDir + yearFileNameForYear(y);
+        if (y != year && !fileExists(path))
+            continue;
+        auto snap = YearSnapshot::load(path);
+        if (!snap)
+            return snap.status();
+        run->years.push_back({y, *snap});
+    }
+    auto db = companydb::Database::openForReading(dataDir);
+    if (!db)
+        return db.status();
+    // The closing day decides the base days: the company row first, then the history.
+    auto company = loadInsuranceData(**db, {});
+    if (!company)
+        return company.status();
+    run->history = std::make_unique<PayHistory>(run->years, company->office.closing);
+    auto data = loadInsuranceData(**db, run->history->keys());
+    if (!data)
+        return data.status();
+    run->data = std::move(*data);
+    run->input = std::make_unique<DeterminationInput>(
+        DeterminationInput{*run->history, grades, run->data.office, run->data.info});
+    return run;
 }
 
 } // namespace orv
