@@ -130,6 +130,7 @@ public slots:
     void mnSelectAllClick();
     void mnMailSelectClick();
     void mnShowLogClick();
+    void mnSyahoTodokeClick();
     void mnHelpContentsClick();
     void mnHelpKeywordClick();
     void mnFaqClick();

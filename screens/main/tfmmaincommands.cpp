@@ -18,6 +18,7 @@
 #include "screens/masters/tfmprnitem.h"
 #include "screens/masters/tfmseqno.h"
 #include "screens/main/tfmshowlog.h"
+#include "screens/reports/tfmsyahotodoke.h"
 
 #include <QAction>
 #include <functional>
@@ -232,6 +233,7 @@ void TfmMain::updateButtons()
     set("mnPrnForm", open);
     set("mnPrnItem", open);
     set("mnShowLog", !m_session.dataDir.empty());
+    set("mnSyahoTodoke", !m_session.dataDir.empty() && !m_session.curFile.empty());
     set("mnPrnMeisai", open && named >= 1);
     set("mnPrnDaicho", open && named >= 1);
     set("mnPrnIchiran", open);
@@ -400,6 +402,12 @@ void TfmMain::mnPrnItemClick()
 void TfmMain::mnShowLogClick()
 {
     TfmShowLog dlg(m_session, this);
+    dlg.exec();
+}
+
+void TfmMain::mnSyahoTodokeClick()
+{
+    TfmSyahoTodoke dlg(m_session, this);
     dlg.exec();
 }
 

@@ -157,6 +157,9 @@ bonus 15 20 1000000
 run insurance bonus --year 2026 --period 15 --json >"$base/bonus.json" || fail "insurance bonus"
 check "$base/bonus.json" "[(e['Slot'], e['Bonus'], e['HealthStandardBonus'], e['PensionStandardBonus']) for e in d['Employees']]" \
     "[(1, 1000000, 1000000, 500000)]"
+# The bonus calculation takes the pension premium on the same 500,000 (x 9.15 %).
+run period export --year 2026 --period 15 >"$base/p15.json"
+check "$base/p15.json" "[e['KoseiRyo'] for e in d['Koujo'] if e['slot'] == 1][0]" 45750
 
 # The pension office's file: CP932, CR LF, owner only; a text it cannot hold refuses it whole.
 umask 022
