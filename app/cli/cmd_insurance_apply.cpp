@@ -57,6 +57,12 @@ std::vector<PeriodRef> savedSalaryPeriods(const std::vector<YearData> &years)
     return out;
 }
 
+// Period k is closed (締め済み): flag k of the Bool[15] at offset 78 of the file header.
+bool periodClosed(const THeadRec &head, int k)
+{
+    return reinterpret_cast<const unsigned char *>(&head)[78 + k - 1] != 0;
+}
+
 int slotOf(const PayImage &img, const std::string &key)
 {
     for (int a = 1; a <= kSlots; ++a)
@@ -172,6 +178,18 @@ int cmdInsuranceApply(const Context &ctx, Args &args)
             const int a = slotOf(*p->img, c.key);
             if (!a || (p != first && p->img->Syain[a].KenhoTokyu != c.previousRow))
                 break;
+            // A closed period is never changed: listed, and the later ones still follow.
+            const YearData *file = nullptr;
+            for (const YearData &y : s.years)
+                if (y.year == p->fileYear)
+                    file = &y;
+            if (file && periodClosed(file->snapshot->head(), p->period)) {
+                Json closed = who;
+                closed["Period"] = periodText(*p);
+                closed["Reason"] = "締め済みの期間は変更できません。";
+                skipped.push_back(closed);
+                continue;
+            }
             plan[*p].push_back(&c);
             touched.push_back(periodText(*p));
         }

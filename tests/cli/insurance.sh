@@ -135,9 +135,16 @@ run period export --year 2026 --period 7 >"$base/p7.json"
 check "$base/p7.json" "[e['KenhoTokyu'] for e in d['Syain'] if e['slot'] == 5][0]" 19
 run log show | grep -q "標準報酬月額の改定を反映" || fail "no system log line"
 
+# December is closed (flag 12 of the header's closed flags at offset 78): skipped and listed.
+python3 -c "
+f = open('$base/Data2/' + '令和08年給与･賞与.dat', 'r+b'); f.seek(78 + 11); f.write(b'\x01')"
 run insurance apply --year 2026 --santei --save >"$base/applied.json" || fail "apply santei"
 check "$base/applied.json" "len(d['Applied']), d['Saved']" "(27, True)"
-check "$base/applied.json" "d['Applied'][0]['Periods']" "['2026年 期間10', '2026年 期間11', '2026年 期間12']"
+check "$base/applied.json" "d['Applied'][0]['Periods']" "['2026年 期間10', '2026年 期間11']"
+check "$base/applied.json" "len(d['Skipped']), d['Skipped'][0]['Period'], d['Skipped'][0]['Reason']" \
+    "(27, '2026年 期間12', '締め済みの期間は変更できません。')"
+run period export --year 2026 --period 12 >"$base/p12.json"
+check "$base/p12.json" "[e['KenhoTokyu'] for e in d['Syain'] if e['slot'] == 2][0]" 17
 # The September premiums (deducted in October's pay) follow the new grade; September's pay does not.
 run calc --year 2026 --period 10 >"$base/p10.json" || fail "calc 10"
 g2=$(python3 -c "import json; d=json.load(open('$s')); print({e['Slot']: e for e in d['Employees']}[2]['HealthGrade'])")
