@@ -3,7 +3,9 @@
 #include "core/report/yearsnapshot.h"
 #include "core/util/sjis.h"
 #include "reports/layout/payslips.h"
+#include "platform/pngfile.h"
 #include "reports/qt/output.h"
+#include "reports/qt/slipmail.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,39 +34,52 @@ void ensureApp()
 }
 
 // A company of 90 employees on the slip layout, as the slip benchmarks build it.
+struct SlipSourceHolder {
+    std::shared_ptr<orv::YearSnapshot> year = orv::YearSnapshot::blank();
+    std::unique_ptr<orv::PayImage> img = std::make_unique<orv::PayImage>();
+    orv::SlipItems items = orv::SlipItems::defaults(orv::SlipKind::Kyuyo);
+    orv::TOption opt;
+    std::vector<int> targets;
+    orv::RunLabel label = orv::runLabel(orv::kEraReiwa, 8, 12, 0, 0, {});
+
+    SlipSourceHolder()
+    {
+        using namespace orv;
+        img->KikanNo = 12;
+        img->Kihon.Syamei.set(sjis("株式会社ベンチマーク商事"));
+        img->Kihon.Sikyubi = 25;
+        for (int i = 1; i <= kSlots; ++i) {
+            TSyainRec &s = img->Syain[i];
+            s.UniqueKey.set("key" + std::to_string(i));
+            s.Simei.set(sjis("従業員　" + std::to_string(i)));
+            s.Busyo.set(sjis("製造部"));
+            s.Keitai = 1 + i % 3;
+            s.Genkin = i % 4 == 0;
+            img->Kintai[i].SyukkinNissu = 20;
+            img->Kintai[i].ZangyoJikan = 12.5;
+            img->Sikyu[i].Kihonkyu = 200000 + i;
+            img->Sikyu[i].KazeiTotal = 210000 + i;
+            img->Sikyu[i].SikyuTotal = 220000 + i;
+            img->Koujo[i].SyahoTotal = 30000;
+            img->Koujo[i].Syotoku = 4000;
+            img->Koujo[i].KoujoTotal = 44000;
+            targets.push_back(i);
+        }
+        opt.FormType = 0; // one slip per sheet: 90 pages
+    }
+
+    SlipSource source() const
+    {
+        SlipSource src{*img, items, opt, year.get(), label, {}, {"メモ"}};
+        src.payDate = orv::defaultSlipPayDate(*img, orv::kEraReiwa, 8);
+        return src;
+    }
+};
+
 Document ninetySlips()
 {
-    using namespace orv;
-    auto year = YearSnapshot::blank();
-    auto img = std::make_unique<PayImage>();
-    img->KikanNo = 12;
-    img->Kihon.Syamei.set(sjis("株式会社ベンチマーク商事"));
-    img->Kihon.Sikyubi = 25;
-    std::vector<int> targets;
-    for (int i = 1; i <= kSlots; ++i) {
-        TSyainRec &s = img->Syain[i];
-        s.UniqueKey.set("key" + std::to_string(i));
-        s.Simei.set(sjis("従業員　" + std::to_string(i)));
-        s.Busyo.set(sjis("製造部"));
-        s.Keitai = 1 + i % 3;
-        s.Genkin = i % 4 == 0;
-        img->Kintai[i].SyukkinNissu = 20;
-        img->Kintai[i].ZangyoJikan = 12.5;
-        img->Sikyu[i].Kihonkyu = 200000 + i;
-        img->Sikyu[i].KazeiTotal = 210000 + i;
-        img->Sikyu[i].SikyuTotal = 220000 + i;
-        img->Koujo[i].SyahoTotal = 30000;
-        img->Koujo[i].Syotoku = 4000;
-        img->Koujo[i].KoujoTotal = 44000;
-        targets.push_back(i);
-    }
-    const SlipItems items = SlipItems::defaults(SlipKind::Kyuyo);
-    TOption opt;
-    opt.FormType = 0; // one slip per sheet: 90 pages
-    SlipSource src{*img, items, opt, year.get(), {}, {}, {"メモ"}};
-    src.label = runLabel(kEraReiwa, 8, 12, 0, 0, {});
-    src.payDate = defaultSlipPayDate(*img, kEraReiwa, 8);
-    return paySlipDocument(src, slipSheets(targets, opt.FormType));
+    const SlipSourceHolder h;
+    return paySlipDocument(h.source(), slipSheets(h.targets, h.opt.FormType));
 }
 
 struct TempDir {
@@ -107,7 +122,53 @@ void BM_Slips90ToPngFiles(benchmark::State &state)
         if (!writePngs(doc, dir.path.string(), "slips"))
             state.SkipWithError("writePngs failed");
     }
+    double bytes = 0;
+    for (const auto &f : fs::directory_iterator(dir.path))
+        bytes += static_cast<double>(f.file_size());
+    state.counters["bytes"] = bytes;
 }
-BENCHMARK(BM_Slips90ToPngFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Slips90ToPngFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One rendered slip page encoded as PNG at zlib level range(0) (1, 5, 9): the speed and size
+// behind the level writePngs uses.
+void BM_PngPageEncoding(benchmark::State &state)
+{
+    ensureApp();
+    const QImage page =
+        renderPage(ninetySlips(), 1, kPngDotsPerMm).convertToFormat(QImage::Format_RGB888);
+    const orv::RgbPixels px{page.constBits(), page.width(), page.height(),
+                            static_cast<int>(page.bytesPerLine())};
+    const int level = static_cast<int>(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto png = orv::encodePng(px, kPngDotsPerMm, level);
+        if (!png)
+            state.SkipWithError("encodePng failed");
+        else
+            bytes = png->size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PngPageEncoding)
+    ->DenseRange(1, 9, 4)
+    ->Unit(benchmark::kMillisecond);
+
+// The mailed slip images of the same company, for comparison with the PNG pages: 90 JPEG files
+// of the one-slip image (1050 x 740).
+void BM_Slips90ToJpegFiles(benchmark::State &state)
+{
+    ensureApp();
+    const SlipSourceHolder h;
+    TempDir dir;
+    SlipMailRun run;
+    run.way = SlipMailWay::SaveImages;
+    run.folder = dir.path.string();
+    run.runPart = "slips";
+    for (auto _ : state)
+        for (const SlipMailOutcome &o : runSlipMail(h.source(), run, h.targets))
+            if (o.state != SlipMailOutcome::State::Done)
+                state.SkipWithError("a slip image failed");
+}
+BENCHMARK(BM_Slips90ToJpegFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -138,7 +138,8 @@ int cmdMail(const Context &ctx)
                 std::cout << "written: " << o.file << " (" << who << ")\n";
             break;
         case reports::SlipMailOutcome::State::Skipped:
-            std::cout << "skipped: " << who << ": unusable address\n";
+            std::cout << "skipped: " << who << ": "
+                      << (o.address.empty() ? reports::kNoAddress : "unusable address") << "\n";
             break;
         case reports::SlipMailOutcome::State::Failed:
         case reports::SlipMailOutcome::State::NotRun:

@@ -83,6 +83,7 @@ struct ReportArgs {
     Date today;
     Output output = Output::Ops;
     std::string target; // file, folder or queue
+    std::string company; // the period's company name, UTF-8: a PDF's author
 };
 
 } // namespace
@@ -302,9 +303,13 @@ Status render(const Document &doc, const ReportArgs &a, const std::string &title
     switch (a.output) {
     case Output::Ops:
         return writeOps(doc, a.target);
-    case Output::Pdf:
+    case Output::Pdf: {
         guiApplication();
-        return writePdfTo(doc, a.target);
+        Document titled = doc;
+        titled.title = title;
+        titled.author = a.company;
+        return writePdfTo(titled, a.target);
+    }
     case Output::Png: {
         guiApplication();
         std::error_code ec;
@@ -544,6 +549,8 @@ int reportDenomination(const ReportArgs &a, const ReportJob &job)
     if (Status s = render(doc, a, "給与/賞与支払金種表 " + job.label.title()); !s)
         return fail(kExitFail, s.message());
     reportPages(doc, a);
+    if (table.leftOut > 0)
+        std::cerr << "orvane2-cli: " << reports::denominationLeftOutNote(table.leftOut) << "\n";
     return kExitOk;
 }
 
@@ -580,6 +587,7 @@ int cmdReport(const Context &ctx)
     if (!opened)
         return fail(kExitFail, opened.message());
     const ReportJob &job = **opened;
+    a->company = trim(reports::validText(job.img->Kihon.Syamei.view()));
     switch (kind->kind) {
     case Kind::Slips:
         return reportSlips(*a, job);

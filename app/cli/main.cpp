@@ -83,8 +83,8 @@ Commands:
                                               each employee's pay slip image in a message with
                                               the saved mail text: .eml files in DIR, or handed
                                               to the mail program (xdg-email) one by one; one
-                                              line per employee: handed, written, skipped (an
-                                              unusable address) or failed
+                                              line per employee: handed, written, skipped (no
+                                              address, or an unusable one) or failed
   version                                     the program's version
   update check [--site URL]                   compare with the version the site publishes
   update tables [--site URL] [--yes]          fetch, verify and install the site's signed

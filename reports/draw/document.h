@@ -48,6 +48,10 @@ struct Document {
     double paperWidthMm = 210;  // the sheet as it is printed (landscape: 297)
     double paperHeightMm = 297;
     std::vector<Page> pages;
+    // The file's properties where the surface has them (a PDF): the report and its run
+    // (「給与明細書 令和8年 4月分給与」) and the company; UTF-8, empty when not known.
+    std::string title;
+    std::string author;
 };
 
 // The shading colour of label areas, RGB(187, 221, 255).

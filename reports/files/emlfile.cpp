@@ -1,7 +1,9 @@
 #include "reports/files/emlfile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace orv::reports
 {
@@ -22,10 +24,14 @@ std::size_t charLength(unsigned char lead)
     return 1;
 }
 
-// "=?UTF-8?B?...?=" words of at most 75 characters, never splitting a character, folded.
+// Header lines stay within 78 characters (RFC 5322).
+constexpr std::size_t kMaxLine = 78;
+
+// "=?UTF-8?B?...?=" words of at most 68 characters, never splitting a character, folded: after
+// "Subject: " or ' name="' a word still ends within 78 characters.
 std::string encodedWords(const std::string &text)
 {
-    constexpr std::size_t kMaxBytes = 45; // 60 base64 characters
+    constexpr std::size_t kMaxBytes = 42; // 56 base64 characters
     std::string out;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -46,11 +52,12 @@ std::string encodedWords(const std::string &text)
     return out;
 }
 
-// RFC 2231 / RFC 5987 value: UTF-8 with everything but letters, digits and a few marks escaped.
-std::string extValue(const std::string &text)
+// A character as an RFC 2231 value writes it: letters, digits and a few marks as they are,
+// every other byte escaped.
+std::string extChar(const std::string &utf8Char)
 {
-    std::string out = "UTF-8''";
-    for (unsigned char c : text) {
+    std::string out;
+    for (unsigned char c : utf8Char) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
         if (plain) {
@@ -60,6 +67,39 @@ std::string extValue(const std::string &text)
             std::snprintf(hex, sizeof hex, "%%%02X", c);
             out += hex;
         }
+    }
+    return out;
+}
+
+// The parameter `name` with an RFC 2231 UTF-8 value, as header continuation lines (each begins
+// with a blank; all but the last end in ";"). A value too long for one line is cut into
+// numbered sections ("name*0*=UTF-8''…;", "name*1*=…"), never within a character, each line
+// within 78 characters.
+std::string extParameter(const std::string &name, const std::string &text)
+{
+    std::vector<std::string> chars; // the value's characters, escaped
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len =
+            std::min(charLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        chars.push_back(extChar(text.substr(i, len)));
+        i += len;
+    }
+    std::string whole = "UTF-8''";
+    for (const std::string &c : chars)
+        whole += c;
+    if (1 + name.size() + 2 + whole.size() <= kMaxLine)
+        return " " + name + "*=" + whole;
+    std::string out;
+    std::size_t next = 0;
+    for (int section = 0; next < chars.size(); ++section) {
+        const std::string head = " " + name + "*" + std::to_string(section) + "*=";
+        std::string value = section == 0 ? "UTF-8''" : "";
+        // Room for the value and the ";" that ends every line but the last.
+        while (next < chars.size() && head.size() + value.size() + chars[next].size() + 1 <= kMaxLine)
+            value += chars[next++];
+        if (!out.empty())
+            out += std::string(";") + kCrlf;
+        out += head + value;
     }
     return out;
 }
@@ -144,11 +184,12 @@ std::string emlText(const EmlMessage &m)
     t += base64(crlfLines(m.body));
     line("");
     line("--" + b);
+    // The name as RFC 2231 says, and as encoded words for mail programs that read only those.
     line("Content-Type: " + m.attachmentType + ";");
-    line(" name*=" + extValue(m.attachmentName));
+    line(" name=\"" + encodedWords(m.attachmentName) + "\"");
     line("Content-Transfer-Encoding: base64");
     line("Content-Disposition: attachment;");
-    line(" filename*=" + extValue(m.attachmentName));
+    line(extParameter("filename", m.attachmentName));
     line("");
     t += base64(m.attachment);
     line("");

@@ -21,9 +21,10 @@ struct EmlMessage {
 
 // The message: To, Subject (RFC 2047 encoded words of UTF-8, folded), Date, MIME-Version and
 // "X-Unsent: 1" (opened as a draft), then a multipart/mixed body of the text (UTF-8, base64)
-// and the attachment (base64, its name per RFC 2231). No From: the mail program adds the
-// sender's own. CRLF line ends, no line over 76 characters but the attachment's name; the
-// same input gives the same bytes.
+// and the attachment (base64): its name in Content-Disposition per RFC 2231, cut into numbered
+// sections when long, and in Content-Type as RFC 2047 encoded words for older mail programs.
+// No From: the mail program adds the sender's own. CRLF line ends, no header line over 78
+// characters and no body line over 76; the same input gives the same bytes.
 std::string emlText(const EmlMessage &message);
 
 // `t` as an RFC 5322 date-time in the local time zone.

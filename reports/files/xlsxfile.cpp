@@ -1,6 +1,7 @@
 #include "reports/files/xlsxfile.h"
 
 #include "core/util/fileio.h"
+#include "core/util/numtext.h"
 #include "reports/files/safename.h"
 
 #include <xlsxwriter.h>
@@ -21,7 +22,7 @@ std::string cellDisplay(const LedgerCell &c)
     case CellKind::Empty:
         return {};
     case CellKind::Amount:
-        return std::to_string(c.amount);
+        return FmtKingaku(0, static_cast<double>(c.amount)); // as #,##0 shows it
     default:
         return c.text;
     }
@@ -121,15 +122,16 @@ Status writeWorkbook(const std::string &path, const std::vector<WorkbookSheet> &
     if (!wb)
         return Status::error("ファイル " + path + " を作成できません。");
 
-    lxw_format *fmt[2][3]; // [bold][text, decimal, time]
+    lxw_format *fmt[2][4]; // [bold][text, decimal, time, amount]
     for (int b = 0; b < 2; ++b) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 4; ++k) {
             fmt[b][k] = workbook_add_format(wb);
             if (b)
                 format_set_bold(fmt[b][k]);
         }
         format_set_num_format(fmt[b][1], "0.00");
         format_set_num_format(fmt[b][2], "[h]:mm");
+        format_set_num_format(fmt[b][3], "#,##0");
     }
 
     for (const WorkbookSheet &sheet : sheets) {
@@ -141,6 +143,9 @@ Status writeWorkbook(const std::string &path, const std::vector<WorkbookSheet> &
             workbook_close(wb);
             return Status::error("シート名「" + sheet.name + "」は使えません。");
         }
+        // The headings and the labels stay in view while the figures scroll.
+        if (sheet.rows.size() > 1)
+            worksheet_freeze_panes(ws, 1, 1);
         std::vector<double> widths;
         for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
             const int bold = r < sheet.boldRows.size() && sheet.boldRows[r] ? 1 : 0;
@@ -153,7 +158,7 @@ Status writeWorkbook(const std::string &path, const std::vector<WorkbookSheet> &
                     break;
                 case CellKind::Amount:
                     worksheet_write_number(ws, row, col, static_cast<double>(cell.amount),
-                                           bold ? fmt[1][0] : nullptr);
+                                           fmt[bold][3]);
                     break;
                 case CellKind::Attendance:
                     if (cell.hours && timeStyle == 1)

@@ -34,8 +34,9 @@ WorkbookSheet monthlyListSheet(const MonthlyTable &table, std::string name);
 WorkbookSheet grandTotalSheet(const LedgerTable &table, std::string name);
 
 // Writes the sheets to `path` as a whole (a temporary file beside it, then replaced, as every
-// file of the program is written). Each column is as wide as its longest text. Errors name the
-// file.
+// file of the program is written). Amounts are numbers shown "#,##0", hours numbers shown
+// "[h]:mm" (timeStyle 1) or "0.00"; the first row and column stay in view. Each column is as
+// wide as its longest text as shown. Errors name the file.
 Status writeWorkbook(const std::string &path, const std::vector<WorkbookSheet> &sheets,
                      int timeStyle);
 

@@ -68,6 +68,11 @@ void grid(Canvas &c)
 
 } // namespace
 
+std::string denominationLeftOutNote(int count)
+{
+    return "支給額が0円以下の現金支給者 " + std::to_string(count) + "名は載せていません。";
+}
+
 ListHeading listHeading(const PayImage &img, const RunLabel &label, const Date &today)
 {
     return {"[" + label.title() + "]", validText(img.Kihon.Syamei.view()), printDateText(today)};
@@ -130,6 +135,10 @@ void drawDenominationPage(Canvas &c, const TOption &opt, const ListHeading &h,
         c.PrnText("合　計", 22.5, y);
         counts(c, t.countTotals, t.use2kSatu, y);
         c.PrnText(FmtKingaku(10, static_cast<double>(t.amountTotal)), kAmountX, y);
+        if (t.leftOut > 0) {
+            c.Font.Narrow = false;
+            c.PrnText(denominationLeftOutNote(t.leftOut), kLeft + 1, kBottom + 1.5);
+        }
     }
 }
 

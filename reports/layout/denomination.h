@@ -32,6 +32,10 @@ void drawListHeader(Canvas &c, const TOption &opt, const char *title, const List
 // The canvas of an A4 portrait list with the settings' print position and shading.
 Canvas portraitListCanvas(const TOption &opt);
 
+// The note under the last sheet's totals when cash employees were left out (leftOut):
+// 「支給額が0円以下の現金支給者 2名は載せていません。」.
+std::string denominationLeftOutNote(int count);
+
 // Draws sheet `page` (1..t.pageCount()) on the canvas's current page.
 void drawDenominationPage(Canvas &c, const TOption &opt, const ListHeading &h,
                           const DenominationTable &t, int page);

@@ -15,6 +15,9 @@ constexpr double kRowHeight = 5.5;
 constexpr int kGridRows = 32;
 constexpr double kLabelRight = 33;
 constexpr double kColumnWidth = 25.5;
+// A text starts 0.5 mm after its column's left rule and ends at least 1 mm before the right one:
+// a name or department of 16 bytes is fitted rather than run up to the next column.
+constexpr double kTextInset = 0.5, kTextGap = 1;
 
 static_assert(kTop + kRowHeight * kGridRows == kBottom, "the rows fill the outline");
 static_assert(kLabelRight + kColumnWidth * kEmployeesPerSheet == kRight,
@@ -57,12 +60,12 @@ void drawGrid(Canvas &c)
 
 void drawColumn(Canvas &c, const EmployeeColumn &col, int n)
 {
-    const double textX = columnLeft(n) + 0.5;
+    const double textX = columnLeft(n) + kTextInset;
     const double amountX = columnLeft(n) + 5;
     for (int i = 1; i < kMailRow; ++i) {
         const std::string &v = col.cells[static_cast<std::size_t>(i - 1)];
         if (isEmployeeTextRow(i))
-            c.PrnTextFitted(v, textX, textY(i), kColumnWidth - 1);
+            c.PrnTextFitted(v, textX, textY(i), kColumnWidth - kTextInset - kTextGap);
         else
             c.PrnText(v, amountX, textY(i));
     }

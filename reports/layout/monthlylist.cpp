@@ -1,5 +1,6 @@
 #include "reports/layout/monthlylist.h"
 
+#include "core/options/itemcaption.h"
 #include "core/util/numtext.h"
 
 #include <cmath>
@@ -14,6 +15,9 @@ constexpr double kTop = 19;
 constexpr double kRowPitch = 4.4;
 constexpr double kFirstColumn = 35;
 constexpr double kColumnWidth = 25.5;
+// A heading starts 0.5 mm after its column's left rule and ends at least 1 mm before the right
+// one, so that a name of 16 bytes does not run into the next column's.
+constexpr double kHeadingInset = 0.5, kHeadingGap = 1;
 // Rows ending below this are not printed: printers leave the last millimetres of the sheet
 // blank. A sheet holds the heading and 41 body rows.
 constexpr double kLastRowBottom = 205;
@@ -93,10 +97,11 @@ void drawColumn(Canvas &c, const MonthlyTable &t, const MonthlyColumn &col, int 
     const double x = columnLeft(n) + 5;
     c.Font.Bold = false;
     if (employee) {
-        c.PrnTextFitted(col.heading, columnLeft(n) + 0.5, 19.5, kColumnWidth - 1);
+        c.PrnTextFitted(col.heading, columnLeft(n) + kHeadingInset, 19.5,
+                        kColumnWidth - kHeadingInset - kHeadingGap);
     } else if (t.oldLayout) {
-        const double hx = col.kind == MonthlyColumnKind::Total ? x : columnLeft(n) + 0.5;
-        c.PrnTextFitted(col.heading, hx, 19.5, columnLeft(n + 1) - 0.5 - hx);
+        const double hx = col.kind == MonthlyColumnKind::Total ? x : columnLeft(n) + kHeadingInset;
+        c.PrnTextFitted(col.heading, hx, 19.5, columnLeft(n + 1) - kHeadingGap - hx);
     } else {
         c.Font.Bold = true;
         c.PrnText("　合　計", x, 19.5);
@@ -138,7 +143,7 @@ void drawMonthlyListPage(Canvas &c, const TOption &opt, const MonthlyTable &t,
     c.Font.Narrow = true;
     for (std::size_t j = 0; j < rows.size(); ++j) {
         c.Font.Bold = rows[j]->bold;
-        c.PrnTextFitted(rows[j]->label, 13, rowTop(static_cast<int>(j) + 1) + 0.5,
+        c.PrnTextFitted(NarrowItemCaption(rows[j]->label), 13, rowTop(static_cast<int>(j) + 1) + 0.5,
                kFirstColumn - 13 - 0.5);
     }
     for (std::size_t n = 0; n < p.columns.size(); ++n)

@@ -1,5 +1,6 @@
 #include "reports/layout/payslips.h"
 
+#include "core/options/itemcaption.h"
 #include "core/util/numtext.h"
 
 #include <algorithm>
@@ -95,9 +96,9 @@ void drawForm(Canvas &c, const TOption &opt, bool genkin)
            {"社会保険料", 160, 129.5}, {"所　得　税", 160, 134}});
 }
 
-// A name wider than its cell (the child-support levy's "子ども・子育て支援金" is ten full-width
-// characters) is drawn condensed and, if need be, smaller, so that it never runs into the
-// amounts; names that fit are drawn as they are.
+// A name wider than its cell (a user's name of ten full-width characters) is drawn condensed
+// and, if need be, smaller, so that it never runs into the amounts; names that fit are drawn as
+// they are.
 void fittedName(Canvas &c, const std::string &name, double x, double y, double cellWidth)
 {
     // No character is wider than two units: most names fit without being measured.
@@ -123,7 +124,8 @@ void fittedName(Canvas &c, const std::string &name, double x, double y, double c
 void rows(Canvas &c, const std::vector<SlipRow> &list, double nameX, double ruleX, double valueX)
 {
     for (const SlipRow &r : list) {
-        fittedName(c, r.name, nameX, rowY(r.row), ruleX - nameX - 0.5);
+        fittedName(c, std::string(NarrowItemCaption(r.name)), nameX, rowY(r.row),
+                   ruleX - nameX - 0.5);
         c.PrnText(r.value, valueX, rowY(r.row));
     }
 }
@@ -142,7 +144,7 @@ void drawData(Canvas &c, const TOption &opt, const SlipData &s)
     c.PrnText(s.department, 40, 29.5);
     c.Font.FaceName = opt.FontNameO;
     for (std::size_t k = 0; k < s.memo.size(); ++k)
-        c.PrnText(s.memo[k], 115, 15 + 3.8 * static_cast<double>(k));
+        c.PrnTextFitted(s.memo[k], kMemoLeftMm, 15 + 3.8 * static_cast<double>(k), kMemoWidthMm);
     c.Font.FaceName = opt.FontName;
     c.PrnText(s.payNen, 141, 36.6);
     c.PrnText(s.payTuki, 159, 36.6);
@@ -179,6 +181,13 @@ void drawData(Canvas &c, const TOption &opt, const SlipData &s)
 }
 
 } // namespace
+
+bool memoLineFits(std::string_view utf8)
+{
+    Canvas c(CanvasOptions{});
+    c.PrnFontSize(10);
+    return c.textWidth(utf8) <= kMemoWidthMm;
+}
 
 void drawPaySlip(Canvas &canvas, const TOption &opt, const SlipData &slip)
 {

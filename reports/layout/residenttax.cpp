@@ -17,7 +17,8 @@ constexpr double kTextDrop = 0.7;
 constexpr int kRowsPerColumn = 50;
 constexpr int kEntriesPerSheet = 2 * kRowsPerColumn;
 constexpr double kColumnX[2] = {25, 120};
-constexpr const char *kHeading = "納税市町村名称  対象者数     金  額";
+constexpr int kNameBytes = 20; // Chouson's field
+constexpr const char *kHeading = "納税市町村名称      対象者数     金  額";
 
 double rowTop(int row)
 {
@@ -36,10 +37,21 @@ void grid(Canvas &c)
 
 } // namespace
 
-int residentTaxPageCount(const ResidentTaxList &list)
+namespace
+{
+
+// The index the total line takes: the one after the last entry shown.
+int totalIndex(const ResidentTaxList &list)
 {
     const std::vector<int> shown = list.shown();
-    return shown.empty() ? 1 : shown.back() / kEntriesPerSheet + 1;
+    return shown.empty() ? 0 : shown.back() + 1;
+}
+
+} // namespace
+
+int residentTaxPageCount(const ResidentTaxList &list)
+{
+    return totalIndex(list) / kEntriesPerSheet + 1;
 }
 
 std::string residentTaxLine(const ResidentTaxEntry &e)
@@ -47,7 +59,7 @@ std::string residentTaxLine(const ResidentTaxEntry &e)
     int units = 0; // Shift-JIS bytes of the name
     for (const TextUnit &u : textUnits(e.name))
         units += u.units;
-    const std::string name = e.name + std::string(units < 16 ? 16 - units : 0, ' ');
+    const std::string name = e.name + std::string(units < kNameBytes ? kNameBytes - units : 0, ' ');
     char rest[64];
     std::snprintf(rest, sizeof rest, " (%2d名)  %s円", e.heads,
                   FmtKingaku(10, static_cast<double>(e.amount)).c_str());
@@ -62,17 +74,22 @@ void drawResidentTaxPage(Canvas &c, const TOption &opt, const ListHeading &h,
     c.PrnFontSize(10);
 
     const int first = (page - 1) * kEntriesPerSheet;
-    std::array<std::vector<int>, 2> columns; // the entry indexes of each column
-    for (int index : list.shown())
+    const ResidentTaxEntry total = list.total();
+    std::array<std::vector<const ResidentTaxEntry *>, 2> columns; // the lines of each column
+    auto place = [&](int index, const ResidentTaxEntry *e) {
         if (index >= first && index < first + kEntriesPerSheet)
-            columns[index - first < kRowsPerColumn ? 0 : 1].push_back(index);
+            columns[index - first < kRowsPerColumn ? 0 : 1].push_back(e);
+    };
+    for (int index : list.shown())
+        place(index, &list.entries[static_cast<std::size_t>(index)]);
+    place(totalIndex(list), &total);
     for (std::size_t col = 0; col < 2; ++col) {
         if (col == 1 && columns[col].empty())
             break;
         c.PrnText(kHeading, kColumnX[col], rowTop(0) + kTextDrop);
         for (std::size_t row = 0; row < columns[col].size(); ++row)
-            c.PrnText(residentTaxLine(list.entries[static_cast<std::size_t>(columns[col][row])]),
-                      kColumnX[col], rowTop(1 + static_cast<int>(row)) + kTextDrop);
+            c.PrnText(residentTaxLine(*columns[col][row]), kColumnX[col],
+                      rowTop(1 + static_cast<int>(row)) + kTextDrop);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "reports/layout/wageledger.h"
 
+#include "core/options/itemcaption.h"
 #include "core/report/runlabel.h"
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
@@ -134,7 +135,7 @@ void drawTable(Canvas &c, const WageLedgerHeader &h, const LedgerTable &t,
         const LedgerLine &l = *rows[static_cast<std::size_t>(j - 1)];
         const double y = textY(j);
         c.Font.Bold = l.bold;
-        c.PrnTextFitted(l.label, kLabelX, y, kColumnLeft - kLabelX - 0.5);
+        c.PrnTextFitted(NarrowItemCaption(l.label), kLabelX, y, kColumnLeft - kLabelX - 0.5);
         for (int k = 1; k <= 15; ++k)
             c.PrnText(periodText(l.cells[static_cast<std::size_t>(k - 1)]), columnLeft(k) + 1, y);
         c.Font.Bold = true;

@@ -51,11 +51,14 @@ DenominationTable buildDenominationTable(const PayImage &img, const SlipItems &i
         r.slot = slot;
         r.name = validText(img.Syain[slot].Simei.view());
         r.netPay = SasihikiSikyu(img, slot, items);
+        if (r.netPay <= 0) {
+            ++t.leftOut;
+            continue;
+        }
         r.counts = splitDenominations(r.netPay, use2kSatu);
         for (std::size_t k = 0; k < r.counts.size(); ++k)
             t.countTotals[k] += r.counts[k];
-        if (r.netPay > 0)
-            t.amountTotal += r.netPay;
+        t.amountTotal += r.netPay;
         t.rows.push_back(std::move(r));
     }
     return t;

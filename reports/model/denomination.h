@@ -29,22 +29,26 @@ DenominationCounts splitDenominations(std::int64_t yen, bool use2kSatu);
 struct DenominationRow {
     int slot = 0;
     std::string name;        // Simei, UTF-8
-    std::int64_t netPay = 0; // the slip's net pay (may be negative; then no pieces)
+    std::int64_t netPay = 0; // the slip's net pay, above 0
     DenominationCounts counts{};
 };
 
 struct DenominationTable {
     bool use2kSatu = false;
-    std::vector<DenominationRow> rows; // in the order given
+    std::vector<DenominationRow> rows; // in the order given; net pay above 0 yen only
     DenominationCounts countTotals{};
-    std::int64_t amountTotal = 0; // the net pay of the rows paid more than 0 yen
+    std::int64_t amountTotal = 0; // the net pay of the rows
+    // Cash employees left out because nothing is paid to them in cash this run (net pay 0 or
+    // less, e.g. no bonus): an envelope of zero rows is none to fill.
+    int leftOut = 0;
 
     // Fifty rows per sheet; an empty table still has its one sheet with the totals.
     int pageCount() const;
 };
 
 // The table of the period in `img`: of the slots in `order` (slots not in use, retired
-// employees, repeats and numbers outside 1..90 are passed over), those with Genkin set. The
+// employees, repeats and numbers outside 1..90 are passed over), those with Genkin set and a
+// net pay above 0 yen; the others with Genkin set are counted in leftOut. The
 // table lists them in slot order: denominationOrder() gives it. The net pay is SasihikiSikyu with the run's slip item lists `items`, so the
 // envelope holds what the slip shows.
 std::vector<int> denominationOrder();

@@ -1,5 +1,6 @@
 #include "reports/model/employeelist.h"
 
+#include "core/calc/commuting.h"
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
 
@@ -22,7 +23,8 @@ std::string payForm(const TSyainRec &r)
     return s;
 }
 
-// The employee editor offers 1 and 2 only; other values the calculation knows print blank.
+// The employee editor's texts for 1 and 2; the other units the calculation knows (3..11, paid in
+// some months only) by the calculation's names.
 std::string payUnit(std::int32_t sikUnit)
 {
     switch (sikUnit) {
@@ -31,7 +33,7 @@ std::string payUnit(std::int32_t sikUnit)
     case 2:
         return "毎月";
     default:
-        return {};
+        return std::string(CommutingUnitName(sikUnit));
     }
 }
 

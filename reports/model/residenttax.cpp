@@ -12,9 +12,19 @@ std::vector<int> ResidentTaxList::shown() const
 {
     std::vector<int> idx;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (i > 0 || entries[0].heads > 0)
+        if (i > 0 || entries[0].amount != 0)
             idx.push_back(static_cast<int>(i));
     return idx;
+}
+
+ResidentTaxEntry ResidentTaxList::total() const
+{
+    ResidentTaxEntry t{"合　計", 0, 0};
+    for (int i : shown()) {
+        t.heads += entries[static_cast<std::size_t>(i)].heads;
+        t.amount += entries[static_cast<std::size_t>(i)].amount;
+    }
+    return t;
 }
 
 Result<ResidentTaxList> buildResidentTaxList(const PayImage &img)

@@ -28,10 +28,14 @@ struct ResidentTaxList {
     // slot order of first appearance. At most 91 entries, as there are at most 90 employees.
     std::vector<ResidentTaxEntry> entries{1};
 
-    // The entries the list shows, as indexes: 0 only when it has members, then 1..N.
+    // The entries the list shows, as indexes: 0 only when its members had resident tax deducted
+    // (employees without a municipality normally have none: they make no line), then 1..N.
     std::vector<int> shown() const;
-    // The count the report window shows: N, plus 1 when entry 0 has members.
+    // The count the report window shows: N, plus 1 when entry 0 is shown.
     int targetCount() const { return static_cast<int>(shown().size()); }
+    // The total line of the shown entries: their head count and amount, for the transfers to
+    // the municipalities.
+    ResidentTaxEntry total() const;
 };
 
 // The list of the salary run in `img`: every slot in use whose employee has not retired, in

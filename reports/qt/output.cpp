@@ -1,8 +1,11 @@
 #include "reports/qt/output.h"
 
 #include "core/util/fileio.h"
+#include "platform/pngfile.h"
+#include "reports/qt/pdfinfo.h"
 #include "reports/qt/renderer.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -18,7 +21,6 @@ namespace {
 // PDF device units: 1/1200 inch keeps the rounding of the device transform far below what a
 // printer shows, and gives the pens of a 1200 dpi printer.
 constexpr int kPdfDpi = 1200;
-constexpr int kPngQuality = 80;
 
 std::string fileError(const std::string &path, const QString &reason)
 {
@@ -35,10 +37,17 @@ Status writePdf(const Document &doc, const std::string &path)
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         return Status::error(fileError(path, file.errorString()));
+    // Written in memory first: the author is added to the finished file.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const PdfInfo info{QString::fromStdString(doc.title), QString::fromStdString(doc.author),
+                       QStringLiteral("Orvane 2 " ORV_PROJECT_VERSION),
+                       QStringLiteral("Qt " QT_VERSION_STR)};
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfDpi);
-        writer.setCreator(QStringLiteral("Orvane 2"));
+        writer.setCreator(info.creator);
+        writer.setTitle(info.title);
         const bool landscape = doc.paperWidthMm > doc.paperHeightMm;
         const QSizeF portrait = landscape ? QSizeF(doc.paperHeightMm, doc.paperWidthMm)
                                           : QSizeF(doc.paperWidthMm, doc.paperHeightMm);
@@ -60,7 +69,12 @@ Status writePdf(const Document &doc, const std::string &path)
         }
         painter.end();
     }
-    if (!file.commit())
+    QByteArray pdf = buffer.buffer();
+    if (!info.author.isEmpty() && !appendPdfInfo(pdf, info)) {
+        file.cancelWriting();
+        return Status::error(fileError(path, QStringLiteral("PDF: no trailer")));
+    }
+    if (file.write(pdf) != pdf.size() || !file.commit())
         return Status::error(fileError(path, file.errorString()));
     return Status::ok();
 }
@@ -92,11 +106,20 @@ Status writePngs(const Document &doc, const std::string &dir, const std::string 
         std::snprintf(number, sizeof number, "-%03d.png", p);
         const std::string path = dir + "/" + baseName + number;
         const QImage image = renderPage(doc, p, kPngDotsPerMm);
+        Result<std::string> png = Status::error("PNG: empty image");
+        if (!image.isNull()) {
+            const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+            png = encodePng({rgb.constBits(), rgb.width(), rgb.height(),
+                             static_cast<int>(rgb.bytesPerLine())},
+                            kPngDotsPerMm);
+        }
+        if (!png)
+            return Status::error(fileError(path, QString::fromStdString(png.message())));
         QSaveFile file(QString::fromStdString(path));
-        // Quality 80 (light compression) writes a page in about half the time of the default
-        // level, in files no larger: the pages are mostly white.
-        if (image.isNull() || !file.open(QIODevice::WriteOnly) ||
-            !image.save(&file, "PNG", kPngQuality) || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(png->data(), static_cast<qint64>(png->size())) !=
+                static_cast<qint64>(png->size()) ||
+            !file.commit())
             return Status::error(fileError(path, file.errorString()));
     }
     return Status::ok();

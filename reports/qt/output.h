@@ -18,8 +18,9 @@ namespace orv::reports {
 inline constexpr double kPngDotsPerMm = 8.0;
 
 // A PDF of the document's pages on its paper (A4 portrait by default), in full-page coordinates
-// (a position in millimetres is that far from the sheet's edge), the fonts embedded. The file is
-// replaced as a whole or not at all. An error names the file.
+// (a position in millimetres is that far from the sheet's edge), the fonts embedded; its Title
+// and Author are the document's, its Creator the program and version. The file is replaced as a
+// whole or not at all. An error names the file.
 Status writePdf(const Document &doc, const std::string &path);
 
 // One PNG per page, "<baseName>-001.png", "<baseName>-002.png" … in `dir` (which must exist), at

@@ -46,7 +46,14 @@ const char *printQuality(int quality)
     }
 }
 
-QPageLayout pageLayoutFor(const Document &doc, const PrintJob &job)
+// The sheet a job is printed on, as the printer is fed (portrait dimensions), and whether the
+// page lies across it.
+struct Sheet {
+    QPageSize size;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+};
+
+Sheet sheetFor(const Document &doc, const PrintJob &job)
 {
     QPageSize size;
     if (job.paperSize > 0)
@@ -60,8 +67,29 @@ QPageLayout pageLayoutFor(const Document &doc, const PrintJob &job)
                                       : QSizeF(doc.paperWidthMm, doc.paperHeightMm),
                          QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
     const bool landscape = job.orientation == 2 || (job.orientation != 1 && docLandscape);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return {size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait};
+}
+
+// Sets the printer's paper and orientation and checks that the printer took both. Size and
+// orientation are set on their own: a whole page layout with no margins is refused by every
+// printer that reports an unprintable margin, which would leave the page on the printer's
+// default paper, upright. The margins are the printer's; full-page mode keeps the drawing's
+// origin at the sheet's corner all the same.
+Status setUpSheet(QPrinter &printer, const Sheet &sheet, const std::string &cannotStart)
+{
+    const std::string paper = sheet.size.name().toStdString();
+    if (!printer.setPageSize(sheet.size) ||
+        !printer.pageLayout().pageSize().isEquivalentTo(sheet.size))
+        return Status::error(cannotStart + "\n(用紙「" + paper + "」をこのプリンタで使えません)");
+    if (!printer.setPageOrientation(sheet.orientation) ||
+        printer.pageLayout().orientation() != sheet.orientation)
+        return Status::error(cannotStart + "\n(用紙「" + paper + "」を" +
+                             (sheet.orientation == QPageLayout::Landscape ? "横" : "縦") +
+                             "向きに設定できません)");
+    printer.setFullPage(true);
+    if (!printer.fullPage())
+        return Status::error(cannotStart);
+    return Status::ok();
 }
 
 } // namespace
@@ -156,9 +184,8 @@ Status printDocument(const Document &doc, const PrintJob &job)
     if (qprinter.outputFormat() != QPrinter::NativeFormat || !qprinter.isValid() ||
         qprinter.printerName() != QString::fromStdString(*printer))
         return Status::error(cannotStart);
-    qprinter.setFullPage(true);
-    qprinter.setPageLayout(pageLayoutFor(doc, job));
-    qprinter.setFullPage(true);
+    if (Status s = setUpSheet(qprinter, sheetFor(doc, job), cannotStart); !s)
+        return s;
     if (job.color == 1 || job.color == 2)
         qprinter.setColorMode(job.color == 1 ? QPrinter::GrayScale : QPrinter::Color);
 

@@ -100,7 +100,7 @@ std::vector<SlipMailOutcome> runSlipMail(const SlipSource &src, const SlipMailRu
         }
         if (mail && !mailAddressUsable(o.address)) {
             o.state = SlipMailOutcome::State::Skipped;
-            o.reason = kUnusableAddress;
+            o.reason = o.address.empty() ? kNoAddress : kUnusableAddress;
             out.push_back(std::move(o));
             continue;
         }

@@ -71,7 +71,8 @@ struct SlipMailOutcome {
 std::vector<SlipMailOutcome> runSlipMail(const SlipSource &src, const SlipMailRun &run,
                                          const std::vector<int> &targets);
 
-// The reason given for an unusable address.
+// The reasons given for an employee the mail skips: no address stored, or one that is malformed.
+inline constexpr const char *kNoAddress = "メールアドレスが登録されていません";
 inline constexpr const char *kUnusableAddress = "メールアドレスが正しくありません";
 
 } // namespace orv::reports

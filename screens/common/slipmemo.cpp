@@ -1,5 +1,8 @@
 #include "screens/common/slipmemo.h"
 
+#include "reports/layout/payslips.h"
+
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -8,8 +11,9 @@
 #include <algorithm>
 
 namespace orv {
+namespace {
 
-void limitSlipMemo(QPlainTextEdit *memo)
+void limitText(QPlainTextEdit *memo)
 {
     const QString text = memo->toPlainText();
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -27,6 +31,39 @@ void limitSlipMemo(QPlainTextEdit *memo)
     QTextCursor c = memo->textCursor();
     c.setPosition(pos);
     memo->setTextCursor(c);
+}
+
+} // namespace
+
+QString slipMemoWarning(const QString &text)
+{
+    QStringList wide;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!reports::memoLineFits(lines[i].toStdString()))
+            wide << QString::number(i + 1);
+    if (wide.isEmpty())
+        return {};
+    return wide.join(QStringLiteral("、")) +
+           QStringLiteral("行目はメモ欄に収まらないため、小さい文字で印刷されます。");
+}
+
+QLabel *newSlipMemoWarning(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("lbMemoWarning"));
+    label->setStyleSheet(QStringLiteral("color: #b00000;"));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void limitSlipMemo(QPlainTextEdit *memo, QLabel *warning)
+{
+    limitText(memo);
+    const QString text = slipMemoWarning(memo->toPlainText());
+    warning->setText(text);
+    warning->setVisible(!text.isEmpty());
 }
 
 } // namespace orv

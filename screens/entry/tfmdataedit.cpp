@@ -1,5 +1,6 @@
 #include "screens/entry/tfmdataedit.h"
 
+#include "core/options/itemcaption.h"
 #include "core/util/numtext.h"
 #include "core/util/rounding.h"
 #include "core/util/sjis.h"
@@ -267,7 +268,7 @@ void TfmDataEdit::refreshUtiwake()
 NumEdit *TfmDataEdit::field(const QString &caption) const
 {
     for (const Row &r : m_rows)
-        if (!r.edit->isHidden() && r.label->text() == caption)
+        if (!r.edit->isHidden() && (r.label->text() == caption || r.label->toolTip() == caption))
             return r.edit;
     return nullptr;
 }
@@ -276,7 +277,7 @@ QString TfmDataEdit::caption(NumEdit *f) const
 {
     for (const Row &r : m_rows)
         if (r.edit == f)
-            return r.label->text();
+            return r.label->toolTip();
     return {};
 }
 
@@ -389,7 +390,11 @@ void TfmDataEdit::loadEmployee()
         if (shown && r.group == EntryGroup::Sikyu && r.no == 1 && !img.isBonus())
             caption = f == 2 ? QStringLiteral("日給計") : f == 3 ? QStringLiteral("時給計")
                                                               : QStringLiteral("基本給");
-        r.label->setText(shown ? caption : QString());
+        // The full name where the narrow caption is shortened (the levy).
+        r.label->setText(shown ? QString::fromStdString(std::string(
+                                     NarrowItemCaption(caption.toStdString())))
+                               : QString());
+        r.label->setToolTip(shown ? caption : QString());
         r.edit->setHidden(!shown);
         if (r.group == EntryGroup::Kintai) {
             const bool time = IsJikanItem(r.text);

@@ -1,5 +1,6 @@
 #include "screens/masters/tfmprnformk.h"
 
+#include "core/options/itemcaption.h"
 #include "screens/masters/masterfields.h"
 #include "screens/main/session.h"
 #include "settings/slipitemsio.h"
@@ -161,7 +162,11 @@ void TfmPrnFormK::paintRow(List list, int row)
     h->setForeground(Qt::white);
     g->setItem(row, 0, h);
     const std::string shown = ItemName(m_session.opt, e->Name);
-    auto *it = new QTableWidgetItem(qs(shown.size() > 1 ? shown.substr(1) : std::string()));
+    const std::string name = shown.size() > 1 ? shown.substr(1) : std::string();
+    // Six full-width characters fit the cell: the levy by its short caption, the full name in the
+    // tooltip.
+    auto *it = new QTableWidgetItem(qs(std::string(NarrowItemCaption(name))));
+    it->setToolTip(qs(name));
     if (m_dragList == list && m_dropRow == row) {
         // The row the dragged entry would land on.
         it->setBackground(palette().color(QPalette::Highlight));

@@ -154,6 +154,8 @@ ReportCount countReport(const Session &s, int tag, const std::vector<int> &check
         c.targetCount = static_cast<int>(t.rows.size());
         c.pageCount = t.pageCount();
         c.info = format(" %2d枚 [%d名]", c.pageCount, c.targetCount);
+        if (t.leftOut > 0)
+            c.info += format(" 支給額0円以下の%d名を除く", t.leftOut);
         break;
     }
     case ReportKind::ResidentTax: {

@@ -3,6 +3,7 @@
 #include "core/records/payimage.h"
 #include "core/util/dates.h"
 #include "core/util/sjis.h"
+#include "reports/model/payslip.h"
 #include "reports/qt/output.h"
 #include "reports/qt/printjob.h"
 #include "platform/startmode.h"
@@ -138,14 +139,17 @@ void TfmInji::buildUi(const QString &caption)
     grid->addWidget(pnPrnMethod, row++, 1);
 
     auto *memoBox = new QGroupBox(QStringLiteral("メモ（明細書に印刷されます）"), this);
-    auto *memoLayout = new QHBoxLayout(memoBox);
+    auto *memoLayout = new QGridLayout(memoBox);
     mmEditMemo = new QPlainTextEdit(memoBox);
     mmEditMemo->setObjectName(QStringLiteral("mmEditMemo"));
     mmEditMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmEditMemo->setFixedHeight(mmEditMemo->fontMetrics().lineSpacing() * kMemoLines + 14);
     btMemory = new QPushButton(QStringLiteral("記憶"), memoBox);
-    memoLayout->addWidget(mmEditMemo, 1);
-    memoLayout->addWidget(btMemory, 0, Qt::AlignTop);
+    lbMemoWarning = newSlipMemoWarning(memoBox);
+    memoLayout->addWidget(mmEditMemo, 0, 0);
+    memoLayout->addWidget(btMemory, 0, 1, Qt::AlignTop);
+    memoLayout->addWidget(lbMemoWarning, 1, 0, 1, 2);
+    memoLayout->setColumnStretch(0, 1);
     grid->addWidget(memoBox, row++, 0, 1, 3);
 
     auto *buttons = new QHBoxLayout;
@@ -490,7 +494,11 @@ void TfmInji::btPdfClick()
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    const Status st = m_out.writePdf ? m_out.writePdf(path, src->all())
+    reports::Document doc = src->all();
+    doc.title = windowTitle().remove(QStringLiteral("の印刷")).toStdString() + " " +
+                runLabelOf(m_session).title();
+    doc.author = trim(reports::validText(m_session.img->Kihon.Syamei.view()));
+    const Status st = m_out.writePdf ? m_out.writePdf(path, doc)
                                      : Status::error("PDFファイルを作成できません。");
     if (!st) {
         m_session.ask().error(st.message());
@@ -559,7 +567,7 @@ void TfmInji::btOutCSVClick()
 
 void TfmInji::mmEditMemoChange()
 {
-    limitSlipMemo(mmEditMemo);
+    limitSlipMemo(mmEditMemo, lbMemoWarning);
 }
 
 void TfmInji::btMemoryClick()

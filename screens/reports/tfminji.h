@@ -119,6 +119,7 @@ private:
     QRadioButton *rbNormal, *rbSyaKbn, *rbBusyo;
     QLineEdit *edPrnDateYY, *edPrnDateMM, *edPrnDateDD;
     QPlainTextEdit *mmEditMemo;
+    QLabel *lbMemoWarning;
     QPushButton *btPrnSetup, *btMemory, *btOk, *btPreView, *btPdf, *btOutCSV, *btCancel;
 };
 

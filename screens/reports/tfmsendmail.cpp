@@ -189,13 +189,15 @@ void TfmSendMail::buildUi(const QString &caption)
     sg->addWidget(mmEditMemo, 1, 1);
     btMemory = new QPushButton(QStringLiteral("記憶"), slip);
     sg->addWidget(btMemory, 1, 2, Qt::AlignTop);
+    lbMemoWarning = newSlipMemoWarning(slip);
+    sg->addWidget(lbMemoWarning, 2, 1, 1, 2);
     auto *slipButtons = new QHBoxLayout;
     btPreView = new QPushButton(QStringLiteral("帳票内容確認"), slip);
     btSave = new QPushButton(QStringLiteral("帳票内容保存"), slip);
     slipButtons->addStretch();
     slipButtons->addWidget(btPreView);
     slipButtons->addWidget(btSave);
-    sg->addLayout(slipButtons, 2, 0, 1, 3);
+    sg->addLayout(slipButtons, 3, 0, 1, 3);
     top->addWidget(slip);
 
     auto *way = new QGroupBox(QStringLiteral("送信方法"), this);
@@ -310,7 +312,7 @@ std::vector<std::string> TfmSendMail::memoLines() const
 
 void TfmSendMail::mmEditMemoChange()
 {
-    limitSlipMemo(mmEditMemo);
+    limitSlipMemo(mmEditMemo, lbMemoWarning);
 }
 
 bool TfmSendMail::payDateAccepted()
@@ -443,7 +445,9 @@ bool TfmSendMail::run(int way, const std::string &folder)
         }
         std::string line;
         if (o.state == State::Skipped)
-            line = "メールアドレスが正しくないため送信しませんでした [" + o.name + "]";
+            line = std::string(o.address.empty() ? "メールアドレスが登録されていないため"
+                                                 : "メールアドレスが正しくないため") +
+                   "送信しませんでした [" + o.name + "]";
         else if (o.state == State::NotRun)
             line = "中止しました [" + o.name + "]";
         else if (way == kWaySave)

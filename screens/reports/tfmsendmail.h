@@ -93,6 +93,7 @@ private:
 
     QLineEdit *edKenmei, *edPrnDateYY, *edPrnDateMM, *edPrnDateDD;
     QPlainTextEdit *mmHonbun, *mmEditMemo;
+    QLabel *lbMemoWarning;
     QLabel *lbNengappi1, *lbSendInfo, *lbStatus;
     QCheckBox *cbShowDialog;
     QRadioButton *rbMailer, *rbEml;

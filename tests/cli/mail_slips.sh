@@ -20,7 +20,8 @@ syain='"Syain":[
  {"slot":5,"Simei":"悪意　五郎","UniqueKey":"260101_090005","Keitai":1,"Chingin1":1,"MailAdrs":"a@x.jp?bcc=boss@y.jp"},
  {"slot":6,"Simei":"悪意　六郎","UniqueKey":"260101_090006","Keitai":1,"Chingin1":1,"MailAdrs":"-oFoo@x.jp"},
  {"slot":7,"Simei":"悪意　七郎","UniqueKey":"260101_090007","Keitai":1,"Chingin1":1,"MailAdrs":"a b@x.jp"},
- {"slot":8,"Simei":"退職　八郎","UniqueKey":"260101_090008","Keitai":1,"Chingin1":1,"MailAdrs":"hachi@example.jp","TaiYMD":"260331"}]'
+ {"slot":8,"Simei":"退職　八郎","UniqueKey":"260101_090008","Keitai":1,"Chingin1":1,"MailAdrs":"hachi@example.jp","TaiYMD":"260331"},
+ {"slot":9,"Simei":"無登録　九郎","UniqueKey":"260101_090009","Keitai":1,"Chingin1":1}]'
 echo "{$kihon,$syain}" | "$cli" --base "$data" period import --year 2026 --period 4 || fail "import"
 # The saved mail text: a blank line and leading blanks inside it.
 printf '[MailText]\r\nLineCount=3\r\nLine1="お疲れさまです。"\r\nLine2=""\r\nLine3="  今月の給与明細書を送ります。"\r\n' |
@@ -28,7 +29,7 @@ printf '[MailText]\r\nLineCount=3\r\nLine1="お疲れさまです。"\r\nLine2="
 
 # ---- images ----
 out=$("$cli" --base "$data" report slips --year 2026 --period 4 --jpeg "$base/img") || fail "--jpeg"
-[ "$(grep -c '^written: ' <<<"$out")" -eq 7 ] || fail "images written: $out"
+[ "$(grep -c '^written: ' <<<"$out")" -eq 8 ] || fail "images written: $out"
 for f in '給与08-04[月給　一郎].jpg' '給与08-04[月給　一郎] (2).jpg' '給与08-04[営業_二郎].jpg'; do
     [ -f "$base/img/$f" ] || fail "no image $f: $(ls "$base/img")"
     info=$(file -b "$base/img/$f")
@@ -72,7 +73,8 @@ handed to the mail program: 月給　一郎 <ichiro2@example.jp>
 skipped: 悪意　四郎 <a@x.jp,boss@y.jp>: unusable address
 skipped: 悪意　五郎 <a@x.jp?bcc=boss@y.jp>: unusable address
 skipped: 悪意　六郎 <-oFoo@x.jp>: unusable address
-skipped: 悪意　七郎 <a b@x.jp>: unusable address'
+skipped: 悪意　七郎 <a b@x.jp>: unusable address
+skipped: 無登録　九郎 <>: メールアドレスが登録されていません'
 [ "$out" = "$expected" ] || fail "mail --send said:
 $out"
 [ "$(grep -c 'example.jp' "$MAIL_LOG")" -eq 3 ] || fail "calls: $(cat "$MAIL_LOG")"
@@ -121,6 +123,15 @@ a = atts[0]
 assert a.get_content_type() == 'image/jpeg'
 assert a.get_filename() == '給与08-04[月給　一郎].jpg', a.get_filename()
 assert a.get_payload(decode=True) == open(sys.argv[2], 'rb').read(), 'attachment differs from --jpeg'
+raw = open(sys.argv[1], 'rb').read()
+long = [l for l in raw.split(b'\r\n') if len(l) > 78]
+assert not long, long
+# The name as older mail programs read it: Content-Type's name= in RFC 2047 encoded words.
+from email.header import decode_header, make_header
+old = email.message_from_bytes(raw)
+part = [p for p in old.walk() if p.get_content_type() == 'image/jpeg'][0]
+name = str(make_header(decode_header(part.get_param('name'))))
+assert name == '給与08-04[月給　一郎].jpg', name
 PY
 # A header cannot be smuggled in through the date.
 "$cli" --base "$data" mail slips --year 2026 --period 4 --eml "$base/eml" --date $'x\r\nBcc: a@b.jp' 2>/dev/null &&

@@ -132,12 +132,13 @@ export CUPS_SERVER=$sock HOME=$dir/home QT_QPA_PLATFORM=offscreen
 # A queue name far past 31 bytes: the whole name must reach the printer.
 queue=orvane_test_pdf_printer_on_the_second_floor_by_the_window_$(printf 'q%.0s' $(seq 1 40))
 out=$dir/out/printed.pdf
-wait_printed() { # the job left the queue and its file is written
+wait_printed() { # [QUEUE FILE] the job left the queue and its file is written
+    local q=${1:-$queue} f=${2:-$out}
     for _ in $(seq 1 150); do
-        [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && [ -s "$out" ] && return 0
+        [ -z "$(lpstat -o "$q" 2>/dev/null)" ] && [ -s "$f" ] && return 0
         sleep 0.2
     done
-    fail "nothing printed to $out, or the job is still queued"
+    fail "nothing printed to $f, or the job is still queued"
 }
 lpadmin -p "$queue" -E -v "file://$out" -P "$dir/orvtest.ppd" || fail "lpadmin"
 lpstat -p "$queue" >/dev/null || fail "queue $queue not listed"
@@ -190,6 +191,66 @@ grep -q "印刷を開始できません" "$dir/refused.txt" || fail "no error fo
 cupsaccept "$queue" || fail "cupsaccept"
 echo "printed on $queue: title at ($x, $y) pt"
 
+# A queue as an office laser describes itself: 12 pt of every edge cannot be printed on. The
+# page must still come out on the sheet the job asked for, turned when the report lies across
+# it, with every position where the layout put it (full-page coordinates).
+sed -e 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "12 12 583 830"|' \
+    -e 's|^\*ImageableArea A5/A5: .*|*ImageableArea A5/A5: "12 12 408 583"|' \
+    "$dir/orvtest.ppd" >"$dir/margins.ppd"
+grep -q '"12 12 583 830"' "$dir/margins.ppd" || fail "the margin PPD was not made"
+mqueue=orvane_test_office_laser
+mout=$dir/out/margins.pdf
+lpadmin -p "$mqueue" -E -v "file://$mout" -P "$dir/margins.ppd" || fail "lpadmin $mqueue"
+# word_at FILE WORD: "xMin yMin" of the word's box in points from the top-left corner.
+word_at() {
+    pdftotext -bbox "$1" - | grep -m1 ">$2<" |
+        sed -E 's/.*xMin="([0-9.]+)" yMin="([0-9.]+)".*/\1 \2/'
+}
+# near X Y MX MY: (X, Y) pt is within 1.5 pt of (MX, MY) mm.
+near() {
+    awk -v x="$1" -v y="$2" -v mx="$3" -v my="$4" 'BEGIN {
+        dx = x - mx * 72 / 25.4; dy = y - my * 72 / 25.4
+        if (dx < 0) dx = -dx; if (dy < 0) dy = -dy
+        exit !(x != "" && dx <= 1.5 && dy <= 1.5) }'
+}
+rm -f "$mout"
+"$driver" --printer "$mqueue" >/dev/null || fail "print portrait on $mqueue"
+wait_printed "$mqueue" "$mout"
+info=$(pdfinfo "$mout")
+grep -Eq "Page size: +595(\.[0-9]+)? x 84[12]" <<<"$info" || fail "portrait on $mqueue: $(grep 'Page size' <<<"$info")"
+grep -Eq "Page rot: +0" <<<"$info" || fail "portrait on $mqueue turned: $(grep 'Page rot' <<<"$info")"
+read -r x y <<<"$(word_at "$mout" 給与明細書)"
+near "$x" "$y" 80 20 || fail "portrait on $mqueue: title at ($x, $y) pt, laid out at (80, 20) mm"
+
+# Landscape: the sheet is A4 as it is fed and the page is turned a quarter onto it, so a word
+# laid out at (X, Y) mm lies across the sheet with its box taller than wide: turned
+# anticlockwise its box starts Y from the left edge and ends X from the bottom edge (clockwise: Y
+# from the right edge, X from the top). 「合計」 at (260, 190) mm is beyond any portrait sheet.
+rm -f "$mout"
+"$driver" --printer "$mqueue" --landscape >/dev/null || fail "print landscape on $mqueue"
+wait_printed "$mqueue" "$mout"
+info=$(pdfinfo "$mout")
+grep -Eq "Page size: +595(\.[0-9]+)? x 84[12]" <<<"$info" ||
+    fail "landscape on $mqueue: not on the A4 sheet as fed: $(grep 'Page size' <<<"$info")"
+grep -Eq "Page rot: +0" <<<"$info" || fail "landscape on $mqueue: $(grep 'Page rot' <<<"$info")"
+# turned FILE WORD X Y: the word's box is turned a quarter and at (X, Y) mm of the landscape page.
+turned() {
+    local box
+    box=$(pdftotext -bbox "$1" - | grep -m1 ">$2<" |
+        sed -E 's/.*xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)".*/\1 \2 \3 \4/')
+    [ -n "$box" ] || { echo "not printed"; return 1; }
+    awk -v b="$box" -v mx="$3" -v my="$4" 'BEGIN {
+        split(b, v, " "); x0 = v[1]; y0 = v[2]; x1 = v[3]; y1 = v[4]
+        X = mx * 72 / 25.4; Y = my * 72 / 25.4
+        if (!(y1 - y0 > x1 - x0)) { print "upright box " b; exit 1 }
+        a = (x0 - Y) ^ 2 < 2.25 && (842 - y1 - X) ^ 2 < 2.25   # anticlockwise
+        c = (595 - x1 - Y) ^ 2 < 2.25 && (y0 - X) ^ 2 < 2.25   # clockwise
+        if (!(a || c)) { print "box " b; exit 1 } }'
+}
+why=$(turned "$mout" 給与明細書 80 20) || fail "landscape on $mqueue: title not at (80, 20) mm: $why"
+why=$(turned "$mout" 合計 260 190) || fail "landscape on $mqueue: 合計 not at (260, 190) mm: $why"
+echo "printed on $mqueue: portrait and landscape in place"
+
 # The same through orvane2-cli: a pay slip printed to the queue has its first heading where the
 # slip's drawing operations put it.
 if "$cli" --help 2>&1 | grep -q "report slips"; then
@@ -215,4 +276,22 @@ if "$cli" --help 2>&1 | grep -q "report slips"; then
         exit !(dx <= 1.5 && dy <= 1.5) }' ||
         fail "'$word' at ($x, $y) pt, laid out at ($mx, $my) mm"
     echo "slip printed on $queue: '$word' at ($x, $y) pt, laid out at ($mx, $my) mm"
+
+    # The wage ledger lies across A4: on the office laser it is turned onto the sheet whole,
+    # the bonus and total columns at the right-hand end included. ORV_PRINTED_LEDGER=FILE keeps
+    # the printed file (to look at it).
+    "$cli" --base "$base" report ledger --year 2026 --all --ops "$dir/ledger.ops" >/dev/null ||
+        fail "report ledger --ops"
+    rm -f "$mout"
+    "$cli" --base "$base" report ledger --year 2026 --all --printer "$mqueue" >/dev/null ||
+        fail "report ledger --printer $mqueue"
+    wait_printed "$mqueue" "$mout"
+    [ -n "${ORV_PRINTED_LEDGER:-}" ] && cp "$mout" "$ORV_PRINTED_LEDGER"
+    for word in 冬期賞与 特別賞与; do
+        op=$(grep -m1 -E "^text [0-9.]+ [0-9.]+ \"$word\"" "$dir/ledger.ops") || fail "no $word in the ledger"
+        read -r _ mx my _ <<<"$op"
+        why=$(turned "$mout" "$word" "$mx" "$my") ||
+            fail "ledger on $mqueue: $word not at ($mx, $my) mm: $why"
+    done
+    echo "ledger printed on $mqueue: turned onto A4, the bonus columns in place"
 fi

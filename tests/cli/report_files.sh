@@ -199,7 +199,7 @@ else
 fi
 
 # Each workbook as LibreOffice reads it (its first sheet) holds the CSV file's cells: numbers as
-# numbers, formula-like names as the text itself (the ' the CSV file puts before them is not in
+# numbers (amounts shown with separators), formula-like names as the text itself (the ' the CSV file puts before them is not in
 # the workbook, where the cell is a string); empty cells at the end of a line are not compared
 # (the CSV line's last comma, the sheet's used range).
 if command -v soffice >/dev/null; then
@@ -216,8 +216,9 @@ lo = list(csv.reader(open(sys.argv[2], encoding='utf-8', newline='')))
 ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
 types = {c.get('r'): c.get('t') for c in ET.parse(sys.argv[3] + '/worksheets/sheet1.xml').iter(f'{{{ns["m"]}}}c')}
 def number(s):
+    # An amount shows its thousands separators (#,##0) where LibreOffice writes it as shown.
     try:
-        return float(s)
+        return float(s.replace(',', '') if s.replace(',', '').lstrip('-').isdigit() else s)
     except ValueError:
         return None
 def trimmed(row):

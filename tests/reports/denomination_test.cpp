@@ -38,14 +38,15 @@ TEST(Denomination, SplitIsGreedyLargestFirst)
 
 // April of the slip fixture: the monthly employee (slot 1) is paid in cash and has 5,000 yen in
 // an "other" item that is not in use; slot 2 is made a cash employee with a negative net pay,
-// slot 3 one whose leaving date is only blanks, and the retired slot 4 is marked cash too.
+// slot 3 one of a 20-byte name whose leaving date is only blanks, and the retired slot 4 is
+// marked cash too.
 struct CashFixture : SlipFixture {
     CashFixture()
     {
         img->Syain[2].Genkin = true;
-        img->Syain[2].Simei.set(sjis("長谷川　左衛門之助丸")); // 20 bytes: drawn smaller
         img->Koujo[2].KoujoTotal = 200000;
         img->Syain[3].Genkin = true;
+        img->Syain[3].Simei.set(sjis("長谷川　左衛門之助丸")); // 20 bytes: drawn smaller
         img->Syain[3].TaiYMD.set("   ");
         img->Syain[4].Genkin = true;
     }
@@ -65,15 +66,22 @@ TEST(Denomination, CashEmployeesInListOrderWithTheSlipsNetPay)
         EXPECT_EQ(r.netPay, SasihikiSikyu(*f.img, r.slot, f.items)) << r.slot;
     }
     // The retired employee, the transfer-paid one, a repeat and numbers outside 1..90 are left
-    // out; the given order is kept.
-    EXPECT_EQ(slots, (std::vector<int>{3, 2, 1}));
+    // out; the given order is kept. Slot 2 is paid in cash but its net pay is -13,100 yen: no
+    // envelope, no row, counted as left out.
+    EXPECT_EQ(slots, (std::vector<int>{3, 1}));
+    EXPECT_EQ(t.leftOut, 1);
     // 268,126 + 3,000 in use - 48,951: the unused item's 5,000 is not in the envelope.
-    EXPECT_EQ(t.rows[2].netPay, 222175);
-    EXPECT_EQ(t.rows[2].counts, splitDenominations(222175, false));
-    EXPECT_EQ(t.rows[1].netPay, -13100);
-    EXPECT_EQ(t.rows[1].counts, DenominationCounts{});
-    // The negative net pay is not subtracted from the amount total.
+    EXPECT_EQ(t.rows[1].netPay, 222175);
+    EXPECT_EQ(t.rows[1].counts, splitDenominations(222175, false));
     EXPECT_EQ(t.amountTotal, 222175 + 114377);
+
+    // Net pay of exactly 0 (a cash employee without this bonus) is left out too.
+    f.img->Koujo[1].KoujoTotal += static_cast<std::int32_t>(SasihikiSikyu(*f.img, 1, f.items));
+    ASSERT_EQ(SasihikiSikyu(*f.img, 1, f.items), 0);
+    const DenominationTable zero = f.table();
+    EXPECT_EQ(zero.leftOut, 2);
+    ASSERT_EQ(zero.rows.size(), 1u);
+    EXPECT_EQ(zero.rows[0].slot, 3);
     DenominationCounts sum{};
     for (const DenominationRow &r : t.rows)
         for (std::size_t k = 0; k < sum.size(); ++k)
@@ -87,6 +95,7 @@ TEST(Denomination, Golden)
     const ListHeading h = listHeading(*f.img, f.source().label, {2026, 5, 8});
     const Document d = denominationDocument(f.opt, h, f.table());
     test::expectGolden("denomination_april.txt", dump(d));
+    ASSERT_NE(dump(d).find("\"長谷川　左衛門之助丸\""), std::string::npos);
     for (const Op &op : d.pages[0].ops) {
         if (op.kind != OpKind::Text || op.x1 != 20 || op.y1 < 29)
             continue;

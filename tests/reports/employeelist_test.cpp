@@ -110,6 +110,50 @@ TEST(EmployeeList, ColumnTexts)
     EXPECT_TRUE(list.columns[1].mail.empty());
 }
 
+// 支給単位 of the units paid in some months only, as the calculation names them; a value it
+// does not know stays blank.
+TEST(EmployeeList, CommutingUnitsThreeToEleven)
+{
+    ListFixture f;
+    const struct {
+        int unit;
+        const char *text;
+    } cases[] = {{3, "1,4,7,10月"}, {5, "3,6,9,12月"}, {6, "1, 7月"}, {9, "4,10月"},
+                 {11, "6,12月"},    {0, ""},           {12, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.unit);
+        f.img->Syain[3].SikUnit = c.unit;
+        const EmployeeList list = buildEmployeeList(*f.img, f.opt, {3});
+        EXPECT_EQ(list.columns[0].cells[13], c.text);
+    }
+}
+
+// A name or department of 16 bytes or more is fitted so that it ends at least 1 mm before the
+// next column's rule; a shorter one keeps the list's size.
+TEST(EmployeeList, LongNamesKeepAGapToTheNextColumn)
+{
+    ListFixture f;
+    f.img->Syain[1].Simei.set(sjis("長谷川　左衛門丸")); // 16 bytes
+    f.img->Syain[1].Busyo.set(sjis("東日本営業第一部")); // 16 bytes
+    f.img->Syain[2].Simei.set(sjis("山田　花子"));       // 10 bytes
+    const EmployeeList list = buildEmployeeList(*f.img, f.opt, {1, 2});
+    const Document doc = employeeListDocument(f.header(), list);
+    int checked = 0;
+    for (const Op &op : doc.pages[0].ops) {
+        if (op.kind != OpKind::Text || op.y1 < 20 || op.y1 > 30 || op.x1 < 33)
+            continue;
+        int units = 0;
+        for (const TextUnit &u : textUnits(op.text))
+            units += u.units;
+        const double column = op.x1 < 33 + 25.5 ? 33 : 33 + 25.5;
+        SCOPED_TRACE(op.text);
+        EXPECT_LE(op.x1 + units * op.pitchMm, column + 25.5 - 1 + 1e-9);
+        EXPECT_EQ(op.font.sizeMm == 10 / 2.8, units < 16);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3); // two names and a department (the second has none)
+}
+
 TEST(EmployeeList, EveryoneInTheMainListOrder)
 {
     ListFixture f;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,7 +88,8 @@ bool have(const char *tool)
 }
 
 // Cells of CSV text (quotes honoured), each trimmed, trailing empty cells dropped; a leading
-// ' that guards a text cell is dropped so that the CSV and the workbook compare.
+// ' that guards a text cell and the separators of an amount are dropped so that the CSV and
+// the workbook compare.
 std::vector<std::vector<std::string>> csvRows(const std::string &text)
 {
     std::vector<std::vector<std::string>> rows(1);
@@ -97,6 +99,10 @@ std::vector<std::vector<std::string>> csvRows(const std::string &text)
         std::string c = trim(cell);
         if (c.size() > 1 && c[0] == '\'' && std::string("=+-@").find(c[1]) != std::string::npos)
             c.erase(0, 1);
+        // An amount as the workbook shows it (#,##0): the number without its separators.
+        if (c.find(',') != std::string::npos &&
+            c.find_first_not_of("-0123456789,") == std::string::npos)
+            c.erase(std::remove(c.begin(), c.end(), ','), c.end());
         rows.back().push_back(c);
         cell.clear();
     };
@@ -161,6 +167,55 @@ TEST(Workbook, TypedCellsNoFormulaSafeUniqueSheets)
         EXPECT_NE(strings.find(s), std::string::npos) << s;
 }
 
+// The number format of the cell whose value is `value`: the formatCode of its style, or the
+// built-in code libxlsxwriter stores by number (3 "#,##0").
+std::string formatOf(const std::string &sheet, const std::string &styles, const std::string &value)
+{
+    const std::size_t v = sheet.find("<v>" + value + "</v>");
+    if (v == std::string::npos)
+        return "no cell";
+    const std::size_t c = sheet.rfind("<c ", v);
+    const std::string cell = sheet.substr(c, v - c);
+    const std::size_t s = cell.find(" s=\"");
+    const int style = s == std::string::npos ? 0 : std::atoi(cell.c_str() + s + 4);
+    std::size_t xf = styles.find("<cellXfs");
+    for (int i = 0; i <= style && xf != std::string::npos; ++i)
+        xf = styles.find("<xf ", xf + 1);
+    if (xf == std::string::npos)
+        return "no style";
+    const std::size_t id = styles.find("numFmtId=\"", xf);
+    const int numFmt = std::atoi(styles.c_str() + id + 10);
+    if (numFmt == 0)
+        return "General";
+    if (numFmt == 3)
+        return "#,##0";
+    const std::string tag = "<numFmt numFmtId=\"" + std::to_string(numFmt) + "\" formatCode=\"";
+    const std::size_t f = styles.find(tag);
+    return f == std::string::npos ? "numFmt " + std::to_string(numFmt)
+                                  : styles.substr(f + tag.size(),
+                                                  styles.find('"', f + tag.size()) - f - tag.size());
+}
+
+// Amounts show "#,##0", hours their time format, and the headings and labels stay in view.
+TEST(Workbook, AmountAndTimeFormatsFrozenHeadings)
+{
+    if (!have("unzip"))
+        GTEST_SKIP() << "unzip is not installed: the workbook's parts cannot be read";
+    TempDir dir;
+    const std::string file = (dir.path / "給与台帳.xlsx").string();
+    ASSERT_TRUE(writeWorkbook(file, {ledgerSheet(HostileYear().table(), "山田")}, 1));
+    const std::string q = "'" + file + "'";
+    const std::string sheet = run("unzip -p " + q + " xl/worksheets/sheet1.xml");
+    const std::string styles = run("unzip -p " + q + " xl/styles.xml");
+    EXPECT_EQ(formatOf(sheet, styles, "-1200"), "#,##0");
+    EXPECT_EQ(formatOf(sheet, styles, "500000"), "#,##0"); // the year total, bold
+    EXPECT_EQ(formatOf(sheet, styles, "0.3125"), "[h]:mm");
+    EXPECT_NE(sheet.find("<pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B2\" activePane=\"bottomRight\" "
+                         "state=\"frozen\"/>"),
+              std::string::npos)
+        << sheet.substr(0, 600);
+}
+
 TEST(Workbook, LongRowsUncutAndColumnsAsWideAsTheirText)
 {
     if (!have("unzip"))
@@ -172,7 +227,9 @@ TEST(Workbook, LongRowsUncutAndColumnsAsWideAsTheirText)
     const std::string file = (dir.path / "w.xlsx").string();
     ASSERT_TRUE(writeWorkbook(file, {s}, 0));
     const std::string xml = run("unzip -p '" + file + "' xl/worksheets/sheet1.xml");
-    EXPECT_NE(xml.find("<c r=\"ET1\"><v>149</v>"), std::string::npos); // cell 150 of the line
+    const std::size_t last = xml.find("<c r=\"ET1\""); // cell 150 of the line
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(xml.substr(xml.find('>', last) + 1, 12), "<v>149</v></");
     auto width = [&](int col) {
         const std::string tag =
             "<col min=\"" + std::to_string(col) + "\" max=\"" + std::to_string(col) + "\" width=\"";

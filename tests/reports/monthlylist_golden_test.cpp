@@ -137,6 +137,44 @@ TEST(MonthlyListPages, RowsBeyondTheSheetAreNotPrinted)
     EXPECT_EQ(dump(d).find("差引支給額"), std::string::npos); // line 58 of 58: beyond the sheet
 }
 
+// Employee headings of 16 bytes are fitted to end at least 1 mm before the next column's rule;
+// the levy's line label is 「子育て支援金」 at the labels' size.
+TEST(MonthlyListPages, HeadingsKeepAGapAndTheLevyLabelFits)
+{
+    SlipFixture f;
+    f.img->Syain[1].Simei.set(sjis("長谷川　左衛門丸")); // 16 bytes
+    const Document d = monthlyListDocument(build(f, MonthlyMethod::Normal, "11111111111111111"),
+                                           f.opt, kPrintDate);
+    ASSERT_FALSE(d.pages.empty());
+    bool name = false, levy = false;
+    double labelSize = 0;
+    for (const Op &op : d.pages[0].ops) {
+        if (op.kind != OpKind::Text)
+            continue;
+        int units = 0;
+        for (const TextUnit &u : textUnits(op.text))
+            units += u.units;
+        if (op.text == "長谷川　左衛門丸") {
+            name = true;
+            EXPECT_LE(op.x1 + units * op.pitchMm, 35 + 25.5 - 1 + 1e-9);
+        }
+        if (op.text == "健康保険料")
+            labelSize = op.font.sizeMm;
+        if (op.text == "子育て支援金") {
+            levy = true;
+            EXPECT_LE(op.x1 + units * op.pitchMm, 35 - 0.5 + 1e-9);
+        }
+        EXPECT_NE(op.text, "子ども・子育て支援金");
+    }
+    EXPECT_TRUE(name);
+    ASSERT_TRUE(levy) << dump(d);
+    for (const Op &op : d.pages[0].ops) {
+        if (op.text == "子育て支援金") {
+            EXPECT_EQ(op.font.sizeMm, labelSize);
+        }
+    }
+}
+
 TEST(MonthlyListGolden, NormalSheet)
 {
     // Two lines added and two removed: 41 body rows, as many as the sheet holds. A long name

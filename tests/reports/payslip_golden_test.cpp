@@ -97,5 +97,66 @@ TEST(PaySlipGolden, AdjustmentsMoveEveryOperation)
     EXPECT_TRUE(found);
 }
 
+// The width a text op advances, in millimetres.
+double advance(const Op &op)
+{
+    int units = 0;
+    for (const TextUnit &u : textUnits(op.text))
+        units += u.units;
+    return units * op.pitchMm;
+}
+
+const Op *findText(const Document &d, const std::string &text)
+{
+    for (const Page &p : d.pages)
+        for (const Op &op : p.ops)
+            if (op.kind == OpKind::Text && op.text == text)
+                return &op;
+    return nullptr;
+}
+
+// A memo line wider than the memo box is drawn smaller so that it ends inside the box, clear of
+// the receipt-stamp box at 182 mm; one that fits keeps the memo's 10 pt.
+TEST(PaySlipMemo, LinesEndInsideTheMemoBox)
+{
+    const std::string wide = "令和８年４月分より通勤手当の支給方法と支給日が変更となりますので、";
+    const std::string fits = "１７文字までなら縮めずに印刷します";
+    struct Case {
+        std::string line;
+        bool fits;
+    } cases[] = {{wide, false}, {fits, true}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567", true},
+                 {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678", false}, {"", true}};
+    SlipFixture f;
+    f.opt.FormType = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(memoLineFits(c.line), c.fits);
+        if (c.line.empty())
+            continue;
+        f.memo = {c.line};
+        const Document d = paySlipDocument(f.source(), slipSheets({1}, 0));
+        const Op *op = findText(d, c.line);
+        ASSERT_NE(op, nullptr);
+        EXPECT_NEAR(op->x1, 115, 1e-9);
+        EXPECT_LE(op->x1 + advance(*op), 177 + 1e-9); // 1 mm inside the box's rule at 178 mm
+        EXPECT_EQ(op->font.sizeMm == 10 / 2.8, c.fits) << op->font.sizeMm;
+    }
+}
+
+// The levy's deduction row reads 「子育て支援金」 at the slip's full size, as every other name does.
+TEST(PaySlipLevy, ShortCaptionAtFullSize)
+{
+    SlipFixture f;
+    f.opt.FormType = 0;
+    const Document d = paySlipDocument(f.source(), slipSheets({1}, 0));
+    EXPECT_EQ(findText(d, "子ども・子育て支援金"), nullptr);
+    const Op *levy = findText(d, "子育て支援金");
+    ASSERT_NE(levy, nullptr) << dump(d);
+    const Op *health = findText(d, "健康保険料");
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(levy->font, health->font);
+    EXPECT_LE(levy->x1 + advance(*levy), 128.5 - 0.5 + 1e-9);
+}
+
 } // namespace
 } // namespace orv::reports

@@ -8,9 +8,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -113,6 +115,31 @@ TEST(RenderPdf, A4PagesWithEmbeddedFontsAndTextInPlace)
     EXPECT_TRUE(words(pdf, 2).count("賞与明細書"));
 }
 
+// The file's properties: the report and run as Title, the company as Author, the program and
+// its version as Creator; a document without them still reads.
+TEST(RenderPdf, TitleAuthorAndCreator)
+{
+    if (!haveTool("pdfinfo"))
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    const std::string pdf = dir.filePath("slips.pdf").toStdString();
+    Document doc = twoPages();
+    doc.title = "給与明細書 令和8年 4月分給与";
+    doc.author = "テスト商事株式会社";
+    ASSERT_TRUE(writePdf(doc, pdf));
+    const std::string info = run("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Title:           給与明細書 令和8年 4月分給与\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Author:          テスト商事株式会社\n"), std::string::npos) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Creator:\s+Orvane 2 \d+\.\d+\.\d+\n)"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+2\n)"))) << info;
+    // The pages are the same as without the properties.
+    EXPECT_TRUE(words(pdf, 2).count("賞与明細書"));
+    EXPECT_EQ(run("pdfinfo '" + pdf + "' 2>&1 >/dev/null"), ""); // no syntax warnings
+
+    ASSERT_TRUE(writePdf(twoPages(), pdf));
+    EXPECT_TRUE(std::regex_search(run("pdfinfo '" + pdf + "'"), std::regex(R"(Pages:\s+2\n)")));
+}
+
 TEST(RenderPdf, LandscapePaper)
 {
     if (!haveTool("pdfinfo"))
@@ -136,6 +163,44 @@ TEST(RenderPdf, PngPerPageAndErrorsNameTheFile)
         EXPECT_EQ(img.height(), 2376);
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("slips-003.png")));
+
+    // The file holds the page as rendered: a page of up to 256 colours exactly. Smoothed text
+    // on white and on the shade passes 256 colours: the rarest steps are drawn in the nearest
+    // kept one, a few levels off, on a handful of pixels.
+    Document shaded = twoPages();
+    Op shade;
+    shade.kind = OpKind::Shade;
+    shade.x1 = 10, shade.y1 = 15, shade.x2 = 200, shade.y2 = 30; // the title on it, the rest on white
+    shaded.pages[1].ops = shaded.pages[0].ops;
+    shaded.pages[1].ops.insert(shaded.pages[1].ops.begin(), shade);
+    ASSERT_TRUE(writePngs(shaded, dir.path().toStdString(), "shaded"));
+    for (int p : {1, 2}) {
+        SCOPED_TRACE(p);
+        const QImage page = renderPage(shaded, p, kPngDotsPerMm);
+        const QImage back =
+            QImage(dir.filePath(QStringLiteral("shaded-00%1.png").arg(p))).convertToFormat(page.format());
+        ASSERT_EQ(back.size(), page.size());
+        EXPECT_EQ(back.dotsPerMeterX(), 8000);
+        std::set<QRgb> colours;
+        int differ = 0, worst = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb a = page.pixel(x, y), b = back.pixel(x, y);
+                colours.insert(a);
+                if (a == b)
+                    continue;
+                ++differ;
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        if (colours.size() <= 256) {
+            EXPECT_EQ(differ, 0);
+        } else {
+            EXPECT_LE(differ, page.width() * page.height() / 1000) << colours.size();
+            EXPECT_LE(worst, 8) << colours.size();
+        }
+        EXPECT_EQ(colours.size() > 256, p == 2) << colours.size();
+    }
 
     const std::string missing = dir.filePath("no/such/dir").toStdString();
     Status s = writePdf(twoPages(), missing + "/a.pdf");

@@ -1,8 +1,10 @@
 // Sends a small fixed page to a printer through the report renderer, for the end-to-end print
-// test: a title at (80, 20) mm, a frame and a line of text.
+// test: a title at (80, 20) mm, a frame and a line of text; with --landscape the page is A4 lying
+// down (297 x 210 mm) and also holds 「合計」 at (260, 190) mm, where no portrait sheet reaches.
 //   render_print_driver --list
 //   render_print_driver [--printer QUEUE] [--paper CODE] [--orientation 1|2] [--tray CODE]
 //                       [--color 1|2] [--copies N] [--options "a=b c=d"] [--pdf FILE]
+//                       [--landscape]
 // Prints the printer used ("printer: NAME") or the error, exit status 1 on an error.
 #include "reports/qt/output.h"
 
@@ -17,9 +19,13 @@ using namespace orv::reports;
 
 namespace {
 
-Document testPage()
+Document testPage(bool landscape)
 {
     Document doc;
+    if (landscape) {
+        doc.paperWidthMm = 297;
+        doc.paperHeightMm = 210;
+    }
     Page page;
     Op title;
     title.kind = OpKind::Text;
@@ -39,6 +45,12 @@ Document testPage()
     line.font = FontSpec{"ＭＳ 明朝", 10 / 2.8};
     line.pitchMm = line.font.sizeMm / 2;
     page.ops.push_back(line);
+    if (landscape) {
+        Op corner = line;
+        corner.x1 = 260, corner.y1 = 190;
+        corner.text = "合計";
+        page.ops.push_back(corner);
+    }
     doc.pages.push_back(page);
     return doc;
 }
@@ -52,6 +64,7 @@ int main(int argc, char **argv)
     PrintJob job;
     job.title = "render_print_driver";
     std::string pdf;
+    bool landscape = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -73,6 +86,8 @@ int main(int argc, char **argv)
             job.copies = std::atoi(argv[++i]);
         } else if (a == "--options" && hasValue) {
             job.cupsOptions = argv[++i];
+        } else if (a == "--landscape") {
+            landscape = true;
         } else if (a == "--pdf" && hasValue) {
             pdf = argv[++i];
         } else {
@@ -80,7 +95,7 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    const Document doc = testPage();
+    const Document doc = testPage(landscape);
     if (!pdf.empty()) {
         const orv::Status s = writePdf(doc, pdf);
         if (!s) {

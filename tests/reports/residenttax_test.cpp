@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orv::reports
 {
 namespace
@@ -44,8 +46,20 @@ TEST(ResidentTax, TheRunsDeductionsByMunicipality)
     EXPECT_EQ(r->entries[1].name, "千代田区");
     EXPECT_EQ(r->entries[1].heads, 2);
     EXPECT_EQ(r->entries[1].amount, 10000 + 4500);
-    EXPECT_EQ(r->shown(), (std::vector<int>{0, 1}));
-    EXPECT_EQ(r->targetCount(), 2);
+    // Slot 2 has no municipality and no resident tax: no nameless line of 0 yen.
+    EXPECT_EQ(r->shown(), (std::vector<int>{1}));
+    EXPECT_EQ(r->targetCount(), 1);
+    EXPECT_EQ(r->total().heads, 2);
+    EXPECT_EQ(r->total().amount, 14500);
+
+    // Resident tax typed for someone without a municipality is not lost: the nameless line
+    // shows it and the total counts it.
+    f.img->Koujo[2].Juumin = 800;
+    const Result<ResidentTaxList> typed = buildResidentTaxList(*f.img);
+    EXPECT_EQ(typed->shown(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(typed->total().heads, 3);
+    EXPECT_EQ(typed->total().amount, 15300);
+    f.img->Koujo[2].Juumin = 0;
 
     // Everyone with a municipality: entry 0 is not shown nor counted.
     f.img->Syain[2].Chouson.set(sjis("横浜市"));
@@ -64,16 +78,18 @@ TEST(ResidentTax, BonusRunsAreRefused)
     }
 }
 
-TEST(ResidentTax, LinePadsTheNameToSixteenShiftJisBytes)
+TEST(ResidentTax, LinePadsTheNameToTheWholeTwentyByteField)
 {
     struct Case {
         ResidentTaxEntry e;
         const char *want;
     } cases[] = {
-        {{"千代田区", 2, 14500}, "千代田区         ( 2名)      14,500円"},
-        {{"", 1, 0}, "                 ( 1名)           0円"},
-        {{"ｶﾅ市", 3, 1234567}, "ｶﾅ市             ( 3名)   1,234,567円"},
-        {{"北海道札幌市中央区", 12, 100}, "北海道札幌市中央区 (12名)         100円"},
+        {{"千代田区", 2, 14500}, "千代田区             ( 2名)      14,500円"},
+        {{"", 1, 800}, "                     ( 1名)         800円"},
+        {{"ｶﾅ市", 3, 1234567}, "ｶﾅ市                 ( 3名)   1,234,567円"},
+        // 18 and 20 bytes: the count and amount stay in their columns.
+        {{"北海道札幌市中央区", 12, 100}, "北海道札幌市中央区   (12名)         100円"},
+        {{"鹿児島県鹿児島郡三島", 1, 100}, "鹿児島県鹿児島郡三島 ( 1名)         100円"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.e.name);
@@ -108,6 +124,33 @@ TEST(ResidentTax, EntryFiftyStartsTheSecondColumn)
         }
     }
     EXPECT_EQ(headings, (std::vector<std::pair<double, double>>{{25, 24.7}, {120, 24.7}}));
+}
+
+TEST(ResidentTax, TotalLineFollowsTheLastMunicipality)
+{
+    auto img = std::make_unique<PayImage>();
+    img->KikanNo = 5;
+    for (int k = 1; k <= 60; ++k) {
+        img->Syain[k].UniqueKey.set("key" + std::to_string(k));
+        img->Syain[k].Chouson.set("town" + std::to_string(k % 30)); // two in each town
+        img->Koujo[k].Juumin = 100 * k;
+    }
+    const Result<ResidentTaxList> r = buildResidentTaxList(*img);
+    ASSERT_TRUE(r);
+    const Document d = residentTaxDocument(TOption{}, {"[run]", "co", "date"}, *r);
+    std::vector<const Op *> totals;
+    double lastTown = 0;
+    for (const Op &op : d.pages[0].ops) {
+        if (op.text.rfind("合　計", 0) == 0)
+            totals.push_back(&op);
+        if (op.text.rfind("town", 0) == 0)
+            lastTown = std::max(lastTown, op.y1);
+    }
+    ASSERT_EQ(totals.size(), 1u);
+    // 60 heads, 100 + 200 + … + 6,000 yen, on the row after town0 (30 towns: rows 1..30).
+    EXPECT_EQ(totals[0]->text, "合　計               (60名)     183,000円");
+    EXPECT_DOUBLE_EQ(totals[0]->x1, 25);
+    EXPECT_NEAR(totals[0]->y1, lastTown + 5, 1e-9);
 }
 
 TEST(ResidentTax, Golden)

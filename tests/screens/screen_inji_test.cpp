@@ -5,6 +5,7 @@
 #include "screen_main_support.h"
 
 #include "core/records/payimage.h"
+#include "reports/model/payslip.h"
 #include "screens/entry/tfmdataedit.h"
 #include "screens/reports/tfminji.h"
 #include "screens/main/tfmmain.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,6 +64,7 @@ struct FakeOutput {
     QString pdfAnswer;
     QString pdfSuggested;
     QString pdfWritten;
+    std::string pdfTitle, pdfAuthor;
     bool realPdf = false;
     int previewed = 0; // pages
     bool previewCanPrint = false;
@@ -85,6 +88,8 @@ struct FakeOutput {
         auto real = o.writePdf;
         o.writePdf = [this, real](const QString &path, const reports::Document &doc) {
             pdfWritten = path;
+            pdfTitle = doc.title;
+            pdfAuthor = doc.author;
             return realPdf ? real(path, doc) : Status::ok();
         };
         o.preview = [this](QWidget *, const ReportSource &src, bool &,
@@ -153,7 +158,9 @@ private slots:
             {504, "月別給与/賞与一覧", 1, "  1枚 [2名、4月分･給与]", " Ａ４用紙・横  [297mm×210mm]",
              true},
             {600, "給与/賞与総合計台帳", 1, " ファイル出力のみ", " Ａ４用紙・横  [297mm×210mm]", false},
-            {700, "支払金種一覧表", 1, "  1枚 [1名]", " Ａ４用紙・縦  [210mm×297mm]", true},
+            // The daily employee is paid in cash but earned nothing this month: no row.
+            {700, "支払金種一覧表", 1, "  1枚 [0名] 支給額0円以下の1名を除く",
+             " Ａ４用紙・縦  [210mm×297mm]", true},
             {800, "納税市町村別住民税", 1, "  1枚 [2件]", " Ａ４用紙・縦  [210mm×297mm]", true},
         };
         ReportCompany c;
@@ -445,6 +452,10 @@ private slots:
         QCOMPARE(QFileInfo(out.pdfSuggested).fileName(),
                  QStringLiteral("令和8年 4月分給与 給与明細書.pdf"));
         QCOMPARE(out.pdfWritten, out.pdfAnswer + QStringLiteral(".pdf"));
+        // The file's properties: the report and the run, the company.
+        QCOMPARE(out.pdfTitle, std::string("給与明細書 令和8年 4月分給与"));
+        QCOMPARE(out.pdfAuthor, reports::validText(c.s.img->Kihon.Syamei.view()));
+        QVERIFY(!out.pdfAuthor.empty());
         QFile pdf(out.pdfWritten);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
@@ -466,6 +477,27 @@ private slots:
         QCOMPARE(memoText(*w), QStringLiteral("一\n二\n三\n四\n五"));
         m->setPlainText(QString(171, QChar(0x3042)));
         QCOMPARE(memoText(*w).size(), 170);
+    }
+
+    // A line wider than the slip's memo box is printed smaller: the window says which.
+    void memoWarnsOfLinesWiderThanTheBox()
+    {
+        ReportCompany c;
+        FakeOutput out;
+        auto w = c.open(299, "給与明細書", out);
+        auto *warning = w->findChild<QLabel *>(QStringLiteral("lbMemoWarning"));
+        QVERIFY(warning);
+        QVERIFY(warning->isHidden());
+        QPlainTextEdit *m = w->memo();
+        m->setPlainText(QStringLiteral("１７文字までなら縮めずに印刷します\n短い行"));
+        QVERIFY(warning->isHidden());
+        m->setPlainText(QStringLiteral("短い行\n令和８年４月分より通勤手当の支給方法が変わります\n短い行\n"
+                                       "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678"));
+        QVERIFY(!warning->isHidden());
+        QCOMPARE(warning->text(),
+                 QStringLiteral("2、4行目はメモ欄に収まらないため、小さい文字で印刷されます。"));
+        m->setPlainText(QStringLiteral("短い行"));
+        QVERIFY(warning->isHidden());
     }
 
     void memoStoredOnlyWhenWritten()

@@ -58,8 +58,14 @@ Shown showInDetail(TfmMain &main, ModalDriver &driver, int slot)
         auto *d = qobject_cast<TfmDataEdit *>(w);
         if (!d)
             return false;
-        if (NumEdit *f = d->field(QStringLiteral("子ども・子育て支援金")))
+        if (NumEdit *f = d->field(QStringLiteral("子ども・子育て支援金"))) {
             out.levy = f->text();
+            // Shown by the caption that fits the label, the full name in its tooltip.
+            if (d->caption(f) != QStringLiteral("子ども・子育て支援金"))
+                out.levy = QStringLiteral("caption ") + d->caption(f);
+            if (!d->field(QStringLiteral("子育て支援金")))
+                out.levy = QStringLiteral("no field by the short caption");
+        }
         out.net = d->netPayText();
         d->reject();
         return true;

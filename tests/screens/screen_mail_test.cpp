@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -257,7 +258,14 @@ private slots:
         c.s.opt.FormType = 1;
         FakeMail out;
         auto w = c.open(out);
+        auto *warning = w->findChild<QLabel *>(QStringLiteral("lbMemoWarning"));
+        QVERIFY(warning);
+        w->memo()->setPlainText(QStringLiteral("賞与は7月10日です。冬期賞与の支給日は12月10日です。"));
+        QCOMPARE(warning->text(),
+                 QStringLiteral("1行目はメモ欄に収まらないため、小さい文字で印刷されます。"));
+        QVERIFY(!warning->isHidden());
         w->memo()->setPlainText(QStringLiteral("賞与は7月10日です"));
+        QVERIFY(warning->isHidden());
         w->button(QStringLiteral("btPreView"))->click();
         QCOMPARE(out.previewed, 4); // one slip a page, as mailed
         QVERIFY(out.previewFirst.find("賞与は7月10日です") != std::string::npos);
@@ -269,6 +277,22 @@ private slots:
         QVERIFY(c.ask.wasAsked("支給日の日が正しくありません"));
         QVERIFY(out.calls.empty());
         QCOMPARE(w->result(), int(QDialog::Rejected));
+    }
+
+    // Without an address the employee is named as having none, not as having a wrong one.
+    void anEmployeeWithoutAnAddressIsNamedSo()
+    {
+        MailCompany c;
+        c.s.img->Syain[MailCompany::kHostile].MailAdrs.set("");
+        FakeMail out;
+        out.runFolder = c.folder("run");
+        auto w = c.open(out);
+        w->button(QStringLiteral("btOk"))->click();
+        QCOMPARE(c.ask.asked.size(), std::size_t(1));
+        const std::string &msg = c.ask.asked.front();
+        QVERIFY(msg.find("メールアドレスが登録されていないため送信しませんでした [悪意　四郎]") !=
+                std::string::npos);
+        QVERIFY(msg.find("正しくない") == std::string::npos);
     }
 
     void detailEntryMailsItsEmployee()

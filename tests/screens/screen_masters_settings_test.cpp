@@ -237,6 +237,16 @@ private slots:
         QCOMPARE(slip.grid(TfmPrnFormK::Sikyu)->item(3, 1)->text(), QString("皆勤手当"));
         QCOMPARE(slip.items().SikyuItems[3].Name, std::string("F固定手当１"));
         QCOMPARE(ItemName(c.s.opt, c.s.items.SikyuItems[3].Name), std::string("F皆勤手当"));
+        // The levy by the caption that fits the cell, its full name in the tooltip.
+        QTableWidgetItem *levy = nullptr;
+        for (int r = 0; r < slip.grid(TfmPrnFormK::Koujo)->rowCount(); ++r)
+            if (QTableWidgetItem *it = slip.grid(TfmPrnFormK::Koujo)->item(r, 1);
+                it && it->toolTip() == QString("子ども・子育て支援金"))
+                levy = it;
+        QVERIFY(levy);
+        QCOMPARE(levy->text(), QString("子育て支援金"));
+        QVERIFY(slip.grid(TfmPrnFormK::Koujo)->fontMetrics().horizontalAdvance(levy->text()) <=
+                slip.grid(TfmPrnFormK::Koujo)->columnWidth(1));
         orvScreenshot(&slip, "TfmPrnFormK");
         // Move 基本給 below 家族手当 on the monthly tab, toggle it off on the daily tab.
         slip.moveItem(TfmPrnFormK::Sikyu, 0, 2);
