@@ -5,6 +5,7 @@
 #include "core/util/sjis.h"
 
 #include <charconv>
+#include <filesystem>
 #include <ctime>
 #include <iostream>
 
@@ -181,9 +182,14 @@ int cmdInsuranceEgov(const Context &ctx, Args &args)
     auto bytes = egovFile(s.data.egov, EgovHeader{1, Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}}, lines);
     if (!bytes)
         return fail(kExitFail, "insurance egov: " + bytes.message() + " nothing written");
-    if (Status st = writeEgovFile(*out, *bytes); !st)
+    // A folder given: the file gets the name the pension office's program looks for.
+    std::string target = *out;
+    std::error_code ec;
+    if (std::filesystem::is_directory(target, ec))
+        target = (std::filesystem::path(target) / kEgovFileName).string();
+    if (Status st = writeEgovFile(target, *bytes); !st)
         return fail(kExitFail, "insurance egov: " + st.message());
-    std::cout << "records: " << lines.size() << " file: " << *out << "\n";
+    std::cout << "records: " << lines.size() << " file: " << target << "\n";
     return kExitOk;
 }
 

@@ -137,7 +137,8 @@ Commands:
                                               the effective premium month and after; without
                                               --save only the list
   insurance egov --year YYYY (--santei | --getsuhen SLOT... | --bonus K) --out FILE
-                                              the pension office's file SHFD0006.CSV (CP932)
+                                              the pension office's file SHFD0006.CSV (CP932;
+                                              FILE a folder: SHFD0006.CSV in it)
 )";
 
 std::string programDir()

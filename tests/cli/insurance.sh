@@ -170,7 +170,7 @@ check "$base/p15.json" "[e['KoseiRyo'] for e in d['Koujo'] if e['slot'] == 1][0]
 
 # The pension office's file: CP932, CR LF, owner only; a text it cannot hold refuses it whole.
 umask 022
-run insurance egov --year 2026 --bonus 15 --out "$base/SHFD0006.CSV" >/dev/null || fail "egov bonus"
+run insurance egov --year 2026 --bonus 15 --out "$base" >/dev/null || fail "egov bonus"
 [ "$(stat -c %a "$base/SHFD0006.CSV")" = 600 ] || fail "file mode $(stat -c %a "$base/SHFD0006.CSV")"
 head -c 27 "$base/SHFD0006.CSV" | iconv -f CP932 -t UTF-8 | grep -q '^13,01,ｱｲｳ,001,' || fail "FD line"
 [ "$(grep -c $'\r$' "$base/SHFD0006.CSV")" = 6 ] || fail "CR LF lines"
