@@ -172,6 +172,27 @@ Commands:
                                               settle the difference in run K, the last pay of
                                               the year (年調過不足; --omit: the run's own tax not
                                               computed), or separately outside any run
+  insurance settings [--year YYYY] [--save]   the office and each employee's insurance data
+                                              (整理番号, 基礎年金番号, ...) as JSON; --save merges
+                                              the JSON on standard input (absent keys kept,
+                                              null clears)
+  insurance santei --year YYYY [--json] [LIST]
+                                              定時決定: April to June payments, base days,
+                                              average and the grades from September
+  insurance getsuhen --year YYYY [--json] [LIST]
+                                              随時改定 candidates: fixed-pay changes paid in the
+                                              year, revised or why not
+  insurance bonus --year YYYY --period K [--json] [LIST]
+                                              賞与支払届 figures: standard bonus amounts after
+                                              the health and pension caps
+         LIST: --pdf FILE and/or --csv FILE and/or --xlsx FILE: the list printed or saved
+  insurance apply --year YYYY (--santei | --getsuhen SLOT... | --getsuhen --key KEY)
+                  [--save]                    the new grades and premiums into the periods of
+                                              the effective premium month and after; without
+                                              --save only the list
+  insurance egov --year YYYY (--santei | --getsuhen SLOT... | --bonus K) --out FILE
+                                              the pension office's file SHFD0006.CSV (CP932;
+                                              FILE a folder: SHFD0006.CSV in it)
 )";
 
 } // namespace
@@ -241,6 +262,7 @@ int main(int argc, char **argv)
         {"transfer", cmdTransfer},
         {"accounts", cmdAccounts},
         {"yearend", cmdYearEnd},
+        {"insurance", cmdInsurance},
     };
     auto it = commands.find(rest.front());
     if (it == commands.end())

@@ -15,7 +15,7 @@ namespace orv {
 namespace {
 
 constexpr std::int64_t kHealthBonusCap = 5730000;  // per fiscal year, cumulative
-constexpr std::int64_t kPensionBonusCap = 1500000; // per payment
+constexpr std::int64_t kPensionBonusCap = 1500000; // per month: bonuses of one month added
 
 // One slot's records of a saved period, found by key.
 struct SavedSlot {
@@ -184,6 +184,28 @@ std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std
     return kHealthBonusCap - sum;
 }
 
+std::int64_t SyoyoHyojunNen(const PayImage &img, const std::string &curFile, std::int64_t b,
+                            std::string_view uniqueKey, SavedPeriods *savedRun)
+{
+    SavedPeriods once;
+    SavedPeriods &saved = savedRun ? *savedRun : once;
+    const int k = img.KikanNo;
+    const int mc = img.Head.SikyuM[k - 13];
+    const int dc = img.Head.SikyuD[k - 13];
+    std::int64_t sum = 0;
+    if (mc >= 1 && mc <= 12) {
+        for (int other = 13; other <= 15; ++other) {
+            const int mk = img.Head.SikyuM[other - 13], dk = img.Head.SikyuD[other - 13];
+            // Paid before this one in the same month; on the same day, the lower period first.
+            if (other != k && mk == mc && (dk < dc || (dk == dc && other < k)))
+                sum += savedStandardBonus(saved, curFile, other, uniqueKey);
+        }
+    }
+    if (sum >= kPensionBonusCap)
+        return 0;
+    return std::min(b, kPensionBonusCap - sum);
+}
+
 namespace {
 
 // The calculation, instantiated once recording and once not, as the salary's.
@@ -289,7 +311,7 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
 
     const std::int64_t b = kazei > 0 ? kazei / 1000 * 1000 : 0;
     const std::int64_t bh = SyoyoHyojunKen(img, ctx.curFile, b, m.UniqueKey.view(), ctx.saved);
-    const std::int64_t bp = std::min(b, kPensionBonusCap);
+    const std::int64_t bp = SyoyoHyojunNen(img, ctx.curFile, b, m.UniqueKey.view(), ctx.saved);
     const TKihonRec &kh = img.Kihon;
     auto rate = [](double percent) { return numberText(percent) + "%"; };
     // The standard bonus amounts the premiums are taken on.
@@ -298,7 +320,7 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
         if (health)
             st.in("健康保険の標準賞与額（年度累計573万円まで）", bh);
         else
-            st.in("厚生年金の標準賞与額（1回150万円まで）", bp);
+            st.in("厚生年金の標準賞与額（同じ月の賞与の合計150万円まで）", bp);
     };
     auto notJoined = [](TraceStep &st, const char *what, const char *flag) {
         st.rule = std::string(what) + "に加入していないため0円";

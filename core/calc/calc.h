@@ -117,6 +117,10 @@ Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx);
 // Health-insurance standard bonus of this bonus after the fiscal-year cap of 5,730,000 yen.
 std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std::int64_t b,
                             std::string_view uniqueKey, SavedPeriods *saved = nullptr);
+// Pension standard bonus of this bonus after the monthly cap of 1,500,000 yen: the saved bonuses
+// of the same file paid earlier in the same month (on the same day, a lower period) come first.
+std::int64_t SyoyoHyojunNen(const PayImage &img, const std::string &curFile, std::int64_t b,
+                            std::string_view uniqueKey, SavedPeriods *saved = nullptr);
 
 // 差引支給額: pay total plus the other items in use for the pay form, less the deduction total.
 std::int64_t SasihikiSikyu(const PayImage &img, int a, const SlipItems &items);

@@ -22,6 +22,7 @@ inline constexpr int kLogEmployeeChanged = 12; // employee changed in the editor
 inline constexpr int kLogEmployeeDeleted = 13; // employee deleted
 inline constexpr int kLogPeriodClosed = 14;    // a paid period closed (締め); detail: the period
 inline constexpr int kLogPeriodReopened = 15;  // a closed period opened for changes again
+inline constexpr int kLogGradesApplied = 16;   // standard remuneration grades applied
 
 // Local date and time of an event (minutes are the finest unit the log keeps).
 struct LogTime {

@@ -174,6 +174,8 @@ void TfmMain::buildMenus()
     dataMenu->addSeparator();
     addCommand(dataMenu, "mnShowLog", QStringLiteral("システムログ表示(&L)..."), true,
                &TfmMain::mnShowLogClick);
+    addCommand(dataMenu, "mnSyahoTodoke", QStringLiteral("社会保険の届出(&H)..."), true,
+               &TfmMain::mnSyahoTodokeClick);
     dataMenu->addSeparator();
     addCommand(dataMenu, "mnSelData", QStringLiteral("給与対象月/賞与時期の選択に戻る(&X)"), true,
                &TfmMain::mnSelDataClick);

@@ -135,6 +135,7 @@ public slots:
     void mnYearEndListClick();
     // The status bar's line when a year-end settlement no longer matches its figures.
     void refreshYearEndNote();
+    void mnSyahoTodokeClick();
     void mnHelpContentsClick();
     void mnHelpKeywordClick();
     void mnFaqClick();

@@ -24,6 +24,7 @@
 #include "screens/masters/tfmprnitem.h"
 #include "screens/masters/tfmseqno.h"
 #include "screens/main/tfmshowlog.h"
+#include "screens/reports/tfmsyahotodoke.h"
 
 #include <QAction>
 #include <functional>
@@ -242,6 +243,7 @@ void TfmMain::updateButtons()
     set("mnPrnForm", open);
     set("mnPrnItem", open);
     set("mnShowLog", !m_session.dataDir.empty());
+    set("mnSyahoTodoke", !m_session.dataDir.empty() && !m_session.curFile.empty());
     set("mnPrnMeisai", open && named >= 1);
     set("mnPrnDaicho", open && named >= 1);
     set("mnPrnIchiran", open);
@@ -454,6 +456,12 @@ void TfmMain::refreshYearEndNote()
         }
     m_yearEndNote->setText(QString::fromStdString(note));
     statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !note.empty());
+}
+
+void TfmMain::mnSyahoTodokeClick()
+{
+    TfmSyahoTodoke dlg(m_session, this);
+    dlg.exec();
 }
 
 bool TfmMain::printTargetsChecked()

@@ -6,7 +6,7 @@
 #include "reports/layout/yearend.h"
 #include "reports/model/payslip.h"
 #include "reports/model/yearend.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "settings/companydb/yearendbook.h"
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"

@@ -367,8 +367,8 @@ Result<CompanyInfo> Database::company() const
 {
     Stmt st(m_db, "SELECT Zip, Address, Tel, Owner, HouNo, Closing, OfficePref, OfficeDistrict, "
                   "OfficeSymbol, OfficeNumber, Specified, TransferCode, TransferName, "
-                  "TransferBank, TransferBranch, TransferNumber, TransferType, TransferCRLF "
-                  "FROM company WHERE id = 1");
+                  "TransferBank, TransferBranch, TransferNumber, TransferType, TransferCRLF, "
+                  "OfficeName FROM company WHERE id = 1");
     int rc = st.step();
     CompanyInfo c;
     if (rc == SQLITE_DONE)
@@ -393,6 +393,7 @@ Result<CompanyInfo> Database::company() const
     c.TransferNumber = st.optText(15);
     c.TransferType = st.optInt(16);
     c.TransferCRLF = st.integer(17) != 0;
+    c.OfficeName = st.optText(18);
     return c;
 }
 
@@ -401,8 +402,8 @@ Status Database::putCompany(const CompanyInfo &c)
     return Stmt(m_db, "INSERT OR REPLACE INTO company (id, Zip, Address, Tel, Owner, HouNo, "
                       "Closing, OfficePref, OfficeDistrict, OfficeSymbol, OfficeNumber, Specified, "
                       "TransferCode, TransferName, TransferBank, TransferBranch, TransferNumber, "
-                      "TransferType, TransferCRLF) "
-                      "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      "TransferType, TransferCRLF, OfficeName) "
+                      "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bind(c.Zip)
         .bind(c.Address)
         .bind(c.Tel)
@@ -421,6 +422,7 @@ Status Database::putCompany(const CompanyInfo &c)
         .bind(c.TransferNumber)
         .bind(c.TransferType)
         .bind(c.TransferCRLF)
+        .bind(c.OfficeName)
         .run();
 }
 

@@ -31,7 +31,7 @@ namespace orv::companydb {
 
 inline constexpr const char kFileName[] = "company.db";
 // The schema version this program writes; every older version has a migration.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // "会社データベース（…company.db）が壊れているため開けません。…": the path and SQLite's own
 // finding follow; the file is not touched.
@@ -73,6 +73,7 @@ struct CompanyInfo {
     std::optional<int> Closing;              // closing day of the pay period 1..31; nullopt month end
     std::optional<std::string> OfficePref, OfficeDistrict, OfficeSymbol, OfficeNumber;
     bool Specified = false;                  // 特定適用事業所
+    std::optional<std::string> OfficeName;   // 事業所の名称 on the pension office's forms
     std::optional<std::string> TransferCode, TransferName, TransferBank, TransferBranch,
         TransferNumber;
     std::optional<int> TransferType;         // 1 普通, 2 当座, 4 貯蓄
@@ -188,7 +189,8 @@ Status copyDatabase(const std::string &from, const std::string &to, bool *copied
 
 // The migrations, for tests: the statements that bring version v to v + 1 (v from 0).
 int migrationCount();
-// Brings an open database of any earlier version to kSchemaVersion in one transaction.
-Status migrate(sqlite3 *db, const std::string &path);
+// Brings an open database of any earlier version to kSchemaVersion (tests: to version `to`)
+// in one transaction.
+Status migrate(sqlite3 *db, const std::string &path, int to = kSchemaVersion);
 
 } // namespace orv::companydb

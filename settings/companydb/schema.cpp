@@ -74,6 +74,10 @@ CREATE TABLE settlement (
     PRIMARY KEY (UniqueKey, Year, Separate)
 );
 )sql",
+    // 1 -> 2: the office's name as the pension office knows it (the e-Gov file's company line).
+    R"sql(
+ALTER TABLE company ADD COLUMN OfficeName TEXT;
+)sql",
 };
 
 static_assert(std::size(kMigrations) == kSchemaVersion, "one migration per schema version");
@@ -93,7 +97,7 @@ int userVersion(sqlite3 *db)
 
 int migrationCount() { return static_cast<int>(std::size(kMigrations)); }
 
-Status migrate(sqlite3 *db, const std::string &path)
+Status migrate(sqlite3 *db, const std::string &path, int to)
 {
     const int from = userVersion(db);
     if (from < 0)
@@ -102,19 +106,19 @@ Status migrate(sqlite3 *db, const std::string &path)
     if (from > kSchemaVersion)
         return Status::error(std::string(kNewerMessage) + "（" + path + ": version " +
                              std::to_string(from) + "）");
-    if (from == kSchemaVersion)
+    if (from >= to)
         return Status::ok();
     std::string sql = "BEGIN IMMEDIATE;\n";
-    for (int v = from; v < kSchemaVersion; ++v)
+    for (int v = from; v < to; ++v)
         sql += kMigrations[v];
-    sql += "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\nCOMMIT;";
+    sql += "PRAGMA user_version = " + std::to_string(to) + ";\nCOMMIT;";
     char *err = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db);
         sqlite3_free(err);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return Status::error(path + ": the database could not be brought from version " +
-                             std::to_string(from) + " to " + std::to_string(kSchemaVersion) +
+                             std::to_string(from) + " to " + std::to_string(to) +
                              ": " + msg);
     }
     return Status::ok();

@@ -4,7 +4,7 @@
 // made with orvane2-cli as a user would.
 
 #include "core/util/numtext.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/yearend/tfmdeclaration.h"
 #include "screens/yearend/tfmyearendlist.h"
 #include "settings/companydb/declarationjson.h"

@@ -39,6 +39,8 @@ protected:
         if (v == 0)
             sqlite3_exec(h, "CREATE TABLE unrelated (x); DROP TABLE unrelated;", nullptr, nullptr,
                          nullptr);
+        else
+            EXPECT_TRUE(companydb::migrate(h, db(), v));
         sqlite3_close(h);
     }
 };
@@ -184,6 +186,32 @@ TEST_F(CompanyDbTest, MigratesFromEveryEarlierVersion)
                   std::to_string(companydb::kSchemaVersion));
         EXPECT_TRUE((*w)->putDeclaration("k", 2026, "{}", true));
     }
+}
+
+// Version 1 had no name of the office: a company row of it keeps its fields and gains one.
+TEST_F(CompanyDbTest, OfficeNameAddedToAVersion1Company)
+{
+    makeVersion(1);
+    {
+        sqlite3 *h = nullptr;
+        sqlite3_open(db().c_str(), &h);
+        ASSERT_EQ(sqlite3_exec(h, "INSERT INTO company (id, Zip, OfficePref, Specified) "
+                                  "VALUES (1, '106-0041', '21', 1)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    auto w = Database::openFile(db(), true);
+    ASSERT_TRUE(w) << w.message();
+    auto c = (*w)->company();
+    ASSERT_TRUE(c) << c.message();
+    EXPECT_EQ(c->Zip.value_or(""), "106-0041");
+    EXPECT_EQ(c->OfficePref.value_or(""), "21");
+    EXPECT_TRUE(c->Specified);
+    EXPECT_FALSE(c->OfficeName);
+    c->OfficeName = "株式会社クフ";
+    ASSERT_TRUE((*w)->putCompany(*c));
+    EXPECT_EQ((*w)->company()->OfficeName.value_or(""), "株式会社クフ");
 }
 
 TEST_F(CompanyDbTest, NewerSchemaIsRefused)
