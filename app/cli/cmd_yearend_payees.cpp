@@ -5,6 +5,8 @@
 // is absent keeps its stored value, null clears it; any bad value refuses the whole input.
 #include "app/cli/clicommon.h"
 #include "app/cli/yearendcommon.h"
+#include "core/exchange/payeecsv.h"
+#include "core/util/fileio.h"
 #include "core/yearend/slip.h"
 
 #include <nlohmann/json.hpp>
@@ -100,6 +102,67 @@ bool isDesignation(const std::string &s)
 bool isDate(const std::string &s) { return yearend::parseIsoDate(s).has_value(); }
 bool isKana(const std::string &s) { return yearend::isFullWidthKatakana(s); }
 bool isOrdinary(const std::string &s) { return yearend::isOrdinaryCode(s); }
+
+// The employees' rows of the payee CSV.
+Result<std::vector<exchange::PayeeRow>> payeeRows(YearEndInputs &in)
+{
+    std::vector<exchange::PayeeRow> rows;
+    for (const yearend::EmployeeFigures &e : in.figures().employees) {
+        auto p = in.db->profile(e.UniqueKey);
+        if (!p)
+            return p.status();
+        auto y = in.db->employeeYear(e.UniqueKey, in.year + 1);
+        if (!y)
+            return y.status();
+        const EmployeeProfile prof = p->value_or(EmployeeProfile{});
+        const EmployeeYear yr = y->value_or(EmployeeYear{});
+        rows.push_back({{"Slot", std::to_string(e.slot)},
+                        {"UniqueKey", e.UniqueKey},
+                        {"Simei", e.Simei},
+                        {"Kana", prof.Kana},
+                        {"Hired", prof.Hired},
+                        {"Post", prof.Post},
+                        {"EDelivery", prof.EDelivery},
+                        {"Address", yr.Address},
+                        {"Municipality", yr.Municipality},
+                        {"Ordinary", yr.Ordinary}});
+    }
+    return rows;
+}
+
+// The CSV's rows as the JSON input of --save: a column the file has is set (an empty field
+// clears), one it leaves out keeps. `lines` gets each row's line number.
+Result<json> csvInput(const std::string &text, std::vector<std::string> &lines)
+{
+    auto csv = exchange::parsePayeeCsv(text);
+    if (!csv)
+        return csv.status();
+    json emps = json::array();
+    for (const exchange::PayeeRow &r : csv->rows) {
+        json o = json::object();
+        for (const auto &[col, v] : r) {
+            if (col == "#line") {
+                lines.push_back(*v);
+                continue;
+            }
+            if (col == "Slot") {
+                if (!v)
+                    continue;
+                const std::string &t = *v;
+                if (t.empty() || t.size() > 4 || t.find_first_not_of("0123456789") != std::string::npos)
+                    return Status::error("line " + *r.at("#line") + ": Slot: '" + t +
+                                         "' is not a slot number");
+                o["Slot"] = std::stoi(t);
+            } else if (col == "UniqueKey" && !v) {
+                continue;
+            } else {
+                o[col] = v ? json(*v) : json(nullptr);
+            }
+        }
+        emps.push_back(o);
+    }
+    return json{{"Employees", emps}};
+}
 
 int printPayees(YearEndInputs &in)
 {
@@ -271,10 +334,20 @@ int cmdYearPayees(const Context &ctx, Args &args)
     if (!year)
         return fail(kExitUsage, "yearend payees: " + year.message());
     const bool save = args.flag("--save");
+    const std::optional<std::string> csvFile = args.value("--csv");
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, "yearend payees: " + s.message());
     json doc;
-    if (save) {
+    std::vector<std::string> csvLines;
+    if (save && csvFile) {
+        auto text = readWholeFile(*csvFile);
+        if (!text)
+            return fail(kExitFail, "yearend payees: " + text.message());
+        auto d = csvInput(*text, csvLines);
+        if (!d)
+            return fail(kExitUsage, "yearend payees: " + *csvFile + ": " + d.message());
+        doc = std::move(*d);
+    } else if (save) {
         const std::string text((std::istreambuf_iterator<char>(std::cin)),
                                std::istreambuf_iterator<char>());
         doc = json::parse(text, nullptr, false);
@@ -284,11 +357,28 @@ int cmdYearPayees(const Context &ctx, Args &args)
     YearEndInputs in;
     if (int rc = in.load(ctx, *year, "yearend payees", save); rc != kExitOk)
         return rc;
+    if (!save && csvFile) {
+        auto rows = payeeRows(in);
+        if (!rows)
+            return fail(kExitFail, "yearend payees: " + rows.message());
+        if (Status s = writeFileAtomic(*csvFile, exchange::payeeCsv(*rows)); !s)
+            return fail(kExitFail, "yearend payees: " + s.message());
+        std::cout << "written: " << *csvFile << " (" << rows->size() << " employees)\n";
+        return kExitOk;
+    }
     if (!save)
         return printPayees(in);
     auto changes = readChanges(doc, in);
-    if (!changes)
-        return fail(kExitUsage, "yearend payees: " + changes.message());
+    if (!changes) {
+        std::string m = changes.message();
+        // A CSV's faults are named by line and column.
+        for (std::size_t i = 0; i < csvLines.size(); ++i) {
+            const std::string from = "Employees[" + std::to_string(i) + "].";
+            if (m.rfind(from, 0) == 0)
+                m = *csvFile + ": line " + csvLines[i] + ": " + m.substr(from.size());
+        }
+        return fail(kExitUsage, "yearend payees: " + m);
+    }
     Database &db = *in.writable;
     if (Status s = db.begin(); !s)
         return fail(kExitFail, "yearend payees: " + s.message());

@@ -118,4 +118,24 @@ check "$base/t.json" "(M['141003']['Reported'], M['141003']['Special'], M['14100
 check "$base/t.json" "(d['Payer']['Name'], d['Payer']['Tel'], d['Payer']['HouNo'])" "('源泉商事', '03-9999-0000', '1234567890123')"
 grep -q '横浜市（141003）の指定番号が未入力です' "$base/err" || fail "no warning of the missing 指定番号: $(cat "$base/err")"
 check "$base/t.json" "d['EFileRequired']" "False"
+
+# The payee CSV: written 0600, read back with an emptied field clearing it and a column left
+# out keeping; a bad field names its line and column, nothing saved.
+run yearend payees --year 2026 --csv "$base/payees.csv" >/dev/null || fail "payees csv"
+[ "$(stat -c %a "$base/payees.csv")" = 600 ] || fail "payees.csv is not 0600"
+head -1 "$base/payees.csv" | grep -q '^Slot,UniqueKey,Simei,Kana,Hired,Post,EDelivery,Address,Municipality,Ordinary' ||
+    fail "payees.csv header: $(head -1 "$base/payees.csv")"
+grep -q '^1,k1,住宅　一郎,ジュウタク　イチロウ,2010-04-01,,2026-11-01,東京都千代田区2-2,131016,' "$base/payees.csv" ||
+    fail "payees.csv row 1: $(sed -n 2p "$base/payees.csv")"
+printf 'UniqueKey,Post,Ordinary\r\nk1,"部長, 営業",\r\nk2,,\r\n' >"$base/in.csv"
+run yearend payees --year 2026 --save --csv "$base/in.csv" >/dev/null || fail "payees csv import"
+run yearend payees --year 2026 >"$base/p.json" || fail "payees"
+check "$base/p.json" "(E[1]['Post'], E[1]['Municipality'], E[2]['Ordinary'], E[2]['Municipality'])" \
+    "('部長, 営業', '131016', None, '141003')"
+printf 'Slot,Municipality\r\n1,999999\r\n2,12AB56\r\n' >"$base/bad.csv"
+run yearend payees --year 2026 --save --csv "$base/bad.csv" >/dev/null 2>"$base/err"
+[ $? -eq 2 ] || fail "bad csv not refused with 2"
+grep -q 'line 3: Municipality' "$base/err" || fail "bad csv: $(cat "$base/err")"
+run yearend payees --year 2026 >"$base/p.json" || fail "payees"
+check "$base/p.json" "E[1]['Municipality']" "131016"
 echo "ok"
