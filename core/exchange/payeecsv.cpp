@@ -19,12 +19,15 @@ std::string quoted(const std::string &v)
     return out + "\"";
 }
 
-// Splits the text into lines of fields; false at an unclosed quote.
-bool splitCsv(std::string_view t, std::vector<std::vector<std::string>> &lines)
+// Splits the text into records of fields, with the line each starts on (a quoted line break
+// makes a record longer than a line); false at an unclosed quote.
+bool splitCsv(std::string_view t, std::vector<std::vector<std::string>> &lines,
+              std::vector<int> &starts)
 {
     std::vector<std::string> fields;
     std::string field;
     bool inQuotes = false, any = false;
+    int line = 1, start = 1;
     for (std::size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
         any = true;
@@ -35,6 +38,8 @@ bool splitCsv(std::string_view t, std::vector<std::vector<std::string>> &lines)
             } else if (c == '"') {
                 inQuotes = false;
             } else {
+                if (c == '\n' || (c == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n')))
+                    ++line;
                 field += c;
             }
         } else if (c == '"') {
@@ -48,8 +53,10 @@ bool splitCsv(std::string_view t, std::vector<std::vector<std::string>> &lines)
             fields.push_back(std::move(field));
             field.clear();
             lines.push_back(std::move(fields));
+            starts.push_back(start);
             fields.clear();
             any = false;
+            start = ++line;
         } else {
             field += c;
         }
@@ -59,6 +66,7 @@ bool splitCsv(std::string_view t, std::vector<std::vector<std::string>> &lines)
     if (any) {
         fields.push_back(std::move(field));
         lines.push_back(std::move(fields));
+        starts.push_back(start);
     }
     return true;
 }
@@ -90,7 +98,8 @@ Result<PayeeCsv> parsePayeeCsv(std::string_view text)
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::vector<std::vector<std::string>> lines;
-    if (!splitCsv(text, lines))
+    std::vector<int> starts;
+    if (!splitCsv(text, lines, starts))
         return Status::error("a quote is not closed");
     auto blank = [](const std::vector<std::string> &l) { return l.size() == 1 && l[0].empty(); };
     if (lines.empty() || blank(lines[0]))
@@ -107,11 +116,11 @@ Result<PayeeCsv> parsePayeeCsv(std::string_view text)
         if (blank(lines[n]))
             continue; // a blank line carries nothing
         if (lines[n].size() != out.columns.size())
-            return Status::error("line " + std::to_string(n + 1) + ": " +
+            return Status::error("line " + std::to_string(starts[n]) + ": " +
                                  std::to_string(lines[n].size()) + " fields, the header has " +
                                  std::to_string(out.columns.size()));
         PayeeRow row;
-        row["#line"] = std::to_string(n + 1);
+        row["#line"] = std::to_string(starts[n]);
         for (std::size_t i = 0; i < out.columns.size(); ++i)
             row[out.columns[i]] =
                 lines[n][i].empty() ? std::nullopt : std::optional<std::string>(lines[n][i]);
