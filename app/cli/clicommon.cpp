@@ -152,3 +152,32 @@ TableSet loadTables(const Context &ctx, int year)
 }
 
 } // namespace orv::cli
+
+namespace orv::cli {
+
+CalcTables loadCalcTables(const Context &ctx, int year, const PayImage &img)
+{
+    CalcTables t{loadTables(ctx, year), std::nullopt};
+    if (const int payYear = withholdingYear(img, year); payYear != year)
+        t.payYear = loadTables(ctx, payYear);
+    return t;
+}
+
+Status CalcTables::startCheck() const
+{
+    if (Status s = tables.startCheck(); !s)
+        return s;
+    return payYear ? payYear->startCheck() : Status::ok();
+}
+
+void CalcTables::attach(CalcContext &cc) const
+{
+    cc.payYearTables = payYear ? &*payYear : nullptr;
+}
+
+std::vector<TableUse> CalcTables::uses() const
+{
+    return periodTableUses(tables, payYear ? *payYear : tables);
+}
+
+} // namespace orv::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/cli/commands.h"
+#include "core/calc/calc.h"
 #include "core/options/option.h"
 #include "core/options/slipitems.h"
 #include "core/records/payimage.h"
@@ -70,6 +71,21 @@ CalcSettings loadCalcSettings(const Context &ctx, int period);
 // The tables of a year as the desktop program uses them: a downloaded set where one is
 // installed, else the shipped one.
 TableSet loadTables(const Context &ctx, int year);
+
+// The tables a calculation of a period of the file of `year` reads: that year's set, and where
+// the period's pay is paid in another year (a December salary paid in January) that year's set
+// for the withholding tables.
+struct CalcTables {
+    TableSet tables;
+    std::optional<TableSet> payYear;
+    // Both sets complete (kTablesMissingMessage and the fault otherwise).
+    Status startCheck() const;
+    // Lets the context use payYear (which must outlive the context).
+    void attach(CalcContext &cc) const;
+    // Whose table each file is, the withholding tables from the pay year's set.
+    std::vector<TableUse> uses() const;
+};
+CalcTables loadCalcTables(const Context &ctx, int year, const PayImage &img);
 
 // Why the statutory rates file did not load, naming it: missing, unreadable or refused.
 std::string statutoryRatesProblem(const TableSet &tables);

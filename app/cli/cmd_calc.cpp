@@ -72,13 +72,19 @@ int cmdCalc(const Context &ctx)
     std::unique_ptr<PayImage> &img = opened.img;
 
     auto [opt, items] = loadCalcSettings(ctx, *period);
-    TableSet tables = loadTables(ctx, *year);
-    if (Status s = tables.startCheck(); !s)
-        return fail(kExitFail, s.message());
-
+    // Old data is left as saved, before any table is looked for: it has none.
     auto id = parseYearFileName(path);
-    bool stop = id && KeisanStop(todayYear(), id->eraCode, id->eraYear);
-    CalcContext cc{opt, items, tables, path, stop};
+    const bool stop = id && KeisanStop(todayYear(), id->eraCode, id->eraYear);
+    std::optional<CalcTables> tables;
+    if (!stop) {
+        tables = loadCalcTables(ctx, *year, *img);
+        if (Status s = tables->startCheck(); !s)
+            return fail(kExitFail, s.message());
+    }
+    static const TableSet kNoTables{};
+    CalcContext cc{opt, items, tables ? tables->tables : kNoTables, path, stop};
+    if (tables)
+        tables->attach(cc);
     ZenKeisanResult r = ZenKeisan(*img, cc);
     std::vector<int> accepted;
     if (acceptProposed && img->isBonus() && !r.exceptionSlots.empty()) {
@@ -93,6 +99,8 @@ int cmdCalc(const Context &ctx)
     }
     for (const std::string &e : r.errors)
         std::cerr << "orvane2-cli: " << e << "\n";
+    for (const std::string &n : r.notices)
+        std::cerr << "orvane2-cli: note: " << n << "\n";
 
     auto out = periodToJson(*img);
     if (img->isBonus() && !r.exceptionSlots.empty()) {
@@ -114,9 +122,10 @@ int cmdCalc(const Context &ctx)
         if (SlotInUse(*img, a))
             net.push_back({{"slot", a}, {"SasihikiSikyu", SasihikiSikyu(*img, a, items)}});
     out["NetPay"] = net;
-    // Which year's file each table came from, and why when it is not the year's own.
+    // Which year's file each table came from, and why when it is not the year's own; the
+    // withholding tables are those of the year the pay is paid in. Old data reads none.
     auto used = nlohmann::ordered_json::array();
-    for (const TableUse &u : tables.uses())
+    for (const TableUse &u : tables ? tables->uses() : std::vector<TableUse>{})
         used.push_back({{"file", u.name}, {"year", u.year}, {"provisional", u.provisional},
                         {"note", u.note}});
     out["Tables"] = used;

@@ -158,9 +158,12 @@ int cmdRestore(const Context &ctx)
     if (int rc = lockForWriting(ctx, lock); rc != kExitOk)
         return rc;
     std::string before;
-    if (Status s = restoreData(settingsDir(ctx), pos[0], &before); !s)
+    std::vector<std::string> notes;
+    if (Status s = restoreData(settingsDir(ctx), pos[0], &before, {}, &notes); !s)
         return fail(kExitUsage, s.message());
     std::cout << "指定された場所のデータで復元しました。\n以前のデータ: " << before << "\n";
+    for (const std::string &n : notes)
+        std::cout << n << "\n";
     return kExitOk;
 }
 

@@ -93,17 +93,18 @@ int cmdExplain(const Context &ctx)
     if (!SlotInUse(*img, *slot))
         return fail(kExitFail, "explain: slot " + std::to_string(*slot) + " holds no employee");
 
-    auto [opt, items] = loadCalcSettings(ctx, *period);
-    TableSet tables = loadTables(ctx, *year);
-    if (Status s = tables.startCheck(); !s)
-        return fail(kExitFail, s.message());
-
+    // Old data has no working to show, and no tables to look for.
     auto id = parseYearFileName(path);
     const bool stop = id && KeisanStop(thisYear(), id->eraCode, id->eraYear);
     if (stop)
         return fail(kExitFail, "平成24年以前のデータは給与/賞与の計算を行いません。");
+    auto [opt, items] = loadCalcSettings(ctx, *period);
+    const CalcTables tables = loadCalcTables(ctx, *year, *img);
+    if (Status s = tables.startCheck(); !s)
+        return fail(kExitFail, s.message());
     CalcTrace trace;
-    CalcContext cc{opt, items, tables, path, false};
+    CalcContext cc{opt, items, tables.tables, path, false};
+    tables.attach(cc);
     cc.trace = &trace;
     // The same calculation calc runs for every slot, for this one.
     Status status = Status::ok();

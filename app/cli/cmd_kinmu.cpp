@@ -40,7 +40,7 @@ int cmdKinmu(const Context &ctx)
     const std::string &path = opened.path;
     std::unique_ptr<PayImage> &img = opened.img;
     auto [opt, items] = loadCalcSettings(ctx, *period);
-    TableSet tables = loadTables(ctx, *year);
+    const CalcTables tables = loadCalcTables(ctx, *year, *img);
     if (Status s = tables.startCheck(); !s)
         return fail(kExitFail, s.message());
     std::time_t now = std::time(nullptr);
@@ -48,7 +48,8 @@ int cmdKinmu(const Context &ctx)
     localtime_r(&now, &tm);
     auto id = parseYearFileName(path);
     const bool stop = id && KeisanStop(tm.tm_year + 1900, id->eraCode, id->eraYear);
-    CalcContext cc{opt, items, tables, path, stop};
+    CalcContext cc{opt, items, tables.tables, path, stop};
+    tables.attach(cc);
 
     int applied = 0, skipped = 0;
     for (const std::string &f : files) {

@@ -56,7 +56,8 @@ int cmdRates(const Context &ctx)
         return rc;
     const std::string &path = opened.path;
     std::unique_ptr<PayImage> &img = opened.img;
-    const TableSet tables = loadTables(ctx, *year);
+    const CalcTables calcTables = loadCalcTables(ctx, *year, *img);
+    const TableSet &tables = calcTables.tables;
     if (!tables.statutory())
         return fail(kExitFail, "rates: " + statutoryRatesProblem(tables));
     auto months = periodMonths(*img, *year);
@@ -100,10 +101,12 @@ int cmdRates(const Context &ctx)
         for (const std::string &name : applyRateChange(*img, *tables.grades(), months->premium))
             ungraded.push_back(name);
     }
-    if (Status s = tables.startCheck(); !s)
+    if (Status s = calcTables.startCheck(); !s)
         return fail(kExitFail, s.message());
     const auto [opt, items] = loadCalcSettings(ctx, *period);
-    const ZenKeisanResult r = ZenKeisan(*img, CalcContext{opt, items, tables, path, false});
+    CalcContext cc{opt, items, tables, path, false};
+    calcTables.attach(cc);
+    const ZenKeisanResult r = ZenKeisan(*img, cc);
     for (const std::string &e : r.errors)
         std::cerr << "orvane2-cli: " << e << "\n";
     out["applied"] = ratesJson(k);

@@ -227,14 +227,23 @@ Result<std::unique_ptr<ReportJob>> openReportJob(const Context &ctx, int gregori
     job->daichoAdd = readDaichoAdd(ini);
     job->daichoDel = readDaichoDel(ini);
 
-    TableSet tables = loadTables(ctx, a.year);
-    if (Status s = tables.startCheck(); !s)
-        return s;
-    CalcContext cc{job->opt, job->items, tables, path,
-                   KeisanStop(a.today.year, id->eraCode, id->eraYear)};
+    // Old data is printed as saved: it is not computed and has no tables to look for.
+    const bool stop = KeisanStop(a.today.year, id->eraCode, id->eraYear);
+    std::optional<CalcTables> tables;
+    if (!stop) {
+        tables = loadCalcTables(ctx, a.year, *job->img);
+        if (Status s = tables->startCheck(); !s)
+            return s;
+    }
+    static const TableSet kNoTables{};
+    CalcContext cc{job->opt, job->items, tables ? tables->tables : kNoTables, path, stop};
+    if (tables)
+        tables->attach(cc);
     ZenKeisanResult r = ZenKeisan(*job->img, cc);
     for (const std::string &e : r.errors)
         std::cerr << "orvane2-cli: " << e << "\n";
+    for (const std::string &n : r.notices)
+        std::cerr << "orvane2-cli: note: " << n << "\n";
     job->label = runLabel(job->eraCode, job->eraYear, k, job->img->Kihon.SikyuKbn,
                           k > 12 ? job->img->Head.SikyuM[k - 13] : 0,
                           {job->opt.SyoyoName, job->opt.TokuSyoyo});

@@ -37,6 +37,21 @@ int thisYear()
     return tm.tm_year + 1900;
 }
 
+// The set's notes that concern the table of `kind`: the year that has no set of its own, and
+// the file provisionally taken from an earlier year. On standard error, as calc and tables say.
+void printNotes(const TableSet &set, TableKind kind)
+{
+    for (const std::string &note : set.substitutionNotes()) {
+        bool otherFile = false;
+        for (int k = 0; k < kTableKinds; ++k)
+            if (k != static_cast<int>(kind) &&
+                note.rfind(tableKindFile(static_cast<TableKind>(k)), 0) == 0)
+                otherFile = true;
+        if (!otherFile)
+            std::cerr << "orvane2-cli: note: " << note << "\n";
+    }
+}
+
 std::string percent(double rate)
 {
     char buf[32];
@@ -82,6 +97,7 @@ int cmdTax(const Context &ctx)
                                             ? std::string()
                                             : ": " + set.info(TableKind::Kyuyo).status.message()));
         std::cout << KyuyoZei(set, *a, kind, *deps, 0) << "\n";
+        printNotes(set, TableKind::Kyuyo);
         return kExitOk;
     }
     if (what == "bonus") {
@@ -104,15 +120,14 @@ int cmdTax(const Context &ctx)
                       << (*p == 0 ? "no pay in the previous month"
                                   : "bonus above ten times the previous month's pay")
                       << ")\n";
+            printNotes(set, TableKind::Kyuyo);
             return kExitOk;
         }
         if (!set.bonus())
             return fail(kExitFail, "tax: " + set.info(TableKind::Syoyo).name + " is not available");
         const BonusTax t = SyoyoZei(set, *p, *b, *deps, kind, 0);
         std::cout << t.tax << " (rate " << percent(t.rate) << ")\n";
-        for (const std::string &note : set.substitutionNotes())
-            if (note.rfind(set.info(TableKind::Syoyo).name, 0) == 0)
-                std::cerr << "orvane2-cli: note: " << note << "\n";
+        printNotes(set, TableKind::Syoyo);
         return kExitOk;
     }
     return usage("unknown tax kind " + what);

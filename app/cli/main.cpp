@@ -37,7 +37,8 @@ Commands:
                                               recompute every employee of the period, print
                                               it as JSON (and save it with --save) with each
                                               employee's net pay (NetPay) and the tables used
-                                              (Tables); a bonus tax exception lists the law's
+                                              (Tables: the tax tables of the year the pay is
+                                              paid in); a bonus tax exception lists the law's
                                               figure (Proposed), which --accept-proposed
                                               enters as the tax
   explain --year YYYY --period K --slot N [--item NAME] [--json]

@@ -84,16 +84,64 @@ const THeadRec *SavedPeriods::head(const std::string &file)
     return it->second ? &*it->second : nullptr;
 }
 
-std::int64_t ZengetuSyahoGo(const std::string &curFile, int m, std::string_view uniqueKey,
-                            SavedPeriods *saved)
+PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int sikyuKbn,
+                                  std::string_view uniqueKey, SavedPeriods *savedRun)
 {
-    std::string file = m > 0 ? curFile : PrevYearFile(curFile);
-    int period = m > 0 ? m : 12;
-    if (period > 12)
-        return 0;
     SavedPeriods once;
-    SavedSlot s = findSaved(saved ? *saved : once, file, period, uniqueKey);
-    return s.found ? s.koujo.SyahoGo : 0;
+    SavedPeriods &saved = savedRun ? *savedRun : once;
+    PreviousMonthPay r;
+    // The month looked at, and whether it lies in the previous year's file.
+    const bool lastYear = payMonth <= 1 || payMonth > 12;
+    r.month = lastYear ? 12 : payMonth - 1;
+    const std::string prevFile = PrevYearFile(curFile);
+    // The two runs that may be paid in that month: the month's own (paid in it unless it is paid
+    // in the month after) and the one before it (paid in it when paid in the month after).
+    struct Run {
+        bool previousYear;
+        int period;
+        bool paidNextMonth;
+    };
+    const Run runs[] = {
+        {lastYear, r.month, false},
+        {lastYear || r.month == 1, r.month == 1 ? 12 : r.month - 1, true},
+    };
+    auto runName = [](const Run &run) {
+        return std::string(run.previousYear ? "前年" : "") + std::to_string(run.period) + "月分";
+    };
+    std::string missing; // the run not saved, the one the pay rule points to first
+    bool anyMissing = false;
+    for (const Run &run : runs) {
+        const std::string &file = run.previousYear ? prevFile : curFile;
+        const PayImage *img = file.empty() ? nullptr : saved.period(file, run.period);
+        if (!img || !img->Head.Sakusei[run.period - 1]) {
+            if (!anyMissing || (sikyuKbn == 1) == run.paidNextMonth)
+                missing = runName(run);
+            anyMissing = true;
+            continue;
+        }
+        if ((img->Kihon.SikyuKbn == 1) != run.paidNextMonth)
+            continue; // paid in another month
+        r.known = true;
+        if (!r.runs.empty())
+            r.runs += "、";
+        r.runs += runName(run) + (run.paidNextMonth ? "（翌月支給）" : "");
+        for (int i = 1; i <= kSlots; ++i) {
+            if (img->Syain[i].UniqueKey.view() == uniqueKey) {
+                r.syahoGo = addYen(r.syahoGo, img->Koujo[i].SyahoGo);
+                break;
+            }
+        }
+    }
+    if (r.known)
+        return r;
+    if (anyMissing) {
+        r.runs = missing + "が作成されていません";
+    } else {
+        // Both runs saved, each paid in another month: nothing was paid in this one.
+        r.known = true;
+        r.runs = "この月に支給した給与なし";
+    }
+    return r;
 }
 
 std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std::int64_t b,
@@ -157,6 +205,9 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
     BonusResult result;
     if (ctx.keisanStop || a < 1 || a > kSlots || img.KikanNo < 13 || img.KikanNo > 15)
         return result;
+    const auto taxSet = withholdingTables(img, ctx);
+    if (!taxSet)
+        return taxSet.status();
     if (IsRetired(img, a)) {
         clearRecord(img.Sikyu[a]);
         clearRecord(img.Koujo[a]);
@@ -322,9 +373,18 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
             .rounded(std::string("それぞれの合計額を") + kSyahoRounding);
     });
     // No resident tax is withheld from a bonus: a value left in the record (an import, an older
-    // file) is cleared unless it was entered by hand, and then it counts like any deduction.
-    run.set(9, 0, false, trace, TraceGroup::ResidentTax, [&](TraceStep &st) {
-        st.rule = "賞与からは住民税を控除しないため0円";
+    // file) is cleared; one entered by hand stays for display and is counted nowhere.
+    if (!use.deduct[9] || !w.deductManual(9))
+        w.deduct(9) = 0;
+    traceStep(trace, [&](CalcTrace &t) {
+        TraceStep &st = t.add(TraceGroup::ResidentTax, deductFieldName(9), w.deduct(9),
+                              kNotInUseRule);
+        if (!use.deduct[9])
+            return;
+        st.rule = w.deductManual(9)
+                      ? "手入力された額を表示のため残すが、賞与からは住民税を控除しないため控除合計に含めない"
+                      : "賞与からは住民税を控除しないため0円";
+        st.manual = w.deductManual(9);
     });
 
     run.userNamedAndTotals(opt, DeductionRun::fixedOf(m), kazei, trace);
@@ -335,34 +395,40 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
     } else {
         if (!w.deductManual(8) && !m.NoSyoto) {
             const int payMonth = img.Head.SikyuM[img.KikanNo - 13];
-            // A pay month of 0 or less (unset or damaged) looks at December, as month 0 does.
-            const std::int64_t p = ZengetuSyahoGo(ctx.curFile, payMonth > 0 ? payMonth - 1 : 0,
-                                                  m.UniqueKey.view(), ctx.saved);
-            if (p == 0 || w.syahoGo() > 10 * p) {
+            // A pay month of 0 or less (unset or damaged) looks at December, as January does.
+            const PreviousMonthPay prev =
+                previousMonthPay(ctx.curFile, payMonth, kh.SikyuKbn, m.UniqueKey.view(), ctx.saved);
+            const std::int64_t p = prev.syahoGo;
+            if (!prev.known) {
+                // Never read as no pay: the tax waits for the run, or for the user's figure.
+                w.deduct(8) = 0;
+                result.notice = previousPayUnknownNotice(img, a, prev);
+                traceStep(trace, [&](CalcTrace &t) { bonusUnknownPreviousStep(t, w, prev); });
+            } else if (p == 0 || w.syahoGo() > 10 * p) {
                 w.deduct(8) = 0;
                 result.exception =
                     p == 0 ? TaxException::NoPreviousPay : TaxException::OverTenTimes;
                 result.previousPay = p;
-                result.proposed = SyoyoZeiByMonthlyTable(ctx.tables, p, w.syahoGo(), m.Sinzoku,
+                result.proposed = SyoyoZeiByMonthlyTable(**taxSet, p, w.syahoGo(), m.Sinzoku,
                                                          m.Zeigaku, opt.HasuuKou,
                                                          kh.SyoyoTuki == 12);
                 // A proposal no field can hold is reported as the tax's overflow.
                 if (!fitInt32(result.proposed))
                     w.deduct(8) = kYenOutOfRange;
                 traceStep(trace, [&](CalcTrace &t) {
-                    bonusExceptionSteps(t, w, m, result, kh.SyoyoTuki == 12, payMonth);
+                    bonusExceptionSteps(t, w, m, result, kh.SyoyoTuki == 12, prev);
                 });
             } else {
                 std::optional<TraceTable> how; // only while tracing
                 if (trace)
                     how.emplace();
-                BonusTax tax = SyoyoZei(ctx.tables, p, w.syahoGo(), m.Sinzoku, m.Zeigaku,
+                BonusTax tax = SyoyoZei(**taxSet, p, w.syahoGo(), m.Sinzoku, m.Zeigaku,
                                         opt.HasuuKou, how ? &*how : nullptr);
                 w.deduct(8) = tax.tax;
                 if (tax.rateApplied)
                     w.syoyoRitu() = Kirisute(tax.rate * 100000.0);
                 traceStep(trace, [&](CalcTrace &t) {
-                    bonusTaxSteps(t, w, m, opt, p, payMonth, tax, std::move(*how));
+                    bonusTaxSteps(t, w, m, opt, prev, tax, std::move(*how));
                 });
             }
         } else {
@@ -381,7 +447,7 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
     }
     run.settlement(trace);
     w.koujoTotal() = run.koujo();
-    traceStep(trace, [&](CalcTrace &t) { deductionTotalStep(t, w, use); });
+    traceStep(trace, [&](CalcTrace &t) { deductionTotalStep(t, w, use, true); });
     if (Status s = w.commit(); !s)
         return s;
     traceStep(trace, [&](CalcTrace &t) { netPayStep(t, img, a, ctx); });

@@ -56,12 +56,44 @@ struct CalcContext {
     CalcTrace *trace = nullptr;
     // The items of pay forms 1..3 found once for a run; null: found at each call.
     const std::array<ItemUse, 4> *itemUses = nullptr;
+    // The withholding tables of the year the period's pay is paid in, where that is not the
+    // file's year (a December salary paid in January); used when its year is that year.
+    const TableSet *payYearTables = nullptr;
 };
+
+// The year whose withholding tables apply to the period of `img` in the yearly file of
+// fileYear: the year its pay is paid in. A December salary paid in the following month
+// (SikyuKbn 1) takes the next year's; a bonus is paid in its file's year.
+int withholdingYear(const PayImage &img, int fileYear);
+
+// The withholding tables of the period: of its pay year (withholdingYear of the open file's
+// year), payYearTables or tables, whichever is that year's. A set loaded for no year in
+// particular (TableSet::loadFolder) or a file whose name gives no year takes tables. An error
+// names the year when neither set is that year's: the figures would come from another year.
+Result<const TableSet *> withholdingTables(const PayImage &img, const CalcContext &ctx);
 
 ItemUse itemUse(const CalcContext &ctx, int keitai);
 
 // One salary period's employee slot a. An error names the employee and the item that overflowed.
 Status KyuyoKeisan(PayImage &img, int a, const CalcContext &ctx);
+
+// The salary paid in the month before a bonus's pay month (前月中に支払った給与): the salary runs
+// whose pay date falls in that month, each by its own SikyuKbn (period m is paid in month m, or
+// in month m + 1 with SikyuKbn 1), so that month's run or the one before it, in the bonus's
+// file or, for a bonus paid in January or February, the previous year's file.
+struct PreviousMonthPay {
+    bool known = false;      // false: a run that may pay it is not saved or its file is missing
+    std::int64_t syahoGo = 0; // the employee's pay after social insurance, over the runs found
+    int month = 0;            // the calendar month looked at (1..12)
+    std::string runs;         // the runs read ("5月分", "前年12月分"), or when unknown the run
+                              // that is missing ("前年12月分（作成されていません）")
+};
+// For a bonus paid in payMonth (1..12; another value looks at December) of curFile. An
+// employee absent from the runs that were paid is paid nothing (known, 0). sikyuKbn, the
+// company's pay rule as the bonus period holds it, names the run that is missing when neither
+// run is saved.
+PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int sikyuKbn,
+                                  std::string_view uniqueKey, SavedPeriods *saved = nullptr);
 
 // Why the bonus tax could not be computed.
 enum class TaxException {
@@ -75,14 +107,13 @@ struct BonusResult {
     // which the user may accept or overwrite (the bonus tax itself stays 0 until then).
     std::int64_t proposed = 0;
     std::int64_t previousPay = 0; // the previous month's pay after social insurance used
+    // Set when the previous month's pay is not known (its run is not saved): no exception is
+    // proposed and the tax is not computed; the notice says why (kPreviousPayUnknown…).
+    std::string notice;
     bool ok() const { return exception == TaxException::None; }
 };
 Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx);
 
-// Pay after social insurance of the employee in salary month m as saved on disk (month 0 or
-// less: December of the previous year's file); 0 when not found.
-std::int64_t ZengetuSyahoGo(const std::string &curFile, int m, std::string_view uniqueKey,
-                            SavedPeriods *saved = nullptr);
 // Health-insurance standard bonus of this bonus after the fiscal-year cap of 5,730,000 yen.
 std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std::int64_t b,
                             std::string_view uniqueKey, SavedPeriods *saved = nullptr);
@@ -99,6 +130,8 @@ struct ZenKeisanResult {
     std::vector<TaxException> exceptions;        // the reason, per entry of exceptionSlots
     std::vector<std::int64_t> proposed;          // the law's figure, per entry of exceptionSlots
     std::vector<std::string> errors;             // overflow reports, one per employee
+    std::vector<std::string> notices;            // bonus: taxes not computed for want of the
+                                                 // previous month's pay, one per employee
 };
 ZenKeisanResult ZenKeisan(PayImage &img, const CalcContext &ctx);
 // After the user agreed: switches the income tax of the exception slots to entry by hand;
@@ -113,5 +146,9 @@ extern const char kTaxExceptionAskAll[];
 extern const char kTaxExceptionAskOne[];
 extern const char kTaxSwitchedAll[];
 extern const char kTaxSwitchedOne[];
+// The notice of a bonus whose previous month's pay is not known: "【name】" + this + the runs.
+extern const char kPreviousPayUnknown[];
+// The same notice as one line: "【name】前月（6月）に支払った給与が分からないため…（…）".
+std::string previousPayUnknownNotice(const PayImage &img, int a, const PreviousMonthPay &p);
 
 } // namespace orv

@@ -117,15 +117,17 @@ void payTotalsStep(CalcTrace &t, SlotWork &w, const ItemUse &use, const TOption 
 // The salary tax from the monthly table, how: the row or formula used.
 void salaryTaxStep(CalcTrace &t, SlotWork &w, const TSyainRec &m, const TOption &opt,
                    TraceTable how);
-// The bonus tax by the rate table (Syotoku and SyoyoRitu); p: previous month's pay after social
-// insurance, found in the saved salary of month payMonth - 1.
+// The bonus tax by the rate table (Syotoku and SyoyoRitu); prev: the salary paid in the month
+// before the bonus's pay month.
 void bonusTaxSteps(CalcTrace &t, SlotWork &w, const TSyainRec &m, const TOption &opt,
-                   std::int64_t p, int payMonth, const BonusTax &tax, TraceTable how);
+                   const PreviousMonthPay &prev, const BonusTax &tax, TraceTable how);
 // An exception: the tax left at 0 and the proposed figure by the monthly table.
 void bonusExceptionSteps(CalcTrace &t, SlotWork &w, const TSyainRec &m, const BonusResult &r,
-                         bool twelveMonths, int payMonth);
-// KoujoTotal with the deductions counted.
-void deductionTotalStep(CalcTrace &t, SlotWork &w, const ItemUse &use);
+                         bool twelveMonths, const PreviousMonthPay &prev);
+// The previous month's pay is not known: the tax left at 0, with the run that is missing.
+void bonusUnknownPreviousStep(CalcTrace &t, SlotWork &w, const PreviousMonthPay &prev);
+// KoujoTotal with the deductions counted (a bonus counts no resident tax).
+void deductionTotalStep(CalcTrace &t, SlotWork &w, const ItemUse &use, bool bonus);
 // SasihikiSikyu of the slot as stored.
 void netPayStep(CalcTrace &t, const PayImage &img, int a, const CalcContext &ctx);
 

@@ -50,6 +50,10 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
 {
     if (ctx.keisanStop || a < 1 || a > kSlots)
         return Status::ok();
+    // The withholding tables of the year the pay is paid in.
+    const auto taxSet = withholdingTables(img, ctx);
+    if (!taxSet)
+        return taxSet.status();
     if (IsRetired(img, a)) {
         clearRecord(img.Sikyu[a]);
         clearRecord(img.Koujo[a]);
@@ -314,7 +318,7 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
             std::optional<TraceTable> how; // only while tracing: nothing to build otherwise
             if (trace)
                 how.emplace();
-            w.deduct(8) = KyuyoZei(ctx.tables, w.syahoGo(), m.Zeigaku, m.Sinzoku, opt.HasuuKou,
+            w.deduct(8) = KyuyoZei(**taxSet, w.syahoGo(), m.Zeigaku, m.Sinzoku, opt.HasuuKou,
                                    how ? &*how : nullptr);
             traceStep(trace, [&](CalcTrace &tr) { salaryTaxStep(tr, w, m, opt, std::move(*how)); });
         } else {
@@ -328,7 +332,7 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
     }
     run.settlement(trace);
     w.koujoTotal() = run.koujo();
-    traceStep(trace, [&](CalcTrace &tr) { deductionTotalStep(tr, w, use); });
+    traceStep(trace, [&](CalcTrace &tr) { deductionTotalStep(tr, w, use, false); });
     Status s = w.commit();
     traceStep(trace, [&](CalcTrace &tr) { netPayStep(tr, img, a, ctx); });
     return s;

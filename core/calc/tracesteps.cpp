@@ -46,23 +46,24 @@ void salaryTaxStep(CalcTrace &t, SlotWork &w, const TSyainRec &m, const TOption 
 
 namespace {
 
-std::string previousMonthText(int payMonth)
+// "前月（6月）に支払った給与（6月分）の社保控除後計".
+std::string previousMonthText(const PreviousMonthPay &prev)
 {
-    const int m = payMonth > 1 ? payMonth - 1 : 12;
-    return "前月（" + std::to_string(m) + "月）の社保控除後計";
+    return "前月（" + std::to_string(prev.month) + "月）に支払った給与（" + prev.runs +
+           "）の社保控除後計";
 }
 
 } // namespace
 
 void bonusTaxSteps(CalcTrace &t, SlotWork &w, const TSyainRec &m, const TOption &opt,
-                   std::int64_t p, int payMonth, const BonusTax &tax, TraceTable how)
+                   const PreviousMonthPay &prev, const BonusTax &tax, TraceTable how)
 {
     TraceStep &st = t.add(TraceGroup::Tax, "Syotoku", w.deduct(8),
                           std::string("賞与に対する源泉徴収税額の算出率の表の") +
                               (m.Zeigaku == kKou ? "甲欄" : "乙欄") +
                               "で、前月の社会保険料等控除後の給与等の額から率を求め、社保控除後計に掛ける");
     st.in("SyahoGo", w.syahoGo())
-        .in(previousMonthText(payMonth), p)
+        .in(previousMonthText(prev), prev.syahoGo)
         .in("税区分(Zeigaku)", m.Zeigaku == kKou ? "甲欄" : "乙欄")
         .in("扶養親族等の数(Sinzoku)", std::to_string(m.Sinzoku));
     if (tax.rateApplied)
@@ -76,7 +77,7 @@ void bonusTaxSteps(CalcTrace &t, SlotWork &w, const TSyainRec &m, const TOption 
 }
 
 void bonusExceptionSteps(CalcTrace &t, SlotWork &w, const TSyainRec &m, const BonusResult &r,
-                         bool twelveMonths, int payMonth)
+                         bool twelveMonths, const PreviousMonthPay &prev)
 {
     const bool none = r.exception == TaxException::NoPreviousPay;
     t.add(TraceGroup::Tax, "Syotoku", w.deduct(8),
@@ -84,13 +85,13 @@ void bonusExceptionSteps(CalcTrace &t, SlotWork &w, const TSyainRec &m, const Bo
                            : "社保控除後計が前月の社会保険料等控除後の給与等の額の10倍を超えるため") +
               "、自動計算しない（手入力モードにして入力する）")
         .in("SyahoGo", w.syahoGo())
-        .in(previousMonthText(payMonth), r.previousPay);
+        .in(previousMonthText(prev), r.previousPay);
     const std::string months = twelveMonths ? "12" : "6";
     TraceStep &st = t.add(TraceGroup::Tax, "Proposed", r.proposed,
                           "月額表による税額の案: (税額(前月の額 + 賞与÷" + months +
                               ") − 税額(前月の額)) × " + months);
     st.in("SyahoGo", w.syahoGo())
-        .in(previousMonthText(payMonth), r.previousPay)
+        .in(previousMonthText(prev), r.previousPay)
         .in("賞与÷" + months + "（1円未満切り捨て）",
             std::max<std::int64_t>(w.syahoGo(), 0) / (twelveMonths ? 12 : 6))
         .in("税区分(Zeigaku)", m.Zeigaku == kKou ? "甲欄" : "乙欄")
@@ -101,11 +102,19 @@ void bonusExceptionSteps(CalcTrace &t, SlotWork &w, const TSyainRec &m, const Bo
     st.table = table;
 }
 
-void deductionTotalStep(CalcTrace &t, SlotWork &w, const ItemUse &use)
+void bonusUnknownPreviousStep(CalcTrace &t, SlotWork &w, const PreviousMonthPay &prev)
+{
+    t.add(TraceGroup::Tax, "Syotoku", w.deduct(8),
+          "前月中に支払った給与が分からない（その月の給与が保存されていない）ため、自動計算しない（手入力する）")
+        .in("SyahoGo", w.syahoGo())
+        .in("前月（" + std::to_string(prev.month) + "月）に支払う給与", prev.runs);
+}
+
+void deductionTotalStep(CalcTrace &t, SlotWork &w, const ItemUse &use, bool bonus)
 {
     TraceStep &st = t.add(TraceGroup::NetPay, "KoujoTotal", w.koujoTotal(), "控除項目の合計");
     for (int k : {1, 2, 3, 4, 5, 22, 9, 10, 11, 12, 13, 14, 15, 8})
-        if (use.deduct[k])
+        if (use.deduct[k] && !(bonus && k == 9))
             st.in(deductFieldName(k), w.deduct(k));
     if (w.deduct(23) != 0)
         st.in(deductFieldName(23), w.deduct(23));

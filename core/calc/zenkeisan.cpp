@@ -1,6 +1,8 @@
 #include "core/calc/calc.h"
 
+#include "core/util/dates.h"
 #include "core/util/rounding.h"
+#include "core/util/sjis.h"
 
 namespace orv {
 
@@ -16,6 +18,35 @@ const char kTaxSwitchedAll[] = "該当社員の所得税計算を手入力モー
                                "明細入力画面にて該当社員の確認と入力を行って下さい。";
 const char kTaxSwitchedOne[] = "所得税計算を手入力モードに変更しました。\r"
                                "所得税の計算と入力を行って下さい。";
+const char kPreviousPayUnknown[] =
+    "賞与の所得税を計算していません。前月中に支払った給与が分かりません";
+
+std::string previousPayUnknownNotice(const PayImage &img, int a, const PreviousMonthPay &p)
+{
+    return "【" + trim(sjisToUtf8(img.Syain[a].Simei.view())) + "】" + kPreviousPayUnknown +
+           "（" + std::to_string(p.month) + "月: " + p.runs + "）。";
+}
+
+int withholdingYear(const PayImage &img, int fileYear)
+{
+    if (img.isBonus())
+        return fileYear;
+    return salaryPeriodMonths(fileYear, img.KikanNo, img.Kihon.SikyuKbn).pay.year;
+}
+
+Result<const TableSet *> withholdingTables(const PayImage &img, const CalcContext &ctx)
+{
+    const auto id = parseYearFileName(ctx.curFile);
+    if (!id || id->gregorianYear == 0 || ctx.tables.year() == 0)
+        return &ctx.tables;
+    const int year = withholdingYear(img, id->gregorianYear);
+    if (ctx.payYearTables && ctx.payYearTables->year() == year)
+        return ctx.payYearTables;
+    if (ctx.tables.year() == year)
+        return &ctx.tables;
+    return Status::error("源泉徴収税額表（" + std::to_string(year) +
+                         "年分）が読み込まれていないため計算できません。");
+}
 
 ZenKeisanResult ZenKeisan(PayImage &img, const CalcContext &ctx)
 {
@@ -25,6 +56,12 @@ ZenKeisanResult ZenKeisan(PayImage &img, const CalcContext &ctx)
     if (ctx.keisanStop)
         return r;
     const bool bonus = img.isBonus();
+    // Tables of another year than the pay's would give every employee a wrong tax: nothing
+    // changes, with one report.
+    if (auto tax = withholdingTables(img, ctx); !tax) {
+        r.errors.push_back(tax.message());
+        return r;
+    }
     // The saved periods a bonus run looks up are read once for all slots.
     SavedPeriods saved;
     CalcContext run = ctx;
@@ -54,7 +91,9 @@ ZenKeisanResult ZenKeisan(PayImage &img, const CalcContext &ctx)
             r.errors.push_back(res.message());
             continue;
         }
-        r.ZeiOk[a] = res->ok();
+        r.ZeiOk[a] = res->ok() && res->notice.empty();
+        if (!res->notice.empty())
+            r.notices.push_back(res->notice);
         if (!res->ok()) {
             r.exceptionSlots.push_back(a);
             r.exceptions.push_back(res->exception);

@@ -328,6 +328,21 @@ std::vector<TableUse> TableSet::uses() const
     return out;
 }
 
+std::vector<TableUse> periodTableUses(const TableSet &set, const TableSet &withholding)
+{
+    auto withholdingFile = [](const std::string &name) {
+        return name == tableKindFile(TableKind::Kyuyo) || name == tableKindFile(TableKind::Syoyo);
+    };
+    std::vector<TableUse> out;
+    for (const TableUse &u : withholding.uses())
+        if (withholdingFile(u.name))
+            out.push_back(u);
+    for (const TableUse &u : set.uses())
+        if (!withholdingFile(u.name))
+            out.push_back(u);
+    return out;
+}
+
 int TableSet::TableCount() const
 {
     return (m_salary ? 1 : 0) + (m_bonus ? 1 : 0) + (m_grades ? 1 : 0);

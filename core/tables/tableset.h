@@ -116,6 +116,10 @@ std::string tableStampDate(const std::filesystem::path &yearFolder);
 // The file name of a table kind.
 const char *tableKindFile(TableKind kind);
 
+// Whose table each file of a period's calculation is: the withholding tables (salary and bonus)
+// from `withholding`, the set of the year the pay is paid in, the others from `set`.
+std::vector<TableUse> periodTableUses(const TableSet &set, const TableSet &withholding);
+
 // The table-date lines of the about box: for each file of the set that exists, in the order of
 // TableKind, the name padded to 20 Shift-JIS bytes and "  yyyy/mm/dd" (local last-modified date),
 // followed by "  (<year>年の表を暫定使用)" when the file is provisional, year its source. UTF-8.

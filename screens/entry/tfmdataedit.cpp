@@ -546,7 +546,11 @@ void TfmDataEdit::recalc()
         m_session.ask().error(r.message()); // the records keep their previous amounts
     fillValues();
     if (r && m_session.img->isBonus()) {
-        m_session.zeiOk[m_slot] = r->ok();
+        // The notice once, not at every recalculation while the run is still missing.
+        const bool wasOk = m_session.zeiOk[m_slot];
+        m_session.zeiOk[m_slot] = r->ok() && r->notice.empty();
+        if (!r->notice.empty() && wasOk)
+            m_session.ask().information(r->notice + "\r" + kPreviousPayUnknownAdvice);
         if (!r->ok() && m_session.askTaxException(m_slot, *r)) {
             fillValues();
             if (NumEdit *tax = field(QStringLiteral("所得税")))

@@ -139,7 +139,7 @@ void TfmUtiwake::showSlot(int slot)
 QString TfmUtiwake::tableRowText(const TraceTable &t) const
 {
     QString text = u(traceTableText(t));
-    const SalaryTable *salary = m_session.tables.salary();
+    const SalaryTable *salary = m_session.withholdingTables().salary();
     if (!t.row || !salary || t.file != "税額表(給与).dat")
         return text;
     const TKyuyoZeiRec *r = salary->findRow(t.from);

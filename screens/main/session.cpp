@@ -110,6 +110,11 @@ void Session::preparePeriod(const std::string &file, int k)
     int year = fileYear();
     if (year == 0 || tables.year() != year)
         tables = TableSet::load(loc.ProgDir, year ? year : today().year, loc.BaseDir + "tables");
+    // December may be paid in January (the company's setting can change while it is open).
+    if (k == 12 && year != 0 && nextYearTables.year() != year + 1)
+        nextYearTables = TableSet::load(loc.ProgDir, year + 1, loc.BaseDir + "tables");
+    else if (k != 12)
+        nextYearTables = TableSet();
     zeiOk.fill(true);
     periodOpen = true;
 }
@@ -122,11 +127,28 @@ Status Session::openPeriod(const std::string &file, int k)
     return Status::ok();
 }
 
+const TableSet &Session::withholdingTables() const
+{
+    const int year = fileYear();
+    if (year != 0 && withholdingYear(*img, year) != year && nextYearTables.year() != 0)
+        return nextYearTables;
+    return tables;
+}
+
+Status Session::tablesCheck() const
+{
+    if (Status s = tables.startCheck(); !s)
+        return s;
+    return withholdingTables().startCheck();
+}
+
 CalcContext Session::calcContext() const
 {
     // Without the year's tables the figures would be wrong; the period stays as it was saved.
-    const bool withheld = keisanStop() || !tables.startCheck();
-    return CalcContext{opt, items, tables, curFile, withheld};
+    const bool withheld = keisanStop() || !tablesCheck();
+    CalcContext ctx{opt, items, tables, curFile, withheld};
+    ctx.payYearTables = &withholdingTables();
+    return ctx;
 }
 
 ZenKeisanResult Session::recalcAll()
@@ -282,7 +304,7 @@ Status Session::openRequestedPeriod(const PeriodRequest &req)
     bool tablesOk = true;
     if (keisanStop()) {
         ask().information("平成24年以前のデータは給与/賞与の計算を行いません。");
-    } else if (Status t = tables.startCheck(); !t) {
+    } else if (Status t = tablesCheck(); !t) {
         ask().error(t.message());
         tablesOk = false;
     }
@@ -406,9 +428,10 @@ void Session::askStatutoryRates()
 std::vector<std::string> Session::tableNotes() const
 {
     std::vector<std::string> notes;
-    if (!keisanStop() && !tables.startCheck())
+    if (!keisanStop() && !tablesCheck())
         notes.push_back(kTablesMissingNote);
-    for (const TableUse &u : tables.uses()) {
+    const TableSet &withholding = withholdingTables();
+    for (const TableUse &u : periodTableUses(tables, withholding)) {
         // A salary period never reads the bonus table (a bonus one reads the monthly table for
         // its exception figures); the rate list only serves the company window's picker.
         if (!u.provisional || u.name == tableKindFile(TableKind::KenhoRitu) ||
@@ -417,8 +440,11 @@ std::vector<std::string> Session::tableNotes() const
         std::string label = u.name;
         if (const auto dot = label.rfind(".dat"); dot != std::string::npos)
             label.erase(dot);
+        // The withholding tables are asked for the year the pay is paid in.
+        const bool tax = u.name == tableKindFile(TableKind::Kyuyo) ||
+                         u.name == tableKindFile(TableKind::Syoyo);
         notes.push_back(label + "は" + std::to_string(u.year) + "年分を使用（" +
-                        std::to_string(tables.year()) + "年分は未発表）");
+                        std::to_string((tax ? withholding : tables).year()) + "年分は未発表）");
     }
     return notes;
 }
@@ -460,6 +486,13 @@ ZenKeisanResult Session::recalcAllAsk()
     ZenKeisanResult r = recalcAll();
     for (const std::string &e : r.errors)
         ask().error(e);
+    // Taxes waiting for the previous month's run: one notice for all of them.
+    if (!r.notices.empty()) {
+        std::string text;
+        for (const std::string &n : r.notices)
+            text += n + "\r";
+        ask().information(text + kPreviousPayUnknownAdvice);
+    }
     if (img->isBonus() && !r.exceptionSlots.empty()) {
         std::vector<ProposedTax> figures;
         for (std::size_t i = 0; i < r.exceptionSlots.size(); ++i)

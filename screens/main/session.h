@@ -47,6 +47,10 @@ inline constexpr const char *kTaxExceptionEnterAll =
 inline constexpr const char *kTaxExceptionEnterOne =
     "この社員の所得税を手入力モードに変更し、上記の金額を入力しますか？";
 
+// After the notices of bonus taxes not computed for want of the previous month's pay.
+inline constexpr const char *kPreviousPayUnknownAdvice =
+    "前月に支払う給与の月を作成・保存してから再計算するか、所得税を手入力してください。";
+
 // A yearly file of the wrong size opened to rescue what it holds: the question after the size
 // message, the refusal of every write, and the question on leaving a changed rescued period.
 // Each is followed by the file's name.
@@ -110,6 +114,9 @@ public:
     TOption opt;
     SlipItems items;
     TableSet tables; // of the open file's year
+    // The next year's set while period 12 is open: a December salary paid in January is
+    // withheld by it (withholdingTables()).
+    TableSet nextYearTables;
     std::array<bool, kSlots + 1> zeiOk{};
     bool periodOpen = false;
 
@@ -141,9 +148,14 @@ public:
     // After the image was filled by other means (a new period): rounding, slip items, tables.
     void preparePeriod(const std::string &file, int k);
 
+    // The withholding tables of the open period: those of the year its pay is paid in, the next
+    // year's for a December salary paid in January, else `tables`.
+    const TableSet &withholdingTables() const;
+    // Both sets the open period's calculation reads are complete, else the first fault.
+    Status tablesCheck() const;
     // The calculation context of the open period; nothing is computed for old data or while the
-    // tables of the file's year are incomplete (openRequestedPeriod has said which file is
-    // missing).
+    // tables of the file's year or of the pay's year are incomplete (openRequestedPeriod has said
+    // which file is missing).
     CalcContext calcContext() const;
     // ZenKeisan of every slot; keeps ZeiOk.
     ZenKeisanResult recalcAll();

@@ -481,13 +481,19 @@ void TfmSelData::mnRestoreClick()
     if (folder.isEmpty())
         return;
     std::string before;
-    if (Status s = datasets::restoreData(m_session.loc.BaseDir, folder.toStdString(), &before);
+    std::vector<std::string> notes;
+    if (Status s = datasets::restoreData(m_session.loc.BaseDir, folder.toStdString(), &before, {},
+                                         &notes);
         !s) {
         m_session.ask().error(s.message());
         return;
     }
+    std::string dbLines;
+    for (const std::string &n : notes)
+        dbLines += n + "\r";
     m_session.ask().information("指定された場所のデータで復元しました。\r復元前のデータは【" +
-                                before + "】に残しました。\r復元を有効にする為、カナリエを終了します。");
+                                before + "】に残しました。\r" + dbLines +
+                                "復元を有効にする為、カナリエを終了します。");
     endProgram();
 }
 

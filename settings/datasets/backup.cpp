@@ -3,6 +3,7 @@
 #include "core/util/dates.h"
 #include "core/util/fileio.h"
 #include "core/yearfile/yearfile.h"
+#include "settings/companydb/companydb.h"
 #include "settings/datasets/datafiles.h"
 
 #include <dirent.h>
@@ -51,6 +52,14 @@ Status copyDatFiles(const std::string &from, const std::string &to, bool skipPos
     return Status::ok();
 }
 
+// The company database of a data folder copied with SQLite's backup API (a consistent copy even
+// while a reader has it open); nothing when the folder has none.
+Status copyCompanyDb(const std::string &fromDir, const std::string &toDir, bool *copied = nullptr)
+{
+    return companydb::copyDatabase(joinPath(fromDir, companydb::kFileName),
+                                   joinPath(toDir, companydb::kFileName), copied);
+}
+
 Status refuseLiveData(const std::string &baseDir, const std::string &folder)
 {
     if (isSameOrInside(folder, baseDir) || isSameOrInside(baseDir, folder))
@@ -66,16 +75,21 @@ Status stageBackup(const std::string &baseDir, const std::string &stage)
         return s;
     if (Status s = copyDatFiles(joinPath(baseDir, "Data2"), stage, true); !s)
         return s;
+    if (Status s = copyCompanyDb(joinPath(baseDir, "Data2"), stage); !s)
+        return s;
     for (char c = 'a'; c <= 'z'; ++c) {
         const std::string src = joinPath(baseDir, setFolder(c));
         auto files = listDatFiles(src);
         if (!files)
             return files.status();
-        if (files->empty() || !isFolder(src))
+        const bool db = pathExists(joinPath(src, companydb::kFileName));
+        if ((files->empty() && !db) || !isFolder(src))
             continue;
         if (Status s = makePrivateFolder(joinPath(stage, setFolder(c))); !s)
             return s;
         if (Status s = copyDatFiles(src, joinPath(stage, setFolder(c)), false); !s)
+            return s;
+        if (Status s = copyCompanyDb(src, joinPath(stage, setFolder(c))); !s)
             return s;
     }
     const std::string sysIni = joinPath(baseDir, "Orvane.ini");
@@ -97,6 +111,8 @@ std::vector<std::string> layoutEntries(const std::string &dir)
     std::vector<std::string> out;
     if (auto files = listDatFiles(dir); files)
         out = *files;
+    if (pathExists(joinPath(dir, companydb::kFileName)))
+        out.push_back(companydb::kFileName);
     for (char c = 'a'; c <= 'z'; ++c) {
         if (pathExists(joinPath(dir, setFolder(c))))
             out.push_back(setFolder(c));
@@ -224,14 +240,36 @@ Status checkSource(const std::string &source)
     return Status::ok();
 }
 
-Status stageRestore(const std::string &baseDir, const std::string &source, const std::string &fresh)
+Status stageRestore(const std::string &baseDir, const std::string &source, const std::string &fresh,
+                    std::vector<std::string> &notes)
 {
+    // The company database of each data folder comes with it as one unit; a backup made before
+    // the database existed leaves the current one in place.
+    auto database = [&](const std::string &backupDir, const std::string &liveDir,
+                        const std::string &stagedDir) -> Status {
+        bool copied = false;
+        if (Status s = copyCompanyDb(backupDir, stagedDir, &copied); !s)
+            return s;
+        if (copied) {
+            notes.push_back(joinPath(stagedDir.substr(fresh.size() + 1), companydb::kFileName) +
+                            ": 会社データベースもバックアップの内容で置き換えました。");
+            return Status::ok();
+        }
+        if (Status s = copyCompanyDb(liveDir, stagedDir, &copied); !s)
+            return s;
+        if (copied)
+            notes.push_back(joinPath(stagedDir.substr(fresh.size() + 1), companydb::kFileName) +
+                            ": バックアップに会社データベースがないため、現在のものを残しました。");
+        return Status::ok();
+    };
     if (Status s = makePrivateFolder(fresh); !s)
         return s;
     const std::string data = joinPath(fresh, "Data2");
     if (Status s = makePrivateFolder(data); !s)
         return s;
     if (Status s = copyDatFiles(source, data, false); !s)
+        return s;
+    if (Status s = database(source, joinPath(baseDir, "Data2"), data); !s)
         return s;
     // The postal-code table is never in a backup: the one in use stays.
     if (auto files = listDatFiles(joinPath(baseDir, "Data2")); files)
@@ -247,6 +285,9 @@ Status stageRestore(const std::string &baseDir, const std::string &source, const
         if (Status s = makePrivateFolder(joinPath(fresh, setFolder(c))); !s)
             return s;
         if (Status s = copyDatFiles(src, joinPath(fresh, setFolder(c)), false); !s)
+            return s;
+        if (Status s = database(src, joinPath(baseDir, setFolder(c)), joinPath(fresh, setFolder(c)));
+            !s)
             return s;
     }
     if (Status s = copyPrivateFile(joinPath(source, "Orvane.ini"), joinPath(fresh, "Orvane.ini"));
@@ -314,8 +355,9 @@ Status backupData(const std::string &baseDir, const std::string &target)
 }
 
 Status restoreData(const std::string &baseDir, const std::string &source, std::string *beforeFolder,
-                   const RestoreInterrupt &interrupt)
+                   const RestoreInterrupt &interrupt, std::vector<std::string> *notes)
 {
+    std::vector<std::string> dbNotes;
     if (Status s = refuseLiveData(baseDir, source); !s)
         return s;
     if (Status s = checkSource(source); !s)
@@ -327,7 +369,7 @@ Status restoreData(const std::string &baseDir, const std::string &source, std::s
     const std::string fresh = joinPath(work, "new"), before = joinPath(work, "before");
     Status s = makePrivateFolder(work);
     if (s)
-        s = stageRestore(baseDir, source, fresh);
+        s = stageRestore(baseDir, source, fresh, dbNotes);
     if (s)
         s = makePrivateFolder(before);
     if (!s) {
@@ -377,6 +419,8 @@ Status restoreData(const std::string &baseDir, const std::string &source, std::s
     finishCommitted(baseDir, work);
     if (beforeFolder)
         *beforeFolder = joinPath(baseDir, kBeforeRestoreFolder);
+    if (notes)
+        *notes = dbNotes;
     return Status::ok();
 }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orv::datasets
 {
@@ -55,8 +56,12 @@ using RestoreInterrupt = std::function<bool(int movedSoFar)>;
 // `beforeFolder`. Nothing else of the settings folder is touched (the lock file, temporary
 // files, the old "Data" folder). On failure the data is as it was; errors begin with
 // kRestoreFailedMessage.
+// Each data folder's company database ("company.db") is restored with its folder, as one unit,
+// copied with SQLite's backup API; a backup made before the database existed leaves the current
+// database in place. `notes` receives a line for each database saying which happened.
 Status restoreData(const std::string &baseDir, const std::string &source,
-                   std::string *beforeFolder = nullptr, const RestoreInterrupt &interrupt = {});
+                   std::string *beforeFolder = nullptr, const RestoreInterrupt &interrupt = {},
+                   std::vector<std::string> *notes = nullptr);
 
 // At start, under the lock: an interrupted restore is rolled back (or, when it had finished
 // its moves, completed). Returns true when there was one.

@@ -1,6 +1,7 @@
 #include "settings/datasets/corpsets.h"
 
 #include "core/util/sjis.h"
+#include "settings/companydb/companydb.h"
 #include "settings/datasets/datafiles.h"
 
 #include <dirent.h>
@@ -189,6 +190,11 @@ Result<AddedSet> addCorpSet(const std::string &baseDir, const std::string &sysIn
         for (const std::string &f : *files)
             if (Status s = copyPrivateFile(joinPath(src, f), joinPath(stageData, f)); !s)
                 return fail(s);
+        // The company database with SQLite's backup API, never as the bytes of a file in use.
+        if (Status s = companydb::copyDatabase(joinPath(src, companydb::kFileName),
+                                               joinPath(stageData, companydb::kFileName));
+            !s)
+            return fail(s);
         if (Status s = movePath(stageData, corpDataDir(baseDir, suffix)); !s)
             return fail(s);
         if (Status s =

@@ -70,7 +70,9 @@ premium 0.81 8; check "$base/p.json" "(d['NenHyojun'], d['KoseiRyo'])" "(650000,
 premium 0.81 9; check "$base/p.json" "(d['NenHyojun'], d['KoseiRyo'])" "(680000, 62220)"
 premium 0 9;    check "$base/p.json" "(d['KaigoRyo'], d['SienRyo'])" "(0, 955)"
 
-# A bonus without a salary the month before: the law's figure is proposed, not taken.
+# A bonus without a salary the month before (June's run pays the others, not the newcomer): the
+# law's figure is proposed, not taken.
+echo "{$kihon,$syain}" | "$cli" --base "$base" period import --year 2026 --period 6 || fail "import June"
 bonus='{"Head":{"SikyuM":[7,0,0],"SikyuD":[10,0,0]},"Kihon":{"Syamei":"支援金商事","KoyRitu":0.5},
  "Syain":[{"slot":1,"Simei":"新人","UniqueKey":"n1","Keitai":1,"Sinzoku":1}],
  "Sikyu":[{"slot":1,"Kihonkyu":769300}]}'

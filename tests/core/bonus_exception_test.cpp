@@ -74,8 +74,8 @@ TEST_F(BonusTest, ARunKeepsTheSavedPeriodsItRead)
     EXPECT_TRUE(first->ok());
     // The run's copy stays as read; without it the file is read afresh.
     std::filesystem::remove(file);
-    EXPECT_EQ(ZengetuSyahoGo(file, 6, "key1", &saved), 250000);
-    EXPECT_EQ(ZengetuSyahoGo(file, 6, "key1"), 0);
+    EXPECT_EQ(previousMonthPay(file, 7, 0, "key1", &saved).syahoGo, 250000);
+    EXPECT_FALSE(previousMonthPay(file, 7, 0, "key1").known);
 }
 
 } // namespace

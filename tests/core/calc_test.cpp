@@ -301,11 +301,18 @@ TEST_F(BonusTest, FiscalYearHealthCapSumsStandardBonuses)
 
 TEST_F(BonusTest, TaxExceptionsAndRate)
 {
+    // June not saved: unknown, never no pay (no exception, a notice).
     openBonus(13, 7, 10, 500000);
-    EXPECT_EQ(bonus(1).exception, TaxException::NoPreviousPay);
+    EXPECT_TRUE(bonus(1).ok());
+    EXPECT_FALSE(bonus(1).notice.empty());
     EXPECT_EQ(img->Koujo[1].Syotoku, 0);
 
     saveMonth(6, 200000);
+    openBonus(13, 7, 10, 500000);
+    img->Syain[1].UniqueKey.set("someone else");
+    EXPECT_EQ(bonus(1).exception, TaxException::NoPreviousPay);
+    EXPECT_EQ(img->Koujo[1].Syotoku, 0);
+
     TSyainRec &s = openBonus(13, 7, 10, 0);
     s.Kenkou = s.NenHoken = s.Koyou = false;
     img->Sikyu[1].Kihonkyu = 2000000; // exactly ten times: the rate table applies
@@ -367,8 +374,11 @@ TEST_F(BonusTest, JanuaryBonusLooksAtLastDecember)
     prev->Koujo[1].SyahoGo = 280000;
     SilentPrompter yes(Prompter::Answer::Yes);
     ASSERT_TRUE(SavePeriod(prevFile, *prev, yes, run).isOk());
-    EXPECT_EQ(ZengetuSyahoGo(file, 0, "key1"), 280000);
-    EXPECT_EQ(ZengetuSyahoGo(file, 0, "nobody"), 0);
+    EXPECT_EQ(previousMonthPay(file, 1, 0, "key1").syahoGo, 280000);
+    EXPECT_EQ(previousMonthPay(file, 0, 0, "key1").syahoGo, 280000); // a pay month not set
+    const PreviousMonthPay nobody = previousMonthPay(file, 1, 0, "nobody");
+    EXPECT_TRUE(nobody.known);
+    EXPECT_EQ(nobody.syahoGo, 0);
 }
 
 } // namespace

@@ -24,6 +24,13 @@ const TableSet &tables()
     return set;
 }
 
+// A December paid in January is withheld by the next year's tables.
+const TableSet &nextYearTables()
+{
+    static const TableSet set = TableSet::load(ORV_FUZZ_BIN_DIR, 2027);
+    return set;
+}
+
 // Places the next `n` bytes of the input at `at` in the file image.
 void place(std::string &file, std::size_t at, std::string_view &input, std::size_t n)
 {
@@ -75,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const TOption opt;
     static const SlipItems salary = SlipItems::defaults(SlipKind::Kyuyo);
     static const SlipItems bonus = SlipItems::defaults(SlipKind::Syoyo);
-    const CalcContext ctx{opt, k > 12 ? bonus : salary, tables(), path, false};
+    CalcContext ctx{opt, k > 12 ? bonus : salary, tables(), path, false};
+    ctx.payYearTables = &nextYearTables();
     ZenKeisanResult r = ZenKeisan(*img, ctx);
     switchTaxToManual(*img, r, true);
     SasihikiSikyu(*img, 1, ctx.items);

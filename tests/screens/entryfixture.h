@@ -70,6 +70,16 @@ struct EntryCompany {
         return m;
     }
 
+    // Saves salary period k as newPeriod leaves it, uncomputed: nobody is paid that month.
+    void saveNothingPaid(int k)
+    {
+        newPeriod(k);
+        orv::SilentPrompter yes(orv::Prompter::Answer::Yes);
+        orv::YearFileRun run;
+        if (!orv::SavePeriod(file, *s.img, yes, run).isOk())
+            qFatal("period not saved");
+    }
+
     bool save()
     {
         auto r = s.save(ask);

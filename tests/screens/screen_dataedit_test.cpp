@@ -1,6 +1,7 @@
 // The detail entry screen driven through its real fields.
 
 #include "core/calc/calc.h"
+#include "core/calc/tax.h"
 #include "core/util/numtext.h"
 #include "entryfixture.h"
 #include "screens/entry/entryitems.h"
@@ -252,9 +253,31 @@ private slots:
         QCOMPARE(c.s.img->Kintai[EntryCompany::kHourly].YukyuZan, 3.0);
     }
 
+    void decemberPaidInJanuaryTakesTheNextYearsTable()
+    {
+        // 105,000 yen is taxed 170 yen by the 2026 monthly table and nothing by the 2027 one.
+        const TableSet next = TableSet::load(ORV_BIN_DIR, 2027);
+        QCOMPARE(KyuyoZei(next, 105000, kKou, 0, 0), std::int64_t{0});
+        EntryCompany c;
+        c.newPeriod(12);
+        c.employee(EntryCompany::kMonthly, "月給　一郎", 1, 105000);
+        c.s.img->Kihon.SikyuKbn = 1; // December paid in January 2027
+        TfmDataEdit dlg(c.s, nullptr);
+        open(dlg, EntryCompany::kMonthly);
+        enter(dlg, QStringLiteral("欠勤日数"), QStringLiteral("1")); // computes the slot
+        QCOMPARE(c.s.img->Koujo[EntryCompany::kMonthly].SyahoGo, 105000);
+        QCOMPARE(shown(dlg, QStringLiteral("所得税")), QStringLiteral("0"));
+        // Paid in December itself: the year's own table.
+        c.s.img->Kihon.SikyuKbn = 0;
+        enter(dlg, QStringLiteral("欠勤日数"), QStringLiteral("0")); // computes the slot
+        QCOMPARE(shown(dlg, QStringLiteral("所得税")), QStringLiteral("170"));
+        dlg.close();
+    }
+
     void bonusExceptionAnsweredBothWays()
     {
         EntryCompany c;
+        c.saveNothingPaid(6); // June's run paid nobody
         c.newPeriod(13);
         c.s.img->Head.SikyuM[0] = 7;
         c.s.img->Head.SikyuD[0] = 10;

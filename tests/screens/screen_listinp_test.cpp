@@ -241,6 +241,7 @@ private slots:
     {
         for (bool yes : {false, true}) {
             EntryCompany c;
+            c.saveNothingPaid(6); // June's run paid nobody
             c.newPeriod(13);
             c.s.img->Head.SikyuM[0] = 7;
             c.s.img->Head.SikyuD[0] = 10;

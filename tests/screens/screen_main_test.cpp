@@ -236,12 +236,12 @@ void ScreenMainTest::closeAsksAboutUnsavedChanges()
 
 namespace {
 
-// Opens the summer bonus of a year whose only salary month is March (no June salary): every
-// employee's bonus tax is an exception.
+// Opens the summer bonus of a year whose June run was saved without paying anyone (no salary
+// the month before): every employee's bonus tax is an exception.
 void openBonus(TestBase &base, Session &s, RulePrompter &p, Prompter::Answer answer, TfmMain *&out)
 {
     base.startSession(s, p, Date{2026, 7, 1});
-    prepareCompany(s, 3);
+    prepareCompany(s, 6);
     p.rules = {{kTaxExceptionEnterAll, answer}};
     delete bonusDriver;
     bonusDriver = new ModalDriver; // rejects every window but the period selection

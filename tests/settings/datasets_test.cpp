@@ -1,4 +1,5 @@
 #include "settings/datasets/backup.h"
+#include "settings/companydb/companydb.h"
 #include "settings/datasets/corpsets.h"
 #include "settings/datasets/datafiles.h"
 
@@ -289,6 +290,56 @@ TEST_F(BackupTest, RestoreGivesTheBackupsDataAndKeepsThePreviousState)
     // A second restore keeps only its own previous state.
     ASSERT_TRUE(restoreData(base(), target()));
     EXPECT_FALSE(fs::exists(base() + kBeforeRestoreFolder + "/Orvane_b.ini"));
+}
+
+// The company database travels with its data folder: copied by SQLite's backup API, restored as
+// one unit, and a backup from before it existed leaves the current one.
+TEST_F(BackupTest, CompanyDatabaseIsBackedUpAndRestoredWithItsFolder)
+{
+    auto declared = [&](const std::string &dir, const std::string &body) {
+        auto d = companydb::Database::openFile(dir + "/company.db", true);
+        ASSERT_TRUE(d) << d.message();
+        ASSERT_TRUE((*d)->putDeclaration("k1", 2026, body, true));
+    };
+    auto body = [&](const std::string &dir) -> std::string {
+        auto d = companydb::Database::openFile(dir + "/company.db", false);
+        if (!d)
+            return d.message();
+        auto decl = (*d)->declaration("k1", 2026);
+        return decl && *decl ? (*decl)->Body : "";
+    };
+    declared(base() + "Data2", "{\"a\":1}");
+    declared(base() + "Data2_a", "{\"a\":2}");
+    ASSERT_TRUE(backupData(base(), target()));
+    EXPECT_EQ(body(target()), "{\"a\":1}");
+    EXPECT_EQ(body(target() + "/Data2_a"), "{\"a\":2}");
+    struct stat st;
+    ASSERT_EQ(::stat((target() + "/company.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    declared(base() + "Data2", "{\"a\":3}");
+    std::vector<std::string> notes;
+    ASSERT_TRUE(restoreData(base(), target(), nullptr, {}, &notes));
+    EXPECT_EQ(body(base() + "Data2"), "{\"a\":1}");
+    EXPECT_EQ(body(base() + "Data2_a"), "{\"a\":2}");
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].find("バックアップの内容で置き換えました"), std::string::npos) << notes[0];
+
+    // A backup made before the database existed: the current database stays, and it is said.
+    fs::remove(target() + "/company.db");
+    fs::remove(target() + "/Data2_a/company.db");
+    declared(base() + "Data2", "{\"a\":4}");
+    notes.clear();
+    ASSERT_TRUE(restoreData(base(), target(), nullptr, {}, &notes));
+    EXPECT_EQ(body(base() + "Data2"), "{\"a\":4}");
+    EXPECT_EQ(body(base() + "Data2_a"), "{\"a\":2}");
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].find("現在のものを残しました"), std::string::npos) << notes[0];
+
+    // A company added by reference takes the other installation's database.
+    auto added = addCorpSet(base(), sysIni(), base() + "Data2");
+    ASSERT_TRUE(added) << added.message();
+    EXPECT_EQ(body(base() + "Data2" + added->entry.suffix), "{\"a\":4}");
 }
 
 TEST_F(BackupTest, ASourceThatIsNoWholeBackupChangesNothing)
