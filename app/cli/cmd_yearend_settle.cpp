@@ -162,12 +162,14 @@ int cmdYearSettle(const Context &ctx, Args &args)
         items.KoujoItems = stored.KoujoItems;
         items.derive();
     }
-    TableSet tables = loadTables(ctx, *year);
+    // The run's withholding tables are those of the year it is paid in.
+    const CalcTables tables = loadCalcTables(ctx, *year, img);
     if (Status s = tables.startCheck(); !s)
         return fail(kExitFail, s.message());
     auto id = parseYearFileName(path);
     const bool stop = id && KeisanStop(thisYear(), id->eraCode, id->eraYear);
-    CalcContext cc{opt, items, tables, path, stop};
+    CalcContext cc{opt, items, tables.tables, path, stop};
+    tables.attach(cc);
 
     auto before = in.compute(onlyKey, false);
     if (!before)
