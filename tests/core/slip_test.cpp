@@ -116,6 +116,7 @@ TEST(Slip, LeftMidYearIsUnadjustedWithTheTaxWithheld)
     Declaration d;
     d.Spouse = person("配偶者", {1982, 1, 1}, 500000);
     d.Relatives.push_back(person("子", {2012, 4, 1}));
+    d.Relatives.push_back(person("親族", {1995, 4, 1}));
     d.insurance.LifeNew = 80000; // declared, but not applied on an unadjusted slip
     EmployeeFigures f = employee(1800000, 21000, 270000);
     f.retired = true;
@@ -135,8 +136,9 @@ TEST(Slip, LeftMidYearIsUnadjustedWithTheTaxWithheld)
     EXPECT_FALSE(s.lifeInsurance);
     EXPECT_FALSE(s.basicDeduction);
     EXPECT_FALSE(s.housingCredit);
-    // The 扶養控除等申告書 still counts its people: 源泉控除対象配偶者 and the child.
+    // The 扶養控除等申告書 still counts its people: 源泉控除対象配偶者, the child, the relative.
     EXPECT_TRUE(s.spousePresent);
+    EXPECT_EQ(s.under16, 1);
     EXPECT_EQ(s.dependantsOther, 1);
     EXPECT_EQ(s.joined, (Date{2026, 2, 1}));
     EXPECT_EQ(s.left, (Date{2026, 6, 30}));
