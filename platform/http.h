@@ -14,6 +14,11 @@ struct HttpOptions {
     long connectTimeoutSeconds = 15;
     long totalTimeoutSeconds = 300;
     std::uint64_t maxBytes = 16u << 20; // a larger answer is refused, not cut
+    // A site that accepts the connection and then sends less than lowSpeedBytes a second for
+    // lowSpeedSeconds is given up (a server that never answers would else hold the request
+    // for the whole total time).
+    long lowSpeedBytes = 1;
+    long lowSpeedSeconds = 30;
     // Called as data arrives: bytes received and the expected total (0 unknown). Returning
     // false cancels the transfer.
     std::function<bool(std::uint64_t received, std::uint64_t total)> progress;

@@ -75,7 +75,7 @@ Status writeJpeg(const std::string &path, const RgbPixels &pixels, int quality, 
     auto bytes = encodeJpeg(pixels, quality, dotsPerMm);
     if (!bytes)
         return Status::error(path + ": " + bytes.message());
-    return writeFileAtomic(path, *bytes, kPrivateFileMode);
+    return writeOutputFile(path, *bytes);
 }
 
 } // namespace orv

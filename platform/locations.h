@@ -15,6 +15,11 @@ struct Locations {
     std::string SysIni;  // BaseDir + "Orvane.ini"
     // True when this start seeded a fresh per-user BaseDir from the program folder.
     bool MigratedToShared = false;
+    // Data moved out of an installed package's program folder at this start: what the user is
+    // told (both folders named); empty otherwise.
+    std::string Notice;
+    // The data is kept in the program folder (portable, or found there).
+    bool DataInProgramFolder = false;
 
     // Settings file of a company data set: SysIni for the default set (suffix ""), else
     // BaseDir + "Orvane" + suffix + ".ini".
@@ -45,12 +50,26 @@ struct LocationOptions {
     std::function<bool(const std::filesystem::path &)> isWritable; // empty: isWritableDir
 };
 
-// Resolves ProgDir and BaseDir. BaseDir is the program folder when it is writable. An installed
-// copy (program folder not writable) keeps its settings in the user's data folder, which is
-// seeded from the program folder on the first start (no settings file there yet): the "DATA"
-// tree and "Orvane.ini" are copied, and MigratedToShared is set. A BaseDir it creates is 0700.
-// Seeding failures are ignored; the write check that follows reports a BaseDir that cannot be used.
+// A file of this name in the program folder asks for the data beside the program.
+inline constexpr const char kPortableMarker[] = "portable";
+// The package installs a file of this name in its program folder: such a folder is never a
+// data folder, whoever runs the program (root too).
+inline constexpr const char kPackageMarker[] = "orvane2.installed";
+
+// Resolves ProgDir and BaseDir, the same for the desktop program and orvane2-cli, in this
+// order: the --base option; the program folder when it holds kPortableMarker; the program
+// folder when it already holds data ("Orvane.ini" or "Data2"), is writable and is not an
+// installed package's (Notice says so); else the user's data folder.
+// - Data found in an installed package's program folder is moved to the user's data folder
+//   once (when that has no settings file yet), with a Notice naming both folders.
+// - A read-only program folder that is no package's (an old installed copy) seeds a fresh
+//   user's data folder: the "DATA" tree and "Orvane.ini" are copied and MigratedToShared set.
+// A BaseDir it creates is 0700. Failures to seed or move are told in Notice; the write check
+// that follows reports a BaseDir that cannot be used.
 Locations resolveLocations(const LocationOptions &options = {});
+
+// True when `progDir` is an installed package's program folder (it holds kPackageMarker).
+bool isInstalledPackageDir(const std::string &progDir);
 
 // Copies a folder tree, overwriting: sub-folders recursively, every file except ".exe" and
 // ".chm" (extension compared in lower case). Symbolic links are not followed. Failures of

@@ -74,7 +74,7 @@ WriteCheckResult checkSettingsWritable(const std::string &baseDir, const std::st
         return r;
     }
     std::string probe = baseDir + "Write.chk";
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
         ::close(fd);
         ::unlink(probe.c_str());

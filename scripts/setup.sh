@@ -5,7 +5,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libjpeg62-turbo-dev zlib1g-dev libxlsxwriter-dev libcurl4-openssl-dev libsodium-dev
+    qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev zlib1g-dev libxlsxwriter-dev libcurl4-openssl-dev libsodium-dev
     nlohmann-json3-dev fonts-ipafont-gothic fonts-ipafont-mincho
     libsqlite3-dev # the company database (company.db)
     libgtest-dev libgmock-dev libbenchmark-dev

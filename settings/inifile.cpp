@@ -374,12 +374,10 @@ Status IniFile::setBytes(std::string_view section, std::string_view key, std::st
 
 unsigned newSettingsFileMode(const fs::path &path)
 {
-    // "Orvane_a.ini" names a company and its data folder: the owner's alone. The global file
-    // follows the umask like any other settings file.
-    const std::string name = path.filename().string();
-    const bool company = name.size() > 10 && equalsNoCase(name.substr(0, 6), "Orvane") &&
-                         equalsNoCase(name.substr(name.size() - 4), ".ini");
-    return company ? kPrivateFileMode : kUmaskFileMode;
+    // Every settings file is the owner's alone: the global one holds the default company's
+    // settings with its password hash, mail text and memo.
+    (void)path;
+    return kPrivateFileMode;
 }
 
 Status IniFile::save(const fs::path &requested) const

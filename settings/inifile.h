@@ -105,7 +105,7 @@ private:
     std::vector<Line> m_lines;
 };
 
-// The mode before the umask for a new settings file at `path`.
+// The mode of a new settings file at `path` (the owner's alone, whatever the umask).
 unsigned newSettingsFileMode(const std::filesystem::path &path);
 
 // Parses a private-profile integer ("-12", "+3", "0x1F"); nullopt when it is not one.

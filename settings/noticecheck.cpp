@@ -24,14 +24,19 @@ Status registerNoticeCheck(const std::string &progDir)
     const std::string path = noticeLinkPath();
     if (path.empty())
         return Status::error("スタートアップのフォルダーが見つかりません。");
+    // A launcher of a checker that is not installed would fail at every login without a word.
+    const std::string checker = progDir + kNoticeChecker;
+    if (!fileExists(checker))
+        return Status::error("お知らせ確認プログラムが見つからないので、自動起動に登録できません。\r【" +
+                             checker + "】");
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (ec)
         return Status::error(ioErrorMessage(path, "フォルダーを作成出来ません。", ec.value()));
     const std::string text = "[Desktop Entry]\nType=Application\nName=" + std::string(kNoticeLinkName) +
-                             "\nExec=\"" + progDir + "ZuridaRazir.exe\" /Check\nPath=" + progDir +
+                             "\nExec=\"" + checker + "\" /Check\nPath=" + progDir +
                              "\nTerminal=false\n";
-    return writeFileAtomic(path, text, kUmaskFileMode);
+    return writeFileAtomic(path, text, kPrivateFileMode);
 }
 
 Status unregisterNoticeCheck()

@@ -1,5 +1,7 @@
 #include "update/onlineupdate.h"
 
+#include "core/transfer/banktable.h"
+
 #include "update/version.h"
 
 #include <cstdlib>
@@ -65,7 +67,13 @@ Result<TableUpdate> updateTables(const std::string &site, const std::filesystem:
                                  const std::function<bool(int year)> &mayReplace,
                                  const std::function<bool(int done, int total)> &progress)
 {
-    auto info = fetchVersionInfo(site);
+    // Every request reports to `progress` while it waits, so a caller can keep its window alive
+    // and cancel even before the first file.
+    HttpOptions small;
+    small.maxBytes = 64 * 1024;
+    if (progress)
+        small.progress = [&](std::uint64_t, std::uint64_t) { return progress(0, 0); };
+    auto info = fetchVersionInfo(site, small);
     if (!info)
         return Status::error(std::string(kNoConnectionMessage) + "\n(" + info.message() + ")");
     if (info->TablePack.empty())
@@ -76,8 +84,6 @@ Result<TableUpdate> updateTables(const std::string &site, const std::filesystem:
         return key.status();
 
     bool cancelled = false;
-    HttpOptions small;
-    small.maxBytes = 64 * 1024;
     auto fetch = [&](const std::string &url, const HttpOptions &o) -> Result<std::string> {
         HttpResult r = httpsGet(url, o);
         if (r.cancelled)
@@ -105,16 +111,21 @@ Result<TableUpdate> updateTables(const std::string &site, const std::filesystem:
 
     const std::string base = info->TablePack.substr(0, info->TablePack.rfind('/') + 1);
     std::map<std::pair<int, std::string>, std::string> files;
-    const int total = static_cast<int>(pack->files.size());
+    std::vector<PackFile> wanted = pack->files;
+    if (pack->banks)
+        wanted.push_back(*pack->banks);
+    const int total = static_cast<int>(wanted.size());
     int done = 0;
     if (progress && !progress(0, total))
         return Status::error("cancelled");
-    for (const PackFile &f : pack->files) {
+    for (const PackFile &f : wanted) {
         HttpOptions o;
-        o.maxBytes = kPackFileLimit;
+        o.maxBytes = f.year == 0 ? kBankTableLimit : kPackFileLimit;
         if (progress)
             o.progress = [&](std::uint64_t, std::uint64_t) { return progress(done, total); };
-        auto bytes = fetch(base + std::to_string(f.year) + "/" + percentEncode(f.name), o);
+        auto bytes = fetch(base + packFilePath(f).substr(0, packFilePath(f).rfind('/') + 1) +
+                               percentEncode(f.name),
+                           o);
         if (!bytes)
             return cancelled ? Status::error("cancelled") : notFound(bytes.message());
         if (Status s = checkPackFile(f, *bytes); !s)
@@ -127,7 +138,7 @@ Result<TableUpdate> updateTables(const std::string &site, const std::filesystem:
     auto installed = installPack(root, *pack, files, mayReplace);
     if (!installed)
         return Status::error("データファイルを更新できませんでした。\n(" + installed.message() + ")");
-    return TableUpdate{pack->published, std::move(*installed)};
+    return TableUpdate{pack->published, std::move(installed->years), installed->banks};
 }
 
 } // namespace orv

@@ -53,12 +53,15 @@ Result<VersionCheck> checkVersion(const VersionInfo &info, const std::string &ru
 std::string newerVersionMessage(const VersionCheck &check, bool fromPackage);
 
 // The table update: the pack the version file names is fetched, verified (signature, sizes,
-// hashes, minimum version), loaded in a staging folder and installed year by year into `root`.
-// `progress` gets the files done and their count and may cancel; `mayReplace` is asked for each
+// hashes, minimum version), loaded in a staging folder and installed year by year into `root`,
+// with the bank table when the pack has one. `progress` gets the files done and their count (0
+// and 0 while the version file and the manifest are fetched) and may cancel at any call;
+// `mayReplace` is asked for each
 // year. The status's message is what the user sees.
 struct TableUpdate {
     std::string published;
     std::vector<YearOutcome> years;
+    std::optional<BankOutcome> banks; // when the pack holds a bank table
 };
 Result<TableUpdate> updateTables(const std::string &site, const std::filesystem::path &root,
                                  const std::function<bool(int year)> &mayReplace,

@@ -2,6 +2,7 @@
 
 #include "core/tables/tablefile.h"
 #include "core/tables/tableset.h"
+#include "core/transfer/banktable.h"
 #include "core/util/fileio.h"
 #include "core/util/sjis.h"
 #include "update/version.h"
@@ -79,7 +80,9 @@ std::time_t dateTime(const std::string &date)
 // shows) and flushed to the disk.
 Status writeDurably(const fs::path &path, const std::string &bytes, const std::string &date)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+        ::fchmod(fd, 0600);
     if (fd < 0)
         return Status::error(writeErrorMessage(pathText(path), errno));
     std::size_t done = 0;
@@ -181,8 +184,9 @@ Result<PackManifest> parseManifest(const std::string &manifest)
     auto bad = [](const std::string &what) {
         return Status::error("the table pack's manifest is damaged: " + what);
     };
-    if (!std::getline(in, line) || line != kPackHeader)
+    if (!std::getline(in, line) || (line != kPackHeader && line != kPackHeader2))
         return bad("no \"" + std::string(kPackHeader) + "\" line");
+    const bool version2 = line == kPackHeader2;
     PackManifest m;
     std::set<std::pair<int, std::string>> seen;
     while (std::getline(in, line)) {
@@ -213,11 +217,23 @@ Result<PackManifest> parseManifest(const std::string &manifest)
             if (pf.year < 1989 || pf.size > kPackFileLimit || !seen.insert({pf.year, pf.name}).second)
                 return bad("line \"" + line + "\"");
             m.files.push_back(pf);
+        } else if (word == "banks" && version2 && !m.banks) {
+            PackFile pf;
+            std::string size, rest;
+            f >> pf.date >> pf.name >> size >> pf.sha256 >> rest;
+            if (!isIsoDate(pf.date) || pf.name != kBankTableFile || size.empty() || size.size() > 8 ||
+                !std::all_of(size.begin(), size.end(), ::isdigit) || pf.sha256.size() != 64 ||
+                !std::all_of(pf.sha256.begin(), pf.sha256.end(), ::isxdigit) || !rest.empty())
+                return bad("line \"" + line + "\"");
+            pf.size = std::stoull(size);
+            if (pf.size > kBankTableLimit)
+                return bad("line \"" + line + "\"");
+            m.banks = pf;
         } else {
             return bad("line \"" + line + "\"");
         }
     }
-    if (m.published.empty() || m.minVersion.empty() || m.files.empty())
+    if (m.published.empty() || m.minVersion.empty() || (m.files.empty() && !m.banks))
         return bad("publication date, minimum version or files missing");
     return m;
 }
@@ -235,9 +251,14 @@ Result<PackManifest> verifyManifest(const std::string &manifest, const std::stri
     return parseManifest(manifest);
 }
 
+std::string packFilePath(const PackFile &f)
+{
+    return (f.year == 0 ? std::string(kBankTableFolder) : std::to_string(f.year)) + "/" + f.name;
+}
+
 Status checkPackFile(const PackFile &f, const std::string &bytes)
 {
-    const std::string where = std::to_string(f.year) + "/" + f.name;
+    const std::string where = packFilePath(f);
     if (bytes.size() != f.size)
         return Status::error(where + ": " + std::to_string(bytes.size()) + " bytes, the manifest says " +
                              std::to_string(f.size));
@@ -256,13 +277,17 @@ std::pair<PublicKey, SecretKey> newKeyPair()
 }
 
 std::string makeManifest(const std::string &published, const std::string &minVersion,
-                         const std::vector<std::pair<PackFile, std::string>> &files)
+                         const std::vector<std::pair<PackFile, std::string>> &files,
+                         const std::pair<PackFile, std::string> *banks)
 {
-    std::string out = std::string(kPackHeader) + "\npublished " + published + "\nmin-version " +
+    std::string out = std::string(banks ? kPackHeader2 : kPackHeader) + "\npublished " + published + "\nmin-version " +
                       minVersion + "\n";
     for (const auto &[f, bytes] : files)
         out += "file " + std::to_string(f.year) + " " + f.name + " " +
                std::to_string(bytes.size()) + " " + sha256Hex(bytes) + "\n";
+    if (banks)
+        out += "banks " + banks->first.date + " " + banks->first.name + " " +
+               std::to_string(banks->second.size()) + " " + sha256Hex(banks->second) + "\n";
     return out;
 }
 
@@ -292,7 +317,7 @@ int cleanupStaging(const fs::path &root)
 
 std::string packStampDate(const fs::path &yearFolder) { return tableStampDate(yearFolder); }
 
-Result<std::vector<YearOutcome>>
+Result<PackOutcome>
 installPack(const fs::path &root, const PackManifest &manifest,
             const std::map<std::pair<int, std::string>, std::string> &files,
             const std::function<bool(int year)> &mayReplace)
@@ -318,9 +343,8 @@ installPack(const fs::path &root, const PackManifest &manifest,
     const std::vector<int> years = manifest.years();
     for (int year : years) {
         const fs::path dir = staging / std::to_string(year);
-        fs::create_directory(dir, ec);
-        if (ec)
-            return Status::error(writeErrorMessage(pathText(dir), ec.value()));
+        if (::mkdir(dir.c_str(), 0700) != 0)
+            return Status::error(writeErrorMessage(pathText(dir), errno));
     }
     for (const PackFile &f : manifest.files) {
         auto it = files.find({f.year, f.name});
@@ -350,10 +374,50 @@ installPack(const fs::path &root, const PackManifest &manifest,
         syncFolder(dir);
     }
 
-    std::vector<YearOutcome> outcome;
+    // The bank table is checked before anything installed changes, too.
+    std::optional<BankOutcome> bankOutcome;
+    const std::string *bankBytes = nullptr;
+    if (manifest.banks) {
+        const PackFile &f = *manifest.banks;
+        auto it = files.find({0, f.name});
+        if (it == files.end())
+            return Status::error(packFilePath(f) + ": not downloaded");
+        if (Status s = checkPackFile(f, it->second); !s)
+            return s;
+        auto table = BankTable::parse(it->second, f.name);
+        if (!table)
+            return table.status();
+        if (table->date() != f.date)
+            return Status::error(packFilePath(f) + ": dated " + table->date() +
+                                 ", the manifest says " + f.date);
+        bankOutcome = BankOutcome{f.date, false, false, {}};
+        const fs::path installed = root / kBankTableFolder / utf8Path(f.name);
+        auto current = fileExists(pathText(installed)) ? BankTable::load(installed)
+                                                       : Result<BankTable>(Status::error(""));
+        if (current && current->date() == f.date)
+            bankOutcome->already = true;
+        else if (current && current->date() > f.date)
+            bankOutcome->why = "the installed bank table of " + current->date() + " is newer";
+        else
+            bankBytes = &it->second;
+    }
+
+    PackOutcome result;
+    std::vector<YearOutcome> &outcome = result.years;
     for (int year : years) {
         YearOutcome o;
         o.year = year;
+        // A validly signed older pack served again must not replace a newer one.
+        const std::string installed = tableStampDate(root / std::to_string(year));
+        if (!installed.empty() && installed >= manifest.published) {
+            o.alreadyInstalled = installed == manifest.published;
+            o.why = o.alreadyInstalled
+                        ? "already installed (published " + installed + ")"
+                        : "the installed tables were published " + installed +
+                              ", this pack (" + manifest.published + ") is not newer";
+            outcome.push_back(o);
+            continue;
+        }
         if (mayReplace && !mayReplace(year)) {
             o.why = "declined";
             outcome.push_back(o);
@@ -373,7 +437,25 @@ installPack(const fs::path &root, const PackManifest &manifest,
         }
         outcome.push_back(o);
     }
-    return outcome;
+    if (bankBytes) {
+        // One file: written beside and renamed over the old one, so it is whole either way.
+        const fs::path dir = root / kBankTableFolder;
+        if (int err = createPrivateFolder(pathText(dir)); err != 0) {
+            bankOutcome->why = writeErrorMessage(pathText(dir), err);
+        } else {
+            const fs::path to = dir / utf8Path(manifest.banks->name);
+            if (Status s = writeFileAtomic(pathText(to), *bankBytes); !s) {
+                bankOutcome->why = s.message();
+            } else {
+                const timespec times[2] = {{dateTime(manifest.banks->date), 0},
+                                           {dateTime(manifest.banks->date), 0}};
+                ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+                bankOutcome->installed = true;
+            }
+        }
+    }
+    result.banks = bankOutcome;
+    return result;
 }
 
 } // namespace orv

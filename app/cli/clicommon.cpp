@@ -7,9 +7,11 @@
 #include "core/yearfile/yearfile.h"
 #include "settings/datasets/backup.h"
 #include "settings/options.h"
+#include "session/noticeprompter.h"
 #include "settings/slipitemsio.h"
 
 #include <charconv>
+#include <iostream>
 
 namespace orv::cli {
 
@@ -80,7 +82,7 @@ Status Args::finish() const
 
 std::string settingsDir(const Context &ctx)
 {
-    std::string d = ctx.baseDir.empty() ? ctx.progDir : ctx.baseDir;
+    std::string d = ctx.baseDir;
     if (d.empty())
         d = "./";
     if (d.back() != '/')
@@ -127,13 +129,40 @@ std::string statutoryRatesProblem(const TableSet &tables)
     return info.status.isOk() ? info.name + ": 見つかりません" : info.status.message();
 }
 
+Prompter &cliNotices()
+{
+    static NoticePrompter notices(std::cerr, "orvane2-cli: ");
+    return notices;
+}
+
+void startSession(const Context &ctx, Session &s)
+{
+    s.loc.ProgDir = ctx.progDir;
+    s.loc.BaseDir = settingsDir(ctx);
+    s.loc.SysIni = s.loc.BaseDir + "Orvane.ini";
+    s.selectCompany(ctx.company);
+    s.loadOptions();
+    s.prompter = &cliNotices();
+}
+
 int openCommandPeriod(const Context &ctx, int year, int period, bool writing, CommandPeriod &out)
 {
     if (int rc = writing ? lockForWriting(ctx, out.lock) : kExitOk; rc != kExitOk)
         return rc;
     out.path = yearFilePath(ctx, year);
-    if (Status s = OpenPeriod(out.path, period, *out.img); !s)
-        return fail(kExitFail, s.message());
+    Session &s = out.session;
+    startSession(ctx, s);
+    s.curFile = out.path;
+    // A closed period is refused before its opening asks anything.
+    if (writing) {
+        Result<bool> closed = isPeriodClosed(out.path, period);
+        if (!closed)
+            return fail(kExitFail, closed.message());
+        if (*closed)
+            return fail(kExitFail, kClosedPeriodRefused);
+    }
+    if (Status st = s.openSavedPeriod(period); !st)
+        return fail(kExitFail, st.message());
     return kExitOk;
 }
 
@@ -149,35 +178,6 @@ CalcSettings loadCalcSettings(const Context &ctx, int period)
 TableSet loadTables(const Context &ctx, int year)
 {
     return TableSet::load(ctx.progDir, year, downloadedTables(ctx));
-}
-
-} // namespace orv::cli
-
-namespace orv::cli {
-
-CalcTables loadCalcTables(const Context &ctx, int year, const PayImage &img)
-{
-    CalcTables t{loadTables(ctx, year), std::nullopt};
-    if (const int payYear = withholdingYear(img, year); payYear != year)
-        t.payYear = loadTables(ctx, payYear);
-    return t;
-}
-
-Status CalcTables::startCheck() const
-{
-    if (Status s = tables.startCheck(); !s)
-        return s;
-    return payYear ? payYear->startCheck() : Status::ok();
-}
-
-void CalcTables::attach(CalcContext &cc) const
-{
-    cc.payYearTables = payYear ? &*payYear : nullptr;
-}
-
-std::vector<TableUse> CalcTables::uses() const
-{
-    return periodTableUses(tables, payYear ? *payYear : tables);
 }
 
 } // namespace orv::cli

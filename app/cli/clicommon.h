@@ -8,6 +8,7 @@
 #include "core/tables/tableset.h"
 #include "core/util/status.h"
 #include "platform/singleinstance.h"
+#include "session/session.h"
 
 #include <memory>
 #include <optional>
@@ -44,12 +45,23 @@ constexpr int kExitBusy = 2;
 // kExitFail when the lock cannot be taken at all).
 int lockForWriting(const Context &ctx, std::optional<SingleInstanceLock> &lock);
 
-// A pay period a command works on. With `writing` the lock is taken before the period is read
-// and held while this lives, so nothing else writes between reading the period and saving it.
+// The session of a command: the settings folder of --base (else the program's), the company data
+// set of --company and its options. What the desktop program would ask or show goes to standard
+// error as notices, and every question takes the answer that changes nothing (NoticePrompter).
+void startSession(const Context &ctx, Session &s);
+// The notices' answerer of every command.
+Prompter &cliNotices();
+
+// A pay period a command works on, opened through the session as the desktop program opens it
+// (its questions printed as notices, then every employee computed as the main window shows
+// them). With `writing` the lock is taken before the period is read and held while this lives,
+// so nothing else writes between reading the period and saving it, and a closed period is
+// refused with kClosedPeriodRefused before anything is done.
 struct CommandPeriod {
     std::optional<SingleInstanceLock> lock;
-    std::string path; // the yearly file
-    std::unique_ptr<PayImage> img = std::make_unique<PayImage>();
+    Session session;
+    std::string path;                           // the yearly file
+    std::unique_ptr<PayImage> &img = session.img; // the period in memory
 };
 // kExitOk with `out` filled; else the exit code, the message printed.
 int openCommandPeriod(const Context &ctx, int year, int period, bool writing, CommandPeriod &out);
@@ -71,21 +83,6 @@ CalcSettings loadCalcSettings(const Context &ctx, int period);
 // The tables of a year as the desktop program uses them: a downloaded set where one is
 // installed, else the shipped one.
 TableSet loadTables(const Context &ctx, int year);
-
-// The tables a calculation of a period of the file of `year` reads: that year's set, and where
-// the period's pay is paid in another year (a December salary paid in January) that year's set
-// for the withholding tables.
-struct CalcTables {
-    TableSet tables;
-    std::optional<TableSet> payYear;
-    // Both sets complete (kTablesMissingMessage and the fault otherwise).
-    Status startCheck() const;
-    // Lets the context use payYear (which must outlive the context).
-    void attach(CalcContext &cc) const;
-    // Whose table each file is, the withholding tables from the pay year's set.
-    std::vector<TableUse> uses() const;
-};
-CalcTables loadCalcTables(const Context &ctx, int year, const PayImage &img);
 
 // Why the statutory rates file did not load, naming it: missing, unreadable or refused.
 std::string statutoryRatesProblem(const TableSet &tables);

@@ -25,8 +25,6 @@ Date today()
     return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-int todayYear() { return today().year; }
-
 const char *exceptionText(TaxException e)
 {
     switch (e) {
@@ -65,42 +63,33 @@ int cmdCalc(const Context &ctx)
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, "calc: " + s.message());
 
+    // The period as the desktop opens and computes it; its questions are notices on stderr.
     CommandPeriod opened;
     if (int rc = openCommandPeriod(ctx, *year, *period, save, opened); rc != kExitOk)
         return rc;
+    Session &session = opened.session;
     const std::string &path = opened.path;
     std::unique_ptr<PayImage> &img = opened.img;
-
-    auto [opt, items] = loadCalcSettings(ctx, *period);
+    const SlipItems &items = session.items;
     // Old data is left as saved, before any table is looked for: it has none.
-    auto id = parseYearFileName(path);
-    const bool stop = id && KeisanStop(todayYear(), id->eraCode, id->eraYear);
-    std::optional<CalcTables> tables;
-    if (!stop) {
-        tables = loadCalcTables(ctx, *year, *img);
-        if (Status s = tables->startCheck(); !s)
+    const bool stop = session.keisanStop();
+    if (!stop)
+        if (Status s = session.tablesCheck(); !s)
             return fail(kExitFail, s.message());
-    }
-    static const TableSet kNoTables{};
-    CalcContext cc{opt, items, tables ? tables->tables : kNoTables, path, stop};
-    if (tables)
-        tables->attach(cc);
-    ZenKeisanResult r = ZenKeisan(*img, cc);
+
+    // Computed again here: a closed period is shown as saved when it is opened.
+    ZenKeisanResult r = session.recalcAll();
     std::vector<int> accepted;
     if (acceptProposed && img->isBonus() && !r.exceptionSlots.empty()) {
         // The law's figure becomes the typed tax of each exception; then the totals follow it.
         switchTaxToManual(*img, r, true);
         accepted = r.exceptionSlots;
-        ZenKeisanResult again = ZenKeisan(*img, cc);
+        ZenKeisanResult again = session.recalcAll();
         again.exceptionSlots = r.exceptionSlots;
         again.exceptions = r.exceptions;
         again.proposed = r.proposed;
         r = again;
     }
-    for (const std::string &e : r.errors)
-        std::cerr << "orvane2-cli: " << e << "\n";
-    for (const std::string &n : r.notices)
-        std::cerr << "orvane2-cli: note: " << n << "\n";
 
     auto out = periodToJson(*img);
     if (img->isBonus() && !r.exceptionSlots.empty()) {
@@ -125,15 +114,19 @@ int cmdCalc(const Context &ctx)
     // Which year's file each table came from, and why when it is not the year's own; the
     // withholding tables are those of the year the pay is paid in. Old data reads none.
     auto used = nlohmann::ordered_json::array();
-    for (const TableUse &u : tables ? tables->uses() : std::vector<TableUse>{})
+    for (const TableUse &u : stop ? std::vector<TableUse>{}
+                                  : periodTableUses(session.tables, session.withholdingTables()))
         used.push_back({{"file", u.name}, {"year", u.year}, {"provisional", u.provisional},
                         {"note", u.note}});
     out["Tables"] = used;
     std::cout << out.dump(2) << "\n";
-    if (stop)
-        std::cerr << "orvane2-cli: 平成24年以前のデータは給与/賞与の計算を行いません。\n";
-    if (!r.errors.empty())
+    if (!r.errors.empty()) {
+        // The opening computed an open period and printed its errors; a closed one it did not.
+        if (session.closed())
+            for (const std::string &e : r.errors)
+                std::cerr << "orvane2-cli: " << e << "\n";
         return kExitFail;
+    }
     if (save) {
         SilentPrompter yes(Prompter::Answer::Yes);
         YearFileRun run;

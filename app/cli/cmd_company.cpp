@@ -4,6 +4,7 @@
 #include "settings/datasets/backup.h"
 #include "settings/datasets/corpsets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -51,6 +52,10 @@ int companyAdd(const Context &ctx, Args &args)
     auto from = args.value("--from");
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, s.message());
+    // The folder is checked before the lock is taken (a pipe as its settings file is refused).
+    if (from)
+        if (Status s = checkReferenceFolder(*from); !s)
+            return fail(kExitUsage, s.message());
     std::optional<SingleInstanceLock> lock;
     if (int rc = lockForWriting(ctx, lock); rc != kExitOk)
         return rc;
@@ -71,7 +76,14 @@ int companyRename(const Context &ctx, Args &args)
     std::optional<SingleInstanceLock> lock;
     if (int rc = lockForWriting(ctx, lock); rc != kExitOk)
         return rc;
+    // The list as `company list` shows it: with no stored entry for the default set, the
+    // default set is there all the same, and renaming it stores it.
     auto entries = readCorpData(sysIniOf(ctx));
+    const bool haveDefault = std::any_of(entries.begin(), entries.end(), [](const CorpDataEntry &e) {
+        return e.valid && e.suffix.empty();
+    });
+    if (!haveDefault)
+        entries.insert(entries.begin(), CorpDataEntry{kOriginalSetName, ""});
     auto index = findEntry(entries, pos[0]);
     if (!index)
         return fail(kExitUsage, index.message());

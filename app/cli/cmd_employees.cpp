@@ -46,6 +46,13 @@ int cmdEmployees(const Context &ctx)
         return fail(kExitUsage, exporting ? "employees export takes no FILE (use --out)"
                                           : "employees import needs one FILE");
 
+    // The file is read before the lock is taken: a pipe or a file too large is refused first.
+    Result<std::string> bytes = std::string();
+    if (!exporting) {
+        bytes = readInputFile(pos[0], kEmployeeCsvLimit);
+        if (!bytes)
+            return fail(kExitUsage, std::string(kCsvCannotOpen) + "\n" + bytes.message());
+    }
     CommandPeriod opened;
     if (int rc = openCommandPeriod(ctx, *year, *period, save, opened); rc != kExitOk)
         return rc;
@@ -59,20 +66,27 @@ int cmdEmployees(const Context &ctx)
             std::cout << csv;
             return kExitOk;
         }
-        if (Status s = writeFileAtomic(*out, csv); !s)
+        if (Status s = writeOutputFile(*out, csv); !s)
             return fail(kExitFail, s.message());
         return kExitOk;
     }
 
-    auto bytes = readFileUpTo(pos[0], 16u << 20);
-    if (!bytes)
-        return fail(kExitUsage, std::string(kCsvCannotOpen) + "【" + pos[0] + "】");
     SilentPrompter yes(Prompter::Answer::Yes); // an unknown key is added, as when confirmed
-    auto r = importEmployeeCsv(*img, *bytes, yes);
+    auto r = importEmployeeCsv(*img, *bytes, yes, fileYear);
     if (!r)
         return fail(kExitUsage, r.message());
     if (r->nextMonthWarning)
         std::cerr << "orvane2-cli: " << kNextMonthExists << "\n";
+    if (r->withoutLevyAndBirth) {
+        std::string notice = kCsvWithoutLevyAndBirth;
+        for (char &c : notice)
+            if (c == '\r')
+                c = ' ';
+        std::cerr << "orvane2-cli: " << notice << "\n";
+    }
+    // As the main window does after reading the file: every employee computed again.
+    if (r->count > 0)
+        opened.session.recalcAllAsk();
     if (save) {
         YearFileRun run;
         if (auto saved = SavePeriod(path, *img, yes, run); !saved)

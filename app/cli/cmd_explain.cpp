@@ -12,20 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <ctime>
 #include <iostream>
 #include <memory>
 
 namespace orv::cli {
 namespace {
-
-int thisYear()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return tm.tm_year + 1900;
-}
 
 // The names --item accepts: the record fields calc prints, the net pay and the proposed tax.
 bool knownItem(const std::string &name)
@@ -88,23 +79,17 @@ int cmdExplain(const Context &ctx)
     CommandPeriod opened;
     if (int rc = openCommandPeriod(ctx, *year, *period, false, opened); rc != kExitOk)
         return rc;
-    const std::string &path = opened.path;
+    const Session &session = opened.session;
     std::unique_ptr<PayImage> &img = opened.img;
     if (!SlotInUse(*img, *slot))
         return fail(kExitFail, "explain: slot " + std::to_string(*slot) + " holds no employee");
-
     // Old data has no working to show, and no tables to look for.
-    auto id = parseYearFileName(path);
-    const bool stop = id && KeisanStop(thisYear(), id->eraCode, id->eraYear);
-    if (stop)
+    if (session.keisanStop())
         return fail(kExitFail, "平成24年以前のデータは給与/賞与の計算を行いません。");
-    auto [opt, items] = loadCalcSettings(ctx, *period);
-    const CalcTables tables = loadCalcTables(ctx, *year, *img);
-    if (Status s = tables.startCheck(); !s)
+    if (Status s = session.tablesCheck(); !s)
         return fail(kExitFail, s.message());
     CalcTrace trace;
-    CalcContext cc{opt, items, tables.tables, path, false};
-    tables.attach(cc);
+    CalcContext cc = session.calcContext();
     cc.trace = &trace;
     // The same calculation calc runs for every slot, for this one.
     Status status = Status::ok();

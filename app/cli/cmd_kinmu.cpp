@@ -4,6 +4,7 @@
 #include "core/calc/premiums.h"
 #include "core/exchange/workreport.h"
 #include "core/util/dates.h"
+#include "core/util/fileio.h"
 #include "core/util/sjis.h"
 #include "core/yearfile/yearfile.h"
 #include "settings/options.h"
@@ -34,22 +35,19 @@ int cmdKinmu(const Context &ctx)
     if (*period > 12)
         return fail(kExitUsage, "勤務報告データは給与(１月～12月)にのみ読み込めます。");
 
+    // A pipe or anything else that is not a plain file is refused before the lock is taken.
+    for (const std::string &f : files)
+        if (Status s = checkInputFile(f); !s)
+            return fail(kExitUsage, s.message());
+
     CommandPeriod opened;
     if (int rc = openCommandPeriod(ctx, *year, *period, save, opened); rc != kExitOk)
         return rc;
     const std::string &path = opened.path;
     std::unique_ptr<PayImage> &img = opened.img;
-    auto [opt, items] = loadCalcSettings(ctx, *period);
-    const CalcTables tables = loadCalcTables(ctx, *year, *img);
-    if (Status s = tables.startCheck(); !s)
+    if (Status s = opened.session.tablesCheck(); !s)
         return fail(kExitFail, s.message());
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    auto id = parseYearFileName(path);
-    const bool stop = id && KeisanStop(tm.tm_year + 1900, id->eraCode, id->eraYear);
-    CalcContext cc{opt, items, tables.tables, path, stop};
-    tables.attach(cc);
+    const CalcContext cc = opened.session.calcContext();
 
     int applied = 0, skipped = 0;
     for (const std::string &f : files) {

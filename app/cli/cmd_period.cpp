@@ -1,4 +1,5 @@
-// period export / period import: one pay period of a yearly file as JSON.
+// period export / period import: one pay period of a yearly file as JSON; period close /
+// reopen: closing a paid period so that nothing changes it.
 #include "app/cli/clicommon.h"
 #include "app/cli/periodjson.h"
 #include "core/util/fileio.h"
@@ -111,17 +112,46 @@ int importPeriod(const Context &ctx, Args &args)
     return kExitOk;
 }
 
+// Closes or reopens a period as the main window's 締め does, without its question: the command
+// is the request. Both are written to the system log.
+int closePeriod(const Context &ctx, Args &args, bool close)
+{
+    const char *name = close ? "period close: " : "period reopen: ";
+    auto t = parseTarget(args);
+    if (!t)
+        return fail(kExitUsage, name + t.message());
+    std::optional<SingleInstanceLock> lock;
+    if (int rc = lockForWriting(ctx, lock); rc != kExitOk)
+        return rc;
+    Session session;
+    startSession(ctx, session);
+    // Read as saved (no questions, nothing computed) so that the log can name the period.
+    if (Status s = session.openPeriod(yearFilePath(ctx, t->year), t->period); !s)
+        return fail(kExitFail, s.message());
+    auto changed = session.setClosed(t->period, close);
+    if (!changed)
+        return fail(kExitFail, changed.message());
+    const std::string title = session.periodTitle();
+    if (!*changed)
+        std::cout << title << (close ? ": 既に締め済みです。" : ": 締められていません。") << "\n";
+    else
+        std::cout << title << (close ? ": 締めました。" : ": 締めを解除しました。") << "\n";
+    return kExitOk;
+}
+
 } // namespace
 
 int cmdPeriod(const Context &ctx)
 {
     if (ctx.args.empty())
-        return fail(kExitUsage, "period: expected 'export' or 'import'");
+        return fail(kExitUsage, "period: expected 'export', 'import', 'close' or 'reopen'");
     Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     if (ctx.args[0] == "export")
         return exportPeriod(ctx, args);
     if (ctx.args[0] == "import")
         return importPeriod(ctx, args);
+    if (ctx.args[0] == "close" || ctx.args[0] == "reopen")
+        return closePeriod(ctx, args, ctx.args[0] == "close");
     return fail(kExitUsage, "period: unknown subcommand '" + ctx.args[0] + "'");
 }
 

@@ -56,8 +56,7 @@ int cmdRates(const Context &ctx)
         return rc;
     const std::string &path = opened.path;
     std::unique_ptr<PayImage> &img = opened.img;
-    const CalcTables calcTables = loadCalcTables(ctx, *year, *img);
-    const TableSet &tables = calcTables.tables;
+    const TableSet &tables = opened.session.tables;
     if (!tables.statutory())
         return fail(kExitFail, "rates: " + statutoryRatesProblem(tables));
     auto months = periodMonths(*img, *year);
@@ -101,12 +100,9 @@ int cmdRates(const Context &ctx)
         for (const std::string &name : applyRateChange(*img, *tables.grades(), months->premium))
             ungraded.push_back(name);
     }
-    if (Status s = calcTables.startCheck(); !s)
+    if (Status s = opened.session.tablesCheck(); !s)
         return fail(kExitFail, s.message());
-    const auto [opt, items] = loadCalcSettings(ctx, *period);
-    CalcContext cc{opt, items, tables, path, false};
-    calcTables.attach(cc);
-    const ZenKeisanResult r = ZenKeisan(*img, cc);
+    const ZenKeisanResult r = opened.session.recalcAll();
     for (const std::string &e : r.errors)
         std::cerr << "orvane2-cli: " << e << "\n";
     out["applied"] = ratesJson(k);

@@ -2,6 +2,7 @@
 // job, and the ledgers as CSV files or workbooks. Qt is started only for the rendered outputs.
 #include "app/cli/clicommon.h"
 #include "app/cli/reportjob.h"
+#include "app/cli/yearendcommon.h"
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
 #include "core/report/paydate.h"
@@ -12,17 +13,27 @@
 #include "core/util/sjis.h"
 #include "reports/files/csvfile.h"
 #include "reports/files/ledgerfiles.h"
+#include "reports/files/safename.h"
 #include "reports/files/xlsxfile.h"
 #include "reports/layout/denomination.h"
 #include "reports/layout/employeelist.h"
 #include "reports/layout/monthlylist.h"
 #include "reports/layout/residenttax.h"
 #include "reports/layout/wageledger.h"
+#include "reports/layout/yearend.h"
 #include "reports/model/denomination.h"
 #include "reports/model/employeelist.h"
 #include "reports/model/grandtotal.h"
 #include "reports/model/monthlylist.h"
 #include "reports/model/residenttax.h"
+#include "reports/model/transferlist.h"
+#include "reports/model/residentpayment.h"
+#include "reports/layout/residentpayment.h"
+#include "settings/companydb/companydb.h"
+#include "reports/layout/transferlist.h"
+#include "app/cli/transferjob.h"
+#include "reports/files/safename.h"
+#include "reports/model/yearend.h"
 #include "reports/layout/payslips.h"
 #include "reports/model/ledgertable.h"
 #include "reports/model/payslip.h"
@@ -50,7 +61,19 @@ namespace {
 
 using reports::Document;
 
-enum class Kind { Slips, Ledger, Monthly, GrandTotal, Employees, Denomination, ResidentTax };
+enum class Kind {
+    Slips,
+    Ledger,
+    Monthly,
+    GrandTotal,
+    Employees,
+    Denomination,
+    ResidentTax,
+    Transfer,
+    ResidentPay,
+    YearEnd,
+    WithholdingBook
+};
 
 struct KindInfo {
     Kind kind;
@@ -60,16 +83,21 @@ struct KindInfo {
     bool periodOptional; // the ledgers read the whole year; the period only chooses employees
     bool picksSlots;      // --slot N | --all
     bool landscape;
+    bool wholeYear; // the year-end reports: no period, the year's adjustment
 };
 
 const KindInfo kKinds[] = {
-    {Kind::Slips, "slips", true, false, false, true, false},
-    {Kind::Ledger, "ledger", true, true, true, true, true},
-    {Kind::Monthly, "monthly", true, true, false, false, true},
-    {Kind::GrandTotal, "grandtotal", false, true, true, false, true},
-    {Kind::Employees, "employees", true, false, false, false, true},
-    {Kind::Denomination, "denomination", true, false, false, false, false},
-    {Kind::ResidentTax, "residenttax", true, false, false, false, false},
+    {Kind::Slips, "slips", true, false, false, true, false, false},
+    {Kind::Ledger, "ledger", true, true, true, true, true, false},
+    {Kind::Monthly, "monthly", true, true, false, false, true, false},
+    {Kind::GrandTotal, "grandtotal", false, true, true, false, true, false},
+    {Kind::Employees, "employees", true, false, false, false, true, false},
+    {Kind::Denomination, "denomination", true, false, false, false, false, false},
+    {Kind::ResidentTax, "residenttax", true, false, false, false, false, false},
+    {Kind::Transfer, "transfer", true, true, false, false, false, false},
+    {Kind::ResidentPay, "residentpay", true, true, false, false, false, false},
+    {Kind::YearEnd, "yearend", true, true, true, false, false, true},
+    {Kind::WithholdingBook, "withholdingbook", true, true, true, true, false, true},
 };
 
 enum class Output { Ops, Pdf, Png, Printer, Csv, Xlsx, Jpeg };
@@ -115,12 +143,14 @@ Result<ReportArgs> parseArgs(const KindInfo &kind, Args &args)
     auto year = args.intValue("--year", 2004, 2038, std::nullopt);
     if (!year)
         return year.status();
-    auto period = args.intValue("--period", 1, 15,
-                                kind.periodOptional ? std::optional<int>(0) : std::nullopt);
-    if (!period)
-        return period.status();
     r.year = *year;
-    r.period = *period;
+    if (!kind.wholeYear) {
+        auto period = args.intValue("--period", 1, 15,
+                                    kind.periodOptional ? std::optional<int>(0) : std::nullopt);
+        if (!period)
+            return period.status();
+        r.period = *period;
+    }
     if (kind.picksSlots) {
         auto slot = args.intValue("--slot", 1, kSlots, 0);
         if (!slot)
@@ -175,7 +205,10 @@ Result<ReportArgs> parseArgs(const KindInfo &kind, Args &args)
     if (r.output == Output::Csv || r.output == Output::Xlsx) {
         const std::filesystem::path p(r.target);
         if (r.target == "-" || !p.has_filename() || p.filename() == "." || p.filename() == "..")
-            return Status::error("give the file to write, for example out/給与台帳" +
+            return Status::error(std::string("give the file to write, for example out/") +
+                                 (kind.kind == Kind::YearEnd           ? "年末調整一覧"
+                                  : kind.kind == Kind::WithholdingBook ? "源泉徴収簿"
+                                                                       : "給与台帳") +
                                  std::string(r.output == Output::Csv ? ".csv" : ".xlsx"));
         // The extension the output has, when the name has none.
         if (!p.has_extension())
@@ -210,40 +243,33 @@ Result<std::unique_ptr<ReportJob>> openReportJob(const Context &ctx, int gregori
         return Status::error(path + ": period " + std::to_string(k) + " has not been created");
     }
     job->period = k;
-    *job->img = *job->year->period(k);
     auto id = parseYearFileName(path);
     if (!id)
         return Status::error(path + ": not a yearly file name");
     job->eraCode = id->eraCode;
     job->eraYear = id->eraYear;
 
+    // The period as the desktop opens and computes it; its questions are notices on stderr.
+    Session session;
+    startSession(ctx, session);
+    session.today = [day = a.today] { return day; };
+    session.curFile = path;
+    if (Status s = session.openSavedPeriod(k); !s)
+        return s;
+    // Old data is printed as saved: it is not computed and has no tables to look for.
+    if (!session.keisanStop())
+        if (Status s = session.tablesCheck(); !s)
+            return s;
+    *job->img = *session.img;
+    job->opt = session.opt;
+    job->items = session.items;
+
     const std::string ini = corpIni(ctx);
-    job->opt = LoadOptions(ini, !findWithholdingFile(dataDir(ctx)).empty());
-    readRounding(ini, k, job->opt);
     job->salaryItems = LoadSlipItems(ini, SlipKind::Kyuyo, true);
     job->bonusItems = LoadSlipItems(ini, SlipKind::Syoyo, true);
-    job->items = k > 12 ? job->bonusItems : job->salaryItems;
     job->memo = readPrintMemo(ini);
     job->daichoAdd = readDaichoAdd(ini);
     job->daichoDel = readDaichoDel(ini);
-
-    // Old data is printed as saved: it is not computed and has no tables to look for.
-    const bool stop = KeisanStop(a.today.year, id->eraCode, id->eraYear);
-    std::optional<CalcTables> tables;
-    if (!stop) {
-        tables = loadCalcTables(ctx, a.year, *job->img);
-        if (Status s = tables->startCheck(); !s)
-            return s;
-    }
-    static const TableSet kNoTables{};
-    CalcContext cc{job->opt, job->items, tables ? tables->tables : kNoTables, path, stop};
-    if (tables)
-        tables->attach(cc);
-    ZenKeisanResult r = ZenKeisan(*job->img, cc);
-    for (const std::string &e : r.errors)
-        std::cerr << "orvane2-cli: " << e << "\n";
-    for (const std::string &n : r.notices)
-        std::cerr << "orvane2-cli: note: " << n << "\n";
     job->label = runLabel(job->eraCode, job->eraYear, k, job->img->Kihon.SikyuKbn,
                           k > 12 ? job->img->Head.SikyuM[k - 13] : 0,
                           {job->opt.SyoyoName, job->opt.TokuSyoyo});
@@ -281,7 +307,7 @@ Status writeOps(const Document &doc, const std::string &file)
         std::cout << text << std::flush;
         return Status::ok();
     }
-    return writeFileAtomic(file, text);
+    return writeOutputFile(file, text);
 }
 
 Status writePdfTo(const Document &doc, const std::string &file)
@@ -321,8 +347,8 @@ Status render(const Document &doc, const ReportArgs &a, const std::string &title
     }
     case Output::Png: {
         guiApplication();
-        std::error_code ec;
-        std::filesystem::create_directories(a.target, ec);
+        if (int err = createPrivateFolder(a.target))
+            return Status::error(ioErrorMessage(a.target, "フォルダーを作成できません。", err));
         return reports::writePngs(doc, a.target, a.kind->name);
     }
     case Output::Printer: {
@@ -486,7 +512,7 @@ int writeTableFile(const ReportArgs &a, const Result<std::string> &csv,
 {
     Status s = Status::ok();
     if (a.output == Output::Csv)
-        s = csv ? writeFileAtomic(a.target, *csv) : csv.status();
+        s = csv ? writeOutputFile(a.target, *csv) : csv.status();
     else
         s = reports::writeWorkbook(a.target, {sheet}, timeStyle);
     if (!s)
@@ -576,6 +602,140 @@ int reportResidentTax(const ReportArgs &a, const ReportJob &job)
     return kExitOk;
 }
 
+int reportTransfer(const Context &ctx, const ReportArgs &a, const ReportJob &job)
+{
+    auto t = openTransferJob(ctx, job);
+    if (!t)
+        return fail(kExitFail, "report transfer: " + t.message());
+    const reports::TransferList list = reports::buildTransferList(t->table);
+    if (a.output == Output::Csv || a.output == Output::Xlsx) {
+        reports::WorkbookSheet sheet;
+        sheet.name = reports::safeSheetName(std::filesystem::path(a.target).stem().string());
+        sheet.rows = reports::transferListRows(list);
+        return writeTableFile(a, reports::csvBytes(reports::transferListCsv(list)), sheet,
+                              job.opt.TimeStyle);
+    }
+    const Document doc = reports::transferListDocument(
+        job.opt, reports::listHeading(*job.img, job.label, a.today), list);
+    if (Status s = render(doc, a, std::string(reports::kTransferListTitle) + " " + job.label.title());
+        !s)
+        return fail(kExitFail, s.message());
+    reportPages(doc, a);
+    return kExitOk;
+}
+
+int reportResidentPay(const Context &ctx, const ReportArgs &a, const ReportJob &job)
+{
+    auto db = companydb::Database::openForReading(dataDir(ctx));
+    if (!db)
+        return fail(kExitFail, db.message());
+    const int levyYear = reports::residentLevyYear(a.year, job.period);
+    std::map<std::string, std::string> codeOf;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        if (!SlotInUse(*job.img, slot))
+            continue;
+        const std::string key(trimView(job.img->Syain[slot].UniqueKey.view()));
+        auto y = (*db)->employeeYear(key, levyYear);
+        if (!y)
+            return fail(kExitFail, y.message());
+        if (*y && (*y)->Municipality)
+            codeOf[key] = *(*y)->Municipality;
+    }
+    auto ms = (*db)->municipalities();
+    if (!ms)
+        return fail(kExitFail, ms.message());
+    std::map<std::string, reports::MunicipalityInfo> municipalities;
+    for (const companydb::Municipality &m : *ms)
+        municipalities[m.Code] = {m.Name, m.Designation.value_or("")};
+    auto list = reports::buildResidentPaymentList(*job.img, levyYear, codeOf, municipalities);
+    if (!list)
+        return fail(kExitUsage, "report residentpay: " + list.message());
+    if (a.output == Output::Csv || a.output == Output::Xlsx) {
+        reports::WorkbookSheet sheet;
+        sheet.name = reports::safeSheetName(std::filesystem::path(a.target).stem().string());
+        sheet.rows = reports::residentPaymentRows(*list);
+        std::string csv;
+        for (const auto &row : sheet.rows) {
+            for (std::size_t k = 0; k < row.size(); ++k)
+                csv += (k ? "," : "") + reports::csvCell(row[k]);
+            csv += "\r\n";
+        }
+        return writeTableFile(a, reports::csvBytes(csv), sheet, job.opt.TimeStyle);
+    }
+    const Document doc = reports::residentPaymentDocument(
+        job.opt, reports::listHeading(*job.img, job.label, a.today), *list);
+    if (Status s = render(doc, a, std::string(reports::kResidentPaymentTitle) + " " +
+                                      job.label.title());
+        !s)
+        return fail(kExitFail, s.message());
+    reportPages(doc, a);
+    return kExitOk;
+}
+
+// The year-end reports: the year's adjustment of every employee as `yearend calc` computes it.
+int reportYearEnd(const Context &ctx, const ReportArgs &a)
+{
+    const std::string command = std::string("report ") + a.kind->name;
+    YearEndInputs in;
+    if (int rc = in.load(ctx, a.year, command, false); rc != kExitOk)
+        return rc;
+    auto book = in.compute({}, false);
+    if (!book)
+        return fail(kExitFail, command + ": " + book.message());
+    for (const std::string &w : book->figures.warnings)
+        std::cerr << "orvane2-cli: " << w << "\n";
+    const std::string ini = corpIni(ctx);
+    const TOption opt = LoadOptions(ini, !findWithholdingFile(dataDir(ctx)).empty());
+    std::string company;
+    if (const PayImage *img = in.files.current ? in.files.current->period(1) : nullptr)
+        company = reports::validText(img->Kihon.Syamei.view());
+    const reports::ListHeading heading{"[" + reports::yearTitle(a.year) + "]", company,
+                                       printDateText(a.today)};
+    const bool files = a.output == Output::Csv || a.output == Output::Xlsx;
+    const std::string stem = std::filesystem::path(a.target).stem().string();
+
+    if (a.kind->kind == Kind::YearEnd) {
+        const reports::YearEndList list = reports::buildYearEndList(*book);
+        if (files)
+            return writeTableFile(a, reports::yearEndListCsv(list),
+                                  reports::yearEndListSheet(list, reports::safeSheetName(stem)),
+                                  opt.TimeStyle);
+        const Document doc = reports::yearEndListDocument(opt, heading, list);
+        if (Status s = render(doc, a, "年末調整一覧 " + reports::yearTitle(a.year)); !s)
+            return fail(kExitFail, s.message());
+        reportPages(doc, a);
+        return kExitOk;
+    }
+
+    std::vector<reports::WithholdingBook> books;
+    for (const companydb::EmployeeYearEnd &e : book->employees)
+        if (a.slot == 0 || e.figures.slot == a.slot)
+            books.push_back(reports::buildWithholdingBook(*book, e));
+    if (books.empty())
+        return fail(a.slot ? kExitUsage : kExitFail,
+                    a.slot ? command + ": slot " + std::to_string(a.slot) +
+                                 " holds no employee paid in " + std::to_string(a.year)
+                           : std::string("印刷対象者が選択されていません。"));
+    if (files) {
+        if (a.output == Output::Csv)
+            return writeTableFile(a, reports::withholdingBookCsv(books), {}, opt.TimeStyle);
+        std::vector<reports::WorkbookSheet> sheets;
+        reports::UniqueNames names;
+        for (const reports::WithholdingBook &b : books)
+            sheets.push_back(reports::withholdingBookSheet(
+                b, names.sheet(std::to_string(b.slot) + " " + b.name)));
+        if (Status s = reports::writeWorkbook(a.target, sheets, opt.TimeStyle); !s)
+            return fail(kExitFail, s.message());
+        std::cout << "written: " << a.target << "\n";
+        return kExitOk;
+    }
+    const Document doc = reports::withholdingBookDocument(opt, heading, books);
+    if (Status s = render(doc, a, "源泉徴収簿 " + reports::yearTitle(a.year)); !s)
+        return fail(kExitFail, s.message());
+    reportPages(doc, a);
+    return kExitOk;
+}
+
 } // namespace
 
 int cmdReport(const Context &ctx)
@@ -587,11 +747,14 @@ int cmdReport(const Context &ctx)
             kind = &k;
     if (!kind)
         return fail(kExitUsage, "report: give the report kind: slips, ledger, monthly, grandtotal, "
-                                "employees, denomination or residenttax (see --help)");
+                                "employees, denomination, residenttax, residentpay, transfer, yearend or "
+                                "withholdingbook (see --help)");
     Args rest(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     auto a = parseArgs(*kind, rest);
     if (!a)
         return fail(kExitUsage, "report " + name + ": " + a.message());
+    if (kind->wholeYear)
+        return reportYearEnd(ctx, *a);
     auto opened = openReportJob(ctx, a->year, a->period, a->today);
     if (!opened)
         return fail(kExitFail, opened.message());
@@ -612,6 +775,13 @@ int cmdReport(const Context &ctx)
         return reportDenomination(*a, job);
     case Kind::ResidentTax:
         return reportResidentTax(*a, job);
+    case Kind::Transfer:
+        return reportTransfer(ctx, *a, job);
+    case Kind::ResidentPay:
+        return reportResidentPay(ctx, *a, job);
+    case Kind::YearEnd:
+    case Kind::WithholdingBook:
+        break; // handled above
     }
     return fail(kExitUsage, "report " + name + ": unknown kind");
 }

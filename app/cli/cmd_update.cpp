@@ -72,6 +72,8 @@ int updateTablesCmd(const Context &ctx, Args &args)
         return answer == "y" || answer == "Y" || answer == "yes";
     };
     auto result = updateTables(site, root, mayReplace, [](int done, int total) {
+        if (total == 0) // still fetching the version file and the manifest
+            return true;
         std::cerr << "\r" << done << "/" << total << " files" << std::flush;
         if (done == total)
             std::cerr << "\n";
@@ -79,18 +81,31 @@ int updateTablesCmd(const Context &ctx, Args &args)
     });
     if (!result)
         return fail(kExitFail, result.message());
-    int installed = 0;
+    int installed = 0, done = 0, wanted = static_cast<int>(result->years.size());
     for (const YearOutcome &y : result->years) {
         std::cout << y.year << ": "
                   << (y.installed ? "installed (published " + result->published + ")"
                                   : "kept (" + y.why + ")")
                   << "\n";
-        installed += y.installed;
+        installed += y.installed || y.alreadyInstalled;
     }
-    if (installed == 0)
+    done = installed;
+    if (const auto &b = result->banks) {
+        // The same bank table again is no failure: it is what the user has.
+        ++wanted;
+        std::cout << "banks: "
+                  << (b->installed ? "installed (" + b->date + ")"
+                      : b->already ? "already installed (" + b->date + ")"
+                                   : "kept (" + b->why + ")")
+                  << "\n";
+        installed += b->installed;
+        done += b->installed || b->already;
+    }
+    if (done == 0)
         return kExitFail;
-    std::cout << "Tables in " << root.string() << "\n";
-    return installed == static_cast<int>(result->years.size()) ? kExitOk : kExitFail;
+    if (installed > 0)
+        std::cout << "Tables in " << root.string() << "\n";
+    return done == wanted ? kExitOk : kExitFail;
 }
 
 } // namespace
@@ -101,7 +116,8 @@ int cmdVersion(const Context &ctx)
 {
     if (!ctx.args.empty())
         return fail(kExitUsage, "version takes no arguments");
-    std::cout << "カナリエ Version " << progVerStr() << " (" << projectVersion() << ")\n";
+    std::cout << "カナリエ Version " << progVerStr() << " (" << projectVersion() << ")\n"
+              << "Settings folder: " << settingsDir(ctx) << "\n";
     return kExitOk;
 }
 

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace orv::cli {
@@ -23,8 +24,7 @@ using namespace orv::companydb;
 
 constexpr const char kClosedMessage[] = "締め済みの期間は変更できません。";
 
-// The closed flag of period k: THeadRec byte 78 + (k − 1).
-bool periodClosed(const THeadRec &head, int k) { return head.reserved78[k - 1] != 0; }
+bool periodClosed(const THeadRec &head, int k) { return bool(head.Sime[k - 1]); }
 
 int thisYear()
 {
@@ -163,13 +163,19 @@ int cmdYearSettle(const Context &ctx, Args &args)
         items.derive();
     }
     // The run's withholding tables are those of the year it is paid in.
-    const CalcTables tables = loadCalcTables(ctx, *year, img);
+    const TableSet tables = loadTables(ctx, *year);
+    std::optional<TableSet> payYearTables;
+    if (const int payYear = withholdingYear(img, *year); payYear != *year)
+        payYearTables = loadTables(ctx, payYear);
     if (Status s = tables.startCheck(); !s)
         return fail(kExitFail, s.message());
+    if (payYearTables)
+        if (Status s = payYearTables->startCheck(); !s)
+            return fail(kExitFail, s.message());
     auto id = parseYearFileName(path);
     const bool stop = id && KeisanStop(thisYear(), id->eraCode, id->eraYear);
-    CalcContext cc{opt, items, tables.tables, path, stop};
-    tables.attach(cc);
+    CalcContext cc{opt, items, tables, path, stop};
+    cc.payYearTables = payYearTables ? &*payYearTables : nullptr;
 
     auto before = in.compute(onlyKey, false);
     if (!before)

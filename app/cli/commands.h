@@ -7,7 +7,7 @@ namespace orv::cli {
 
 // What every command receives: the global options and its own arguments.
 struct Context {
-    std::string baseDir;  // --base: settings folder (default: the program's settings folder)
+    std::string baseDir;  // the settings folder: --base, else as the desktop program finds it
     std::string company;  // --company: two-character suffix of a company data set, empty = first
     std::string progDir;  // folder of the running binary, with the table files beside it
     std::vector<std::string> args; // arguments after the command name
@@ -39,6 +39,8 @@ int cmdRestore(const Context &ctx);
 int cmdKinmu(const Context &ctx);
 int cmdEmployees(const Context &ctx);
 int cmdLog(const Context &ctx);
+int cmdTransfer(const Context &ctx);
+int cmdAccounts(const Context &ctx);
 int cmdYearEnd(const Context &ctx);
 
 // Prints "orvane2-cli: <message>" to stderr and returns the code.

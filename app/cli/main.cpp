@@ -1,5 +1,8 @@
 // orvane2-cli: the payroll core without screens.
+#include "app/cli/clicommon.h"
 #include "app/cli/commands.h"
+#include "platform/locations.h"
+#include "settings/datasets/backup.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +23,10 @@ namespace {
 const char kUsage[] = R"(Usage: orvane2-cli [--base DIR] [--company SS] COMMAND [ARGS]
 
 Global options:
-  --base DIR       settings folder holding Orvane.ini and the Data2 folders
+  --base DIR       settings folder holding Orvane.ini and the Data2 folders; without it the
+                   desktop program's: the program folder when it holds a file "portable" or
+                   data of its own (and is no installed package's), else the user's data
+                   folder ($XDG_DATA_HOME or ~/.local/share, then orvane2)
   --company SS     company data set suffix (for example _a); default the first data set
   --help           this text
 
@@ -31,6 +37,9 @@ Commands:
                                               for what it still holds (missing bytes as zero,
                                               nothing written)
   period import --year YYYY --period K        write the JSON on standard input as period K
+  period close|reopen --year YYYY --period K  close a paid period (締め): no command and no save
+                                              of the desktop program changes it until it is
+                                              reopened; both are written to the system log
   tables [--year YYYY]                        list the table files a year uses, substitutions
   tax salary AMOUNT | bonus PREV BONUS [--otsu] [--deps N] [--year YYYY]  withholding tax in yen
   calc --year YYYY --period K [--save] [--accept-proposed]
@@ -75,9 +84,25 @@ Commands:
                                               1 by class, 2 by department
   report grandtotal --year YYYY (--csv FILE | --xlsx FILE)
                                               the company's year, run by run
+  report transfer --year YYYY --period K (PAGES | --csv FILE | --xlsx FILE)
+                                              the transfer list (振込一覧表): each transfer, the
+                                              totals by bank and in all, who is not paid by
+                                              transfer
+  report residentpay --year YYYY --period K (PAGES | --csv FILE | --xlsx FILE)
+                                              the month's resident-tax payment by municipality
+                                              (code, name, 指定番号, employees, amount) from what
+                                              the salary run deducted
   report employees|denomination|residenttax --year YYYY --period K PAGES
                                               employee information list, cash denomination
                                               table, resident tax by municipality (salary runs)
+  report yearend --year YYYY (PAGES | --csv FILE | --xlsx FILE)
+                                              年末調整一覧: each employee's pay, tax withheld,
+                                              annual tax, difference and where it is settled,
+                                              the totals, and the refunds of each settlement
+                                              month against the tax withheld that month
+  report withholdingbook --year YYYY [--slot N | --all] (PAGES | --csv FILE | --xlsx FILE)
+                                              源泉徴収簿: the year's payments by pay date and
+                                              boxes 7-27, one employee a sheet
          PAGES: --ops FILE | --pdf FILE | --png DIR | --printer QUEUE [--today YYYY-MM-DD]
   mail slips --year YYYY --period K [--slot N | --all]
          (--eml DIR [--date RFC5322-DATE] | --send)
@@ -117,6 +142,18 @@ Commands:
                                               month K's attendance, each file whole or not at
                                               all; one line per file: the slot and name it went
                                               to, or "skipped" and why (exit 2 when any was)
+  transfer settings [--save]                  the company's transfer settings as JSON (Code
+                                              委託者コード, Name 委託者名, Bank, Branch, Type,
+                                              Number, CRLF); --save merges the JSON on standard
+                                              input (an absent key keeps, null clears)
+  transfer --year YYYY --period K [--date YYYY-MM-DD] [--crlf] --out FILE
+                                              the run's 全銀 transfer file (120-byte records,
+                                              JIS); one "skipped: NAME: REASON" line per
+                                              employee left out, then "records: N total: AMOUNT"
+  accounts export --out FILE                  employees' bank accounts as CSV (Shift-JIS)
+  accounts import FILE [--save]               read an accounts CSV (Shift-JIS or UTF-8 with BOM)
+                                              whole, errors naming line and column; --save
+                                              stores it
   log [show | csv FILE | clear --yes]         the company's system log: its lines, the viewer's
                                               CSV file (Shift-JIS), or deleting it
   yearend declaration --year YYYY (--slot N | --key KEY)
@@ -152,15 +189,6 @@ Commands:
                                               with --save reads it
 )";
 
-std::string programDir()
-{
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return "./";
-    return exe.parent_path().string() + "/";
-}
-
 } // namespace
 } // namespace orv::cli
 
@@ -168,13 +196,14 @@ int main(int argc, char **argv)
 {
     using namespace orv::cli;
     Context ctx;
-    ctx.progDir = programDir();
+    ctx.progDir = orv::programDir();
     std::vector<std::string> rest;
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return kExitOk;
+            help = true;
+            break;
         }
         if ((a == "--base" || a == "--company") && rest.empty()) {
             if (i + 1 >= argc)
@@ -184,10 +213,22 @@ int main(int argc, char **argv)
         }
         rest.push_back(a);
     }
-    if (rest.empty()) {
-        std::cerr << kUsage;
-        return kExitUsage;
+    // The settings folder is found exactly as the desktop program finds it.
+    auto resolve = [&] {
+        orv::LocationOptions lo;
+        lo.progDir = ctx.progDir;
+        lo.baseOverride = ctx.baseDir;
+        const orv::Locations loc = orv::resolveLocations(lo);
+        ctx.baseDir = loc.BaseDir;
+        if (!loc.Notice.empty())
+            std::cerr << "orvane2-cli: " << loc.Notice << "\n";
+    };
+    if (help || rest.empty()) {
+        resolve();
+        (help ? std::cout : std::cerr) << kUsage << "\nSettings folder: " << ctx.baseDir << "\n";
+        return help ? kExitOk : kExitUsage;
     }
+    resolve();
     // A company data set is "_" and a small letter; anything else would name other folders.
     if (!ctx.company.empty() &&
         !(ctx.company.size() == 2 && ctx.company[0] == '_' && ctx.company[1] >= 'a' &&
@@ -212,11 +253,22 @@ int main(int argc, char **argv)
         {"kinmu", cmdKinmu},
         {"employees", cmdEmployees},
         {"log", cmdLog},
+        {"transfer", cmdTransfer},
+        {"accounts", cmdAccounts},
         {"yearend", cmdYearEnd},
     };
     auto it = commands.find(rest.front());
     if (it == commands.end())
         return fail(kExitUsage, "unknown command: " + rest.front() + " (see --help)");
     ctx.args.assign(rest.begin() + 1, rest.end());
+    // A restore that was interrupted is rolled back (or finished) under the lock before any
+    // command reads the data, so nothing reads half a restore.
+    if (rest.front() != "version" &&
+        std::filesystem::exists(std::filesystem::path(settingsDir(ctx)) /
+                                orv::datasets::kRestoreWorkFolder)) {
+        std::optional<orv::SingleInstanceLock> lock;
+        if (int rc = lockForWriting(ctx, lock); rc != kExitOk)
+            return rc;
+    }
     return it->second(ctx);
 }

@@ -3,12 +3,14 @@
 // whose first activation runs the rest of the start-up (or, with an online-update switch, the
 // flow of that mode).
 
+#include "core/util/fileio.h"
 #include "platform/locations.h"
 #include "platform/mailcache.h"
 #include "platform/singleinstance.h"
 #include "platform/startcheck.h"
+#include "screens/common/japanese.h"
 #include "screens/common/qtprompter.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/main/tfmmain.h"
 #include "settings/datasets/backup.h"
 
@@ -73,6 +75,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane2"));
     setJapaneseFont(app);
+    if (!orv::useJapanese())
+        std::fprintf(stderr, "orvane2: Qt's Japanese translation (qtbase_ja.qm) was not found: "
+                             "install qt6-translations-l10n\n");
     orv::QtPrompter prompter;
 
     const Arguments args = parseArguments(QApplication::arguments());
@@ -88,8 +93,9 @@ int main(int argc, char **argv)
         std::filesystem::path base = std::filesystem::absolute(args.base, ec);
         if (ec)
             base = args.base;
-        // A new portable folder is created; a folder that cannot be made fails the write check.
-        std::filesystem::create_directories(base, ec);
+        // A new settings folder is created for the owner alone; a folder that cannot be made
+        // fails the write check.
+        orv::createPrivateFolder(base.string());
         lo.baseOverride = base.string();
     }
     const orv::Locations loc = orv::resolveLocations(lo);
@@ -119,6 +125,9 @@ int main(int argc, char **argv)
             prompter.error(m);
         return 1;
     }
+    // Data moved out of an installed package's program folder: said once, where it went.
+    if (!loc.Notice.empty())
+        prompter.information(loc.Notice);
     // No other copy writes while the lock is held: what interrupted writes left goes.
     lock.removeLeftovers(loc.BaseDir);
     // A restore that a crash or power loss interrupted is undone (or finished) before anything
@@ -130,6 +139,8 @@ int main(int argc, char **argv)
     orv::Session session;
     session.loc = loc;
     session.prompter = &prompter;
+    if (lock.acquired())
+        session.writeLock = &lock;
     // Slip images handed to the mail program by an earlier run, once a week has passed.
     (void)orv::cleanMailCache();
     orv::TfmMain main(session, orv::startModeFromArguments(args.others));

@@ -1,11 +1,13 @@
 #include "core/exchange/employeecsv.h"
 
+#include "core/calc/agelimits.h"
 #include "core/records/ranges.h"
 #include "core/util/dates.h"
 #include "core/util/sjis.h"
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -15,7 +17,8 @@ namespace orv
 namespace
 {
 
-const char *const kColumns[32] = {
+constexpr int kColumnCount = 34;
+const char *const kColumns[kColumnCount] = {
     "氏名",           "部署",           "社員区分",        "支給形態",
     "現金支給",       "税額表",         "退職年月日",      "扶養人数",
     "扶養親族等の数", "基本給",         "役職手当",        "家族手当",
@@ -23,7 +26,8 @@ const char *const kColumns[32] = {
     "交通費(非課税)", "交通費(課税)",   "住民税(６月)",    "住民税(以外)",
     "有休時支給額",   "欠勤控除額",     "遅刻･早退控除額", "雇用保険対象",
     "健康保険料",     "介護保険料",     "厚生年金保険料",  "厚生年金基金掛け金",
-    "メールアドレス", "UniqueKey",      "FileVer 1.1",     "連番"};
+    "メールアドレス", "UniqueKey",      "FileVer 1.2",     "連番",
+    "子ども・子育て支援金", "生年月日"};
 
 // The plain amount columns 8..23 (1-based) and their fields, in column order.
 struct IntColumn {
@@ -55,7 +59,28 @@ const InsColumn kInsurances[] = {
     {28, "Kakekin", &TSyainRec::NenKikin, &TSyainRec::Kakekin},
 };
 
-std::string quoted(std::string_view sjisText)
+// Every byte sequence is a CP932 character: single bytes of ASCII or half-width katakana, or a
+// lead byte with a trail byte that decodes to a character.
+bool isValidSjis(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) {
+            ++i;
+            continue;
+        }
+        if (!IsLeadByte(c) || i + 1 >= s.size())
+            return false;
+        const auto t = static_cast<unsigned char>(s[i + 1]);
+        if (t < 0x40 || t == 0x7F || t > 0xFC ||
+            sjisToUtf8(s.substr(i, 2)).find("\xEF\xBF\xBD") != std::string::npos)
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
+std::string quotedField(std::string_view sjisText)
 {
     std::string out = "\"";
     for (char c : trim(sjisText)) {
@@ -78,11 +103,11 @@ std::string lineError(int line, const std::string &what)
     return head + what;
 }
 
-// Splits a line into at most 33 fields (one more than the file has, to see a line too long).
+// Splits a line into at most 35 fields (one more than the file has, to see a line too long).
 std::vector<std::string> splitFields(std::string_view rest)
 {
     std::vector<std::string> fields;
-    while (!rest.empty() && fields.size() < 33) {
+    while (!rest.empty() && fields.size() < kColumnCount + 1) {
         std::string f;
         if (rest.front() == '"') {
             rest.remove_prefix(1);
@@ -128,7 +153,7 @@ bool isLeap(int y)
 }
 
 // "yyyy/m/d" or "yyyy/mm/dd" to TaiYMD ("%2d%2d%2d" of era year, month, day).
-std::optional<std::string> retirementField(std::string_view text)
+std::optional<std::string> retirementField(std::string_view text, int *year)
 {
     std::string t = trim(text);
     int y = 0, m = 0, d = 0;
@@ -142,9 +167,24 @@ std::optional<std::string> retirementField(std::string_view text)
     if (ymd < 19890108 || y > 2117) // before Heisei, or a Reiwa year of three digits
         return std::nullopt;
     const int eraYear = ymd >= 20190501 ? y - 2018 : y - 1988;
+    *year = y;
     char buf[48];
     std::snprintf(buf, sizeof buf, "%2d%2d%2d", eraYear, m, d);
     return std::string(buf);
+}
+
+// A birth date "yyyy/m/d" or "yyyy/mm/dd" as Tanjobi (yyyymmdd); nullopt when it is no date.
+std::optional<std::int32_t> birthField(std::string_view text)
+{
+    const std::string t = trim(text);
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(t.c_str(), "%4d/%2d/%2d%c", &y, &m, &d, &tail) != 3)
+        return std::nullopt;
+    const Date date{y, m, d};
+    if (y < 1868 || !isValidDate(date))
+        return std::nullopt;
+    return tanjobiOf(date);
 }
 
 std::string newKey(const PayImage &img, int count)
@@ -183,10 +223,10 @@ std::string employeeCsv(const PayImage &img, int fileYear)
         if (!SlotInUse(img, a))
             continue;
         const TSyainRec &r = img.Syain[a];
-        std::vector<std::string> f(33);
-        f[1] = quoted(r.Simei.view());
-        f[2] = quoted(r.Busyo.view());
-        f[3] = quoted(sjis(KubunText(r)));
+        std::vector<std::string> f(kColumnCount + 1);
+        f[1] = quotedField(r.Simei.view());
+        f[2] = quotedField(r.Busyo.view());
+        f[3] = quotedField(sjis(KubunText(r)));
         f[5] = num(r.Genkin ? 1 : 0);
         const std::string tai = r.TaiYMD.str();
         if (trim(tai).empty() || tai.size() < 6) {
@@ -203,17 +243,26 @@ std::string employeeCsv(const PayImage &img, int fileYear)
         f[24] = num(r.Koyou ? 1 : 0);
         for (const InsColumn &c : kInsurances)
             f[c.col] = num((r.*c.flag) ? r.*c.amount : -1);
-        f[29] = quoted(r.MailAdrs.view());
-        f[30] = quoted(r.UniqueKey.view());
+        f[29] = quotedField(r.MailAdrs.view());
+        f[30] = quotedField(r.UniqueKey.view());
         f[31] = "\"\"";
         f[32] = num(r.SeqNo);
-        for (int i = 1; i <= 32; ++i)
-            out += f[i] + (i < 32 ? "," : "\r\n");
+        f[33] = num(r.SienRyo);
+        if (const auto birth = birthDateOf(r)) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", birth->year, birth->month, birth->day);
+            f[34] = "\"" + std::string(buf) + "\"";
+        } else {
+            f[34] = "\"\"";
+        }
+        for (int i = 1; i <= kColumnCount; ++i)
+            out += f[i] + (i < kColumnCount ? "," : "\r\n");
     }
     return out;
 }
 
-Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes, Prompter &prompter)
+Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes, Prompter &prompter,
+                                          int fileYear)
 {
     std::string text;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -258,12 +307,23 @@ Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes,
         if (trim(lines[li]).empty())
             continue;
         auto f = splitFields(lines[li]);
-        if (f.size() > 32)
-            return Status::error(lineError(n, "列が32を超えています。"));
+        if (f.size() > kColumnCount)
+            return Status::error(lineError(n, "列が34を超えています。"));
         if (f.size() < 31)
             return Status::error(lineError(n, "列が足りません。"));
+        // Files before version 1.2 end at column 32: the levy and the birth date stay as they
+        // are (a new employee starts without them).
+        const bool levyAndBirth = version >= "1.2" && f.size() >= kColumnCount;
+        if (!levyAndBirth)
+            result.withoutLevyAndBirth = true;
         f.insert(f.begin(), std::string()); // 1-based
-        f.resize(33);
+        f.resize(kColumnCount + 1);
+        // Text columns must be Shift-JIS: bytes that are none would be stored and shown as
+        // something else (or nothing).
+        for (int col : {1, 2, 3, 29, 30})
+            if (!isValidSjis(f[col]))
+                return Status::error(lineError(n, std::string(kColumns[col - 1]) +
+                                                      ": Shift-JISではない文字が有ります。"));
 
         int slot = 0;
         const std::string key = trim(f[30]);
@@ -287,10 +347,17 @@ Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes,
             rec = work->Syain[slot];
         else
             rec.SikUnit = 2;
-        rec.Simei.set(CutBytes(trim(f[1]), 20));
-        rec.Busyo.set(CutBytes(trim(f[2]), 20));
-        rec.KubunMei.set(CutBytes(trim(f[3]), 12));
-        rec.MailAdrs.set(CutBytes(trim(f[29]), 50));
+        // Cut to the field, then trimmed: blanks the cut leaves at the end are not kept, so the
+        // program's own export imports to the same bytes.
+        auto fit = [](const std::string &field, std::size_t size) {
+            return trim(CutBytes(trim(field), size));
+        };
+        if (fit(f[1], 20).empty())
+            return Status::error(lineError(n, std::string(kColumns[0]) + "が入力されていません。"));
+        rec.Simei.set(fit(f[1], 20));
+        rec.Busyo.set(fit(f[2], 20));
+        rec.KubunMei.set(fit(f[3], 12));
+        rec.MailAdrs.set(fit(f[29], 50));
         auto number = [&](int col, long long lo, long long hi) -> Result<long long> {
             auto v = wholeNumber(f[col]);
             if (!v || *v < lo || *v > hi)
@@ -330,13 +397,35 @@ Result<CsvImportResult> importEmployeeCsv(PayImage &img, std::string_view bytes,
         if (trim(f[7]).empty()) {
             rec.TaiYMD.set("");
         } else {
-            auto tai = retirementField(f[7]);
+            int y = 0;
+            auto tai = retirementField(f[7], &y);
             if (!tai)
                 return Status::error(lineError(n, "退職年月日: \"" + sjisToUtf8(f[7]) +
                                                       "\"は正しい日付ではありません。"));
+            // The stored year has no era: a date this file would read back as another year
+            // (Reiwa after next year, early Heisei) is refused rather than changed.
+            if (fileYear != 0 && retirementYear(std::atoi(tai->substr(0, 2).c_str()), fileYear) != y)
+                return Status::error(lineError(n, "退職年月日: \"" + sjisToUtf8(f[7]) +
+                                                      "\"はこの年のファイルには記録できません。"));
             rec.TaiYMD.set(*tai);
         }
         rec.TaiYMD.normalize();
+        if (levyAndBirth) {
+            const FieldRange *r = fieldRange(RecordKind::Syain, "SienRyo");
+            auto levy = number(33, 0, r ? static_cast<long long>(r->hi) : INT32_MAX);
+            if (!levy)
+                return levy.status();
+            rec.SienRyo = static_cast<std::int32_t>(*levy);
+            if (trim(f[34]).empty()) {
+                rec.Tanjobi = 0;
+            } else {
+                auto birth = birthField(f[34]);
+                if (!birth)
+                    return Status::error(lineError(n, "生年月日: \"" + sjisToUtf8(f[34]) +
+                                                          "\"は正しい日付ではありません。"));
+                rec.Tanjobi = *birth;
+            }
+        }
         if (auto issue = checkRecord(RecordKind::Syain, &rec))
             return Status::error(lineError(n, issue->field + ": \"" + issue->value +
                                                   "\"は正しい値ではありません。(" + issue->allowed +

@@ -198,7 +198,7 @@ Result<int> importWorkReport(PayImage &img, const std::string &path, const CalcC
     auto slot = workReportSlot(img, *name);
     if (!slot)
         return slot.status();
-    auto bytes = readFileUpTo(path, 1 << 20);
+    auto bytes = readInputFile(path, kWorkReportLimit);
     if (!bytes)
         return bytes.status();
     auto items = parseWorkReport(*bytes);

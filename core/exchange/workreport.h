@@ -16,6 +16,8 @@
 namespace orv
 {
 
+// The largest work-report file read; a larger one is refused, never cut.
+inline constexpr std::size_t kWorkReportLimit = 1u << 20;
 inline constexpr const char kWorkReportNotice[] =
     "別ソフト｢ツユクサ｣で作成された勤務報告データを読み込みます。";
 

@@ -12,6 +12,7 @@ std::span<const FieldDesc> headFields()
         {"SikyuD", FieldType::Int32Array, offsetof(THeadRec, SikyuD), 3},
         {"PrnSikyuM", FieldType::ByteArray, offsetof(THeadRec, PrnSikyuM), 15},
         {"PrnSikyuD", FieldType::ByteArray, offsetof(THeadRec, PrnSikyuD), 15},
+        {"Sime", FieldType::BoolArray, offsetof(THeadRec, Sime), 15},
     };
     return f;
 }

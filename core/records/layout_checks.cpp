@@ -11,7 +11,8 @@ ORV_AT(THeadRec, SikyuM, 24);
 ORV_AT(THeadRec, SikyuD, 36);
 ORV_AT(THeadRec, PrnSikyuM, 48);
 ORV_AT(THeadRec, PrnSikyuD, 63);
-ORV_AT(THeadRec, reserved78, 78);
+ORV_AT(THeadRec, Sime, 78);
+ORV_AT(THeadRec, reserved93, 93);
 
 static_assert(sizeof(TKihonRec) == 1384);
 ORV_AT(TKihonRec, Syamei, 0);

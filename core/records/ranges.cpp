@@ -34,6 +34,7 @@ const FieldRange kHead[] = {
     num("SikyuD", 0, 31),
     num("PrnSikyuM", 0, 12),
     num("PrnSikyuD", 0, 31),
+    flag("Sime"),
 };
 
 const FieldRange kKihon[] = {

@@ -82,7 +82,8 @@ struct THeadRec {
     std::int32_t SikyuD[3]; // pay day of bonus 1..3
     std::uint8_t PrnSikyuM[15];
     std::uint8_t PrnSikyuD[15];
-    std::uint8_t reserved78[50];
+    Bool Sime[15]; // period k closed after it was paid: no writer changes it, index k-1
+    std::uint8_t reserved93[35];
 };
 
 struct TKihonRec {

@@ -40,6 +40,10 @@ std::string sysLogText(int code)
         return "従業員情報の更新";
     case 13:
         return "従業員情報の削除";
+    case 14:
+        return "給与/賞与データの締め";
+    case 15:
+        return "給与/賞与データの締めを解除";
     case 20:
         return "源泉徴収票作成 ｢ミズナラ｣を起動";
     case 21:
@@ -49,18 +53,18 @@ std::string sysLogText(int code)
     }
 }
 
-std::string sysLogLine(const LogTime &t, int code)
+std::string sysLogLine(const LogTime &t, int code, const std::string &detail)
 {
     char stamp[40];
     std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d  ", t.year, t.month, t.day,
                   t.hour, t.minute);
-    return stamp + sysLogText(code);
+    return stamp + sysLogText(code) + (detail.empty() ? std::string() : "（" + detail + "）");
 }
 
-Status SysLog(const std::string &dataDir, int code, const LogTime &t)
+Status SysLog(const std::string &dataDir, int code, const LogTime &t, const std::string &detail)
 {
     const std::string path = sysLogPath(dataDir);
-    const std::string bytes = sjis(sysLogLine(t, code)) + "\r\n";
+    const std::string bytes = sjis(sysLogLine(t, code, detail)) + "\r\n";
     // The owner's alone, as the data files beside it: it records the work on employee data.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kPrivateFileMode);
     if (fd < 0)
@@ -129,7 +133,7 @@ Status writeSysLogCsv(const std::string &path, const std::vector<std::string> &l
         bytes += ch ? *ch : std::string("?");
         i += len;
     }
-    return writeFileAtomic(path, bytes);
+    return writeOutputFile(path, bytes);
 }
 
 Status clearSysLog(const std::string &dataDir)

@@ -20,6 +20,8 @@ inline constexpr int kLogStart = 10;          // the program started, first peri
 inline constexpr int kLogEmployeeAdded = 11;  // new employee saved
 inline constexpr int kLogEmployeeChanged = 12; // employee changed in the editor
 inline constexpr int kLogEmployeeDeleted = 13; // employee deleted
+inline constexpr int kLogPeriodClosed = 14;    // a paid period closed (締め); detail: the period
+inline constexpr int kLogPeriodReopened = 15;  // a closed period opened for changes again
 
 // Local date and time of an event (minutes are the finest unit the log keeps).
 struct LogTime {
@@ -34,12 +36,14 @@ struct LogTime {
 std::string sysLogPath(const std::string &dataDir);
 // The event text of a code (UTF-8); empty for a code without one.
 std::string sysLogText(int code);
-// One line without its line end (UTF-8): "yyyy/mm/dd hh:nn" and two blanks, then the text.
-std::string sysLogLine(const LogTime &t, int code);
+// One line without its line end (UTF-8): "yyyy/mm/dd hh:nn" and two blanks, then the text,
+// followed by "（detail）" when a detail is given (what the event concerned).
+std::string sysLogLine(const LogTime &t, int code, const std::string &detail = {});
 
 // Appends the line of `code`, creating the file when it does not exist. An I/O failure names
 // the file.
-Status SysLog(const std::string &dataDir, int code, const LogTime &t);
+Status SysLog(const std::string &dataDir, int code, const LogTime &t,
+              const std::string &detail = {});
 
 // Every line of the log (UTF-8, line ends removed). A missing file is an error.
 Result<std::vector<std::string>> readSysLog(const std::string &dataDir);

@@ -229,6 +229,48 @@ Result<std::string> readFileUpTo(const std::string &path, std::size_t limit)
     return data;
 }
 
+Status checkInputFile(const std::string &path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return Status::error(ioErrorMessage(path, "ファイルを開けません。", errno));
+    if (!S_ISREG(st.st_mode))
+        return Status::error(ioErrorMessage(path, kNotPlainFileMessage, 0));
+    return Status::ok();
+}
+
+Result<std::string> readInputFile(const std::string &path, std::size_t limit)
+{
+    Fd f(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (f.fd < 0)
+        return Status::error(ioErrorMessage(path, "ファイルを開けません。", errno));
+    struct stat st;
+    if (::fstat(f.fd, &st) != 0)
+        return Status::error(ioErrorMessage(path, "ファイルを読み込めません。", errno));
+    if (!S_ISREG(st.st_mode))
+        return Status::error(ioErrorMessage(path, kNotPlainFileMessage, 0));
+    const std::string tooLarge = ioErrorMessage(
+        path, std::string(kInputTooLargeMessage) + "(上限 " + std::to_string(limit) + " バイト)", 0);
+    if (static_cast<std::uint64_t>(st.st_size) > limit)
+        return Status::error(tooLarge);
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(f.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Status::error(ioErrorMessage(path, "ファイルを読み込めません。", errno));
+        }
+        if (n == 0)
+            break;
+        data.append(buf, static_cast<std::size_t>(n));
+        if (data.size() > limit) // grew while being read
+            return Status::error(tooLarge);
+    }
+    return data;
+}
+
 Result<std::string> readWholeFile(const std::string &path)
 {
     return readFileUpTo(path, static_cast<std::size_t>(-1));
@@ -293,7 +335,9 @@ int replaceFile(const std::string &path, std::string_view bytes, unsigned newMod
     if (fd < 0)
         return EEXIST;
 
-    int err = existed ? takeOverOwnerAndMode(fd, old) : 0;
+    // A new file gets exactly `newMode`, whatever the umask.
+    int err = existed ? takeOverOwnerAndMode(fd, old)
+                      : (::fchmod(fd, newMode & 0777) == 0 ? 0 : errno);
     if (!err)
         err = writeAll(fd, bytes);
     if (!err && ::fsync(fd) != 0)
@@ -319,6 +363,50 @@ int replaceFile(const std::string &path, std::string_view bytes, unsigned newMod
     return 0;
 }
 
+Status writeOutputFile(const std::string &path, std::string_view bytes)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return Status::error(ioErrorMessage(path, kOutputIsLinkMessage, 0));
+        if (!S_ISREG(st.st_mode))
+            return Status::error(writeErrorMessage(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+    } else if (errno != ENOENT) {
+        return Status::error(writeErrorMessage(path, errno));
+    }
+    const std::string prefix = temporaryPrefix(path, static_cast<long>(::getpid()));
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tmp = prefix + randomChars() + kTmpSuffix;
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    kPrivateFileMode);
+        if (fd < 0 && errno != EEXIST)
+            return Status::error(writeErrorMessage(path, errno));
+    }
+    if (fd < 0)
+        return Status::error(writeErrorMessage(path, EEXIST));
+    int err = ::fchmod(fd, kPrivateFileMode) == 0 ? 0 : errno;
+    if (!err)
+        err = writeAll(fd, bytes);
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    // rename() replaces whatever entry has the name by then, a link as a link: the file it
+    // points to is never written.
+    if (!err && ::rename(tmp.c_str(), path.c_str()) != 0)
+        err = errno;
+    if (err) {
+        ::unlink(tmp.c_str());
+        return Status::error(writeErrorMessage(path, err));
+    }
+    Fd d(::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.fd >= 0)
+        ::fsync(d.fd);
+    return Status::ok();
+}
+
 Status writeFileAtomic(const std::string &path, std::string_view bytes, unsigned newMode)
 {
     if (int err = replaceFile(path, bytes, newMode))
@@ -334,6 +422,11 @@ int removeLeftoverTemporaries(const std::string &dir, bool lockHeld)
             return !processAlive(pid);
         return lockHeld && isOldTemporary(entry);
     });
+}
+
+bool isWriterTemporary(std::string_view entry)
+{
+    return temporaryPid(entry, {}) != 0 || isOldTemporary(entry);
 }
 
 int createPrivateFolder(const std::string &path)

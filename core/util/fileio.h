@@ -16,11 +16,19 @@ Result<std::string> readWholeFile(const std::string &path);
 // the size + 1, so that a larger file shows without being read whole.
 Result<std::string> readFileUpTo(const std::string &path, std::size_t limit);
 
+// Reads an input file the user named (a CSV, a work report) whole. It is opened without
+// blocking, so a FIFO or a device never holds the program; anything but a plain file is refused
+// (kNotPlainFileMessage), and so is a file over `limit` bytes (kInputTooLargeMessage with the
+// limit): nothing is cut silently. Errors name the file.
+Result<std::string> readInputFile(const std::string &path, std::size_t limit);
+// The same check without reading: a plain file (links followed), else the error.
+Status checkInputFile(const std::string &path);
+inline constexpr const char kNotPlainFileMessage[] = "通常のファイルではないので読み込めません。";
+inline constexpr const char kInputTooLargeMessage[] = "ファイルが大きすぎます。";
+
 // Mode of a file the writers create: pay and employee data are for the owner alone.
 constexpr unsigned kPrivateFileMode = 0600;
 constexpr unsigned kPrivateFolderMode = 0700;
-// Settings files: what the umask leaves of 0666.
-constexpr unsigned kUmaskFileMode = 0666;
 
 // Replaces the file's content as a whole: a temporary file beside it ("<name>.<pid>-XXXXXX.tmp")
 // is written, synced and renamed over the old one, so a crash or a full disk never leaves a torn
@@ -30,6 +38,17 @@ constexpr unsigned kUmaskFileMode = 0666;
 // On any failure the old file is as it was and the temporary file is gone.
 Status writeFileAtomic(const std::string &path, std::string_view bytes,
                        unsigned newMode = kPrivateFileMode);
+// Writes an output file the user asked for (a CSV, workbook, PDF, image, message, exported
+// list) at `path`, 0600 whatever the umask: a new temporary file is created in the target's
+// folder without following links ("<name>.<pid>-XXXXXX.tmp", O_EXCL | O_NOFOLLOW), written,
+// synced and renamed over `path`. A symbolic link at `path` is refused
+// (kOutputIsLinkMessage), never followed: in a folder others can write, a planted link would
+// otherwise have the program overwrite the file it points to. Anything else there that is not a
+// plain file is refused too. Data files keep writeFileAtomic, which writes through a link.
+Status writeOutputFile(const std::string &path, std::string_view bytes);
+inline constexpr const char kOutputIsLinkMessage[] =
+    "出力先がシンボリックリンクなので書き込みません。";
+
 // The same replacement for callers with their own messages: 0, or the errno of the failure
 // (EACCES for a file nobody may write).
 int replaceFile(const std::string &path, std::string_view bytes, unsigned newMode);
@@ -47,6 +66,8 @@ std::string temporaryPrefix(const std::string &path, long pid);
 // "<name>.dat.tmp" and "<name>.ini.XXXXXX" (six characters mixing digits, capitals and small
 // letters, as mkstemp makes them; "Orvane.ini.backup" stays). Returns the number removed.
 int removeLeftoverTemporaries(const std::string &dir, bool lockHeld);
+// True for a name a writer gives its temporary files (either form above), running or not.
+bool isWriterTemporary(std::string_view entry);
 
 // Creates the folder and any missing parents for the owner alone (kPrivateFolderMode); an
 // existing folder is left as it is. 0 or the errno.

@@ -194,6 +194,35 @@ Status readYearHead(const std::string &path, THeadRec &head)
     return s;
 }
 
+Result<bool> isPeriodClosed(const std::string &path, int k)
+{
+    if (!validPeriod(k))
+        return badPeriod(k);
+    if (!fileExists(path))
+        return false;
+    THeadRec head;
+    if (Status s = readYearHead(path, head); !s)
+        return s;
+    return static_cast<bool>(head.Sime[k - 1]);
+}
+
+Result<bool> setPeriodClosed(const std::string &path, int k, bool closed)
+{
+    if (!validPeriod(k))
+        return badPeriod(k);
+    THeadRec head;
+    if (Status s = readYearHead(path, head); !s)
+        return s;
+    if (closed && !head.Sakusei[k - 1])
+        return Status::error(kCloseUnsavedRefused);
+    if (static_cast<bool>(head.Sime[k - 1]) == closed)
+        return false;
+    head.Sime[k - 1] = closed;
+    if (Status s = writeHeadAndBlock(path, head, 0, nullptr); !s)
+        return s;
+    return true;
+}
+
 namespace {
 
 void fillImage(const THeadRec &head, const TPeriodBlock &block, int k, PayImage &img)
@@ -258,7 +287,9 @@ Change periodChanged(const std::string &path, const PayImage &img)
     auto fileBlock = std::make_unique<TPeriodBlock>();
     if (!readParts(path, k, &head, fileBlock.get()))
         return Change::Changed;
-    if (!sameBytes(head, img.Head))
+    THeadRec mineHead = img.Head;
+    std::memcpy(mineHead.Sime, head.Sime, sizeof head.Sime);
+    if (!sameBytes(head, mineHead))
         return Change::Changed;
 
     // Bytes after a name's length are not part of it; clear them on both sides.
@@ -300,6 +331,13 @@ Result<bool> SavePeriod(const std::string &path, PayImage &img, Prompter &prompt
     int k = img.KikanNo;
     if (!validPeriod(k))
         return badPeriod(k);
+    THeadRec onDisk{};
+    if (fileExists(path)) {
+        if (Status s = readYearHead(path, onDisk); !s)
+            return s;
+        if (onDisk.Sime[k - 1])
+            return Status::error(kClosedPeriodRefused);
+    }
     bool changed = periodChanged(path, img) == Change::Changed;
     if (k <= 11 && changed && img.Head.Sakusei[k]) {
         auto a = prompter.ask(Prompter::Kind::Confirmation, Prompter::Buttons::YesNo,
@@ -311,6 +349,7 @@ Result<bool> SavePeriod(const std::string &path, PayImage &img, Prompter &prompt
     }
     THeadRec head = img.Head;
     head.Sakusei[k - 1] = true;
+    std::memcpy(head.Sime, onDisk.Sime, sizeof head.Sime);
     auto block = std::make_unique<TPeriodBlock>();
     imageToBlock(img, *block);
     if (Status s = writeHeadAndBlock(path, head, k, block.get()); !s)
@@ -331,6 +370,8 @@ Result<bool> DeletePeriod(const std::string &path, int k, PayImage &img, Prompte
         return s;
     if (!head.Sakusei[k - 1])
         return false;
+    if (head.Sime[k - 1])
+        return Status::error(kClosedPeriodRefused);
     auto a = prompter.ask(Prompter::Kind::Confirmation, Prompter::Buttons::YesNo,
                           "選択されている給与/賞与のデータを削除しますか？");
     if (a != Prompter::Answer::Yes)

@@ -58,7 +58,21 @@ Result<RescuedPeriod> OpenPeriodReadOnly(const std::string &path, int k, PayImag
 // Reads only the header.
 Status readYearHead(const std::string &path, THeadRec &head);
 
-// Whether the image differs from what the file holds for its period. With `ask` and
+// Closing a paid period (締め): a closed period is never changed by any writer, so a slip
+// already handed out cannot change by accident. Saving, importing into or deleting a closed
+// period is refused with this message.
+inline constexpr char kClosedPeriodRefused[] = "締め済みの期間は変更できません。";
+// Closing a period that was never saved is refused with this message.
+inline constexpr char kCloseUnsavedRefused[] = "保存されていない期間は締められません。";
+// Whether period k of the file is closed. A file that does not exist yet holds no closed
+// period; a file that cannot be read is an error (nobody may write it then either).
+Result<bool> isPeriodClosed(const std::string &path, int k);
+// Closes (`closed` true) or reopens period k: only its flag in the header changes, written as
+// the file is always written. Returns false when the flag already had that value.
+Result<bool> setPeriodClosed(const std::string &path, int k, bool closed);
+
+// Whether the image differs from what the file holds for its period (the closed flags are the
+// file's and never count as a change). With `ask` and
 // `saveEnabled` and a change, asks "データが変更されています。保存しますか？" (Yes/No/Cancel)
 // and returns the answer; otherwise returns Yes when something changed and No when not.
 // A file that cannot be read counts as changed.
@@ -67,7 +81,9 @@ Change periodChanged(const std::string &path, const PayImage &img);
 Prompter::Answer UnsavedChanges(const std::string &path, const PayImage &img, bool ask,
                                 bool saveEnabled, Prompter &prompter);
 
-// Writes the image's period into the file (header with the period's Sakusei flag set).
+// Writes the image's period into the file (header with the period's Sakusei flag set; the
+// closed flags stay as the file has them, whatever the image holds). A closed period is
+// refused with kClosedPeriodRefused.
 // The file is replaced as a whole through a synced temporary file (writeFileAtomic), so a crash
 // or a full disk leaves either the old or the new content; the file keeps its mode and owner, a
 // new one is the owner's alone (0600). A file of the wrong size or one whose mode forbids writing
@@ -77,7 +93,7 @@ Result<bool> SavePeriod(const std::string &path, PayImage &img, Prompter &prompt
                         YearFileRun &run);
 
 // Removes a created period after the confirmation; clears the image and writes it as block k.
-// Returns false when the user declined.
+// Returns false when the user declined. A closed period is refused with kClosedPeriodRefused.
 Result<bool> DeletePeriod(const std::string &path, int k, PayImage &img, Prompter &prompter);
 
 // The previous era year's file in the same folder ("令和02" -> "平成31"); empty when the name

@@ -43,7 +43,7 @@ Result<LedgerFilesResult> writeLedgerFiles(const LedgerSource &src,
         auto bytes = ledgerCsv(buildLedger(src, e.uniqueKey));
         if (!bytes)
             return Status::error(path + ": " + bytes.message());
-        if (Status s = writeFileAtomic(path, *bytes); !s)
+        if (Status s = writeOutputFile(path, *bytes); !s)
             return s;
         result.files.push_back(path);
     }

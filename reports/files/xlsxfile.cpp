@@ -188,7 +188,7 @@ Status writeWorkbook(const std::string &path, const std::vector<WorkbookSheet> &
     Result<std::string> bytes = readWholeFile(tmp.string());
     if (!bytes)
         return bytes.status();
-    return writeFileAtomic(path, *bytes);
+    return writeOutputFile(path, *bytes);
 }
 
 } // namespace orv::reports

@@ -10,7 +10,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdio>
@@ -34,10 +33,8 @@ std::string fileError(const std::string &path, const QString &reason)
 
 Status writePdf(const Document &doc, const std::string &path)
 {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::error(fileError(path, file.errorString()));
-    // Written in memory first: the author is added to the finished file.
+    // Written in memory first: the author is added to the finished file, which is then written
+    // as any output file (the owner's alone, never through a link).
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const PdfInfo info{QString::fromStdString(doc.title), QString::fromStdString(doc.author),
@@ -56,10 +53,8 @@ Status writePdf(const Document &doc, const std::string &path)
             landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
             QPageLayout::Millimeter));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
+        if (!painter.begin(&writer))
             return Status::error(fileError(path, QString()));
-        }
         const DeviceScale scale = DeviceScale::forPrinter(kPdfDpi, kPdfDpi, 0, 0);
         Renderer renderer;
         for (std::size_t i = 0; i < doc.pages.size(); ++i) {
@@ -70,13 +65,10 @@ Status writePdf(const Document &doc, const std::string &path)
         painter.end();
     }
     QByteArray pdf = buffer.buffer();
-    if (!info.author.isEmpty() && !appendPdfInfo(pdf, info)) {
-        file.cancelWriting();
+    if (!info.author.isEmpty() && !appendPdfInfo(pdf, info))
         return Status::error(fileError(path, QStringLiteral("PDF: no trailer")));
-    }
-    if (file.write(pdf) != pdf.size() || !file.commit())
-        return Status::error(fileError(path, file.errorString()));
-    return Status::ok();
+    return writeOutputFile(path, std::string_view(pdf.constData(),
+                                                  static_cast<std::size_t>(pdf.size())));
 }
 
 QImage renderPage(const Document &doc, int page, double dotsPerMm)
@@ -115,12 +107,8 @@ Status writePngs(const Document &doc, const std::string &dir, const std::string 
         }
         if (!png)
             return Status::error(fileError(path, QString::fromStdString(png.message())));
-        QSaveFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(png->data(), static_cast<qint64>(png->size())) !=
-                static_cast<qint64>(png->size()) ||
-            !file.commit())
-            return Status::error(fileError(path, file.errorString()));
+        if (Status s = writeOutputFile(path, *png); !s)
+            return s;
     }
     return Status::ok();
 }

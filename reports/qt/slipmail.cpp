@@ -118,9 +118,9 @@ std::vector<SlipMailOutcome> runSlipMail(const SlipSource &src, const SlipMailRu
                          eml.substr(0, eml.size() - 4) + ".jpg",
                          "image/jpeg",
                          *jpeg};
-            st = writeFileAtomic(o.file, emlText(m), kPrivateFileMode);
+            st = writeOutputFile(o.file, emlText(m));
         } else if (st) {
-            st = writeFileAtomic(o.file, *jpeg, kPrivateFileMode);
+            st = writeOutputFile(o.file, *jpeg);
         }
         if (st && run.way == SlipMailWay::HandOver)
             st = run.handOver ? run.handOver(MailHandoff{o.address, run.subject, run.body, o.file})

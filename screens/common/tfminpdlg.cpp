@@ -2,7 +2,7 @@
 
 #include "core/util/dates.h"
 #include "core/util/fileio.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "core/util/numtext.h"
 #include "core/util/rounding.h"
 #include "core/util/sjis.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QBrush>
 #include <QColor>

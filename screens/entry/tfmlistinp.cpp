@@ -4,7 +4,7 @@
 #include "screens/entry/listinpmodel.h"
 #include "screens/masters/masterfields.h"
 #include "screens/common/numedit.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/entry/tfmdataedit.h"
 #include "settings/options.h"
 

@@ -3,11 +3,12 @@
 #include "core/calc/calc.h"
 #include "core/calc/tax.h"
 #include "core/util/sjis.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +21,31 @@ namespace {
 QString u(const std::string &s) { return QString::fromStdString(s); }
 
 constexpr int kStepRole = Qt::UserRole + 1; // index of the step in the trace, -1 for a group
+
+// A tree view gives every row the height of one line; this one is as tall as its longest text
+// wrapped at its column's width.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeView *view) : QStyledItemDelegate(view), m_view(view) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        int width = m_view->header()->sectionSize(index.column()) - 12;
+        if (index.column() == 0 && index.parent().isValid())
+            width -= m_view->indentation();
+        if (width <= 0 || o.text.isEmpty())
+            return size;
+        const QRect r = o.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20),
+                                                   Qt::TextWordWrap | Qt::AlignLeft, o.text);
+        size.setHeight(std::max(size.height(), r.height() + 6));
+        return size;
+    }
+
+private:
+    QTreeView *m_view;
+};
 
 } // namespace
 
@@ -40,11 +66,17 @@ TfmUtiwake::TfmUtiwake(Session &session, QWidget *parent) : QDialog(parent), m_s
                              QStringLiteral("計算方法"), QStringLiteral("計算に使った値")});
     m_list->setRootIsDecorated(false);
     m_list->setAlternatingRowColors(true);
+    // Long texts wrap onto further lines of their row rather than end in "…".
     m_list->setWordWrap(true);
+    m_list->setTextElideMode(Qt::ElideNone);
+    m_list->setUniformRowHeights(false);
+    m_list->setItemDelegate(new WrappingDelegate(m_list));
     m_list->header()->setStretchLastSection(true);
-    m_list->setColumnWidth(0, 230);
+    m_list->setColumnWidth(0, 200);
     m_list->setColumnWidth(1, 100);
-    m_list->setColumnWidth(2, 400);
+    m_list->setColumnWidth(2, 380);
+    connect(m_list->header(), &QHeaderView::sectionResized, m_list,
+            [this] { m_list->doItemsLayout(); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { showDetail(); });
 
     m_detail = new QLabel(this);
@@ -115,13 +147,16 @@ void TfmUtiwake::showSlot(int slot)
             group->setBackground(0, QColor(0xd6, 0xe6, 0xf5));
             group->setFlags(Qt::ItemIsEnabled);
         }
-        auto *line = new QTreeWidgetItem(group, {u(traceItemCaption(s.item, m_session.opt) + " " + s.item),
-                                                  u(traceValueText(s)), u(s.rule),
-                                                  u(traceInputsText(s))});
+        const QString inputs = u(traceInputsShown(s, m_session.opt));
+        auto *line = new QTreeWidgetItem(group, {u(traceItemCaption(s.item, m_session.opt)),
+                                                  u(traceValueText(s)), u(s.rule), inputs});
         line->setData(0, kStepRole, static_cast<int>(i));
-        line->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        line->setData(0, TfmUtiwake::FieldRole, u(s.item));
+        line->setTextAlignment(1, Qt::AlignRight | Qt::AlignTop);
+        for (int c : {0, 2, 3})
+            line->setTextAlignment(c, Qt::AlignLeft | Qt::AlignTop);
         line->setToolTip(2, u(s.rule));
-        line->setToolTip(3, u(traceInputsText(s)));
+        line->setToolTip(3, inputs);
         if (s.manual)
             line->setForeground(1, Qt::red);
         if (s.table)
@@ -166,7 +201,7 @@ void TfmUtiwake::showDetail()
     const TraceStep &s = m_trace.steps()[static_cast<std::size_t>(i)];
     QString text = u(traceItemCaption(s.item, m_session.opt) + " = " + traceValueText(s) + ": " + s.rule);
     if (!s.inputs.empty())
-        text += QStringLiteral("\n計算に使った値: ") + u(traceInputsText(s));
+        text += QStringLiteral("\n計算に使った値: ") + u(traceInputsShown(s, m_session.opt));
     if (!s.rounding.empty())
         text += QStringLiteral("\n端数処理: ") + u(s.rounding);
     if (s.manual)

@@ -7,6 +7,7 @@
 // the employee again after every recalculation.
 
 #include "core/calc/trace.h"
+#include "core/calc/traceshown.h"
 
 #include <QDialog>
 
@@ -30,7 +31,9 @@ public:
     const CalcTrace &trace() const { return m_trace; }
 
     // The list: one top-level line per group, a child line per step (columns: item, amount,
-    // rule, inputs).
+    // rule, inputs), in the screens' words; each step line keeps its record field name
+    // ("Kihonkyu") as data under FieldRole in column 0.
+    static constexpr int FieldRole = Qt::UserRole + 2;
     QTreeWidget *list() const { return m_list; }
     // The text below the list: the selected step's table row, rounding and entry by hand.
     QString detailText() const;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QRect>
 #include <QWidget>
 
 #include <sstream>
@@ -41,12 +42,17 @@ void HelpDesk::loadMap()
 
 int HelpDesk::contextOf(const QObject *window)
 {
+    // One page of the manual per window (map.txt); the self-closing notice has none.
     static const std::map<std::string, int> contexts = {
-        {"TfmSelData", 220},   {"TfmMain", 230},    {"TfmDataEdit", 240}, {"TfmUtiwake", 245},
-        {"TfmListInp", 250},
-        {"TfmInji", 260},      {"TfmSendMail", 270}, {"TfmCorpInfo", 310}, {"TfmMembEdit", 320},
-        {"TfmMembEditL", 330}, {"TfmOption", 410},  {"TfmCalc", 410},     {"TfmPrnItem", 420},
-        {"TfmAbout", 500},     {"TfmSelFont", 18},
+        {"TfmSelData", 220},   {"TfmInpDlg", 221},   {"TfmRefData", 222},  {"TfmSelCorp", 223},
+        {"TfmMain", 230},      {"TfmShowLog", 235},  {"TfmDataEdit", 240}, {"TfmUtiwake", 245},
+        {"TfmListInp", 250},   {"TfmCalc", 255},     {"TfmInji", 260},     {"TfmPreView", 265},
+        {"TfmSendMail", 270},  {"TfmFolder", 275},   {"TfmCorpInfo", 310}, {"TfmKenRitu", 315},
+        {"TfmMembEdit", 320},  {"TfmKenhoHyo", 325}, {"TfmMembEditL", 330}, {"TfmSeqNo", 340},
+        {"TfmOption", 410},    {"TfmSelFont", 18},   {"TfmPrnItem", 420},  {"TfmPrnFormK", 430},
+        {"TfmPrnFormS", 435},  {"TfmSetPass", 440},  {"TfmInpPass", 445},  {"TfmAbout", 500},
+        {"TfmHelp", 510},
+        {"TfmDeclaration", 280}, {"TfmYearEndList", 285},
     };
     if (!window)
         return 0;
@@ -75,7 +81,10 @@ bool HelpDesk::showPage(const std::string &file)
     if (!m_window) {
         m_window = new TfmHelp(QString::fromStdString(m_dir));
         m_window->setAttribute(Qt::WA_DeleteOnClose);
+        // The program ends when its main window closes, whether the manual is open or not.
+        m_window->setAttribute(Qt::WA_QuitOnClose, false);
     }
+    attachToModal();
     m_window->showPage(QString::fromStdString(file));
     m_window->show();
     m_window->raise();
@@ -96,11 +105,59 @@ bool HelpDesk::showContext(int context)
     return showPage(page);
 }
 
+void HelpDesk::closeWindow()
+{
+    if (m_window)
+        m_window->close();
+}
+
+void HelpDesk::attachToModal()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal == m_window || (modal == m_modal && m_window->parentWidget() == modal))
+        return;
+    placeUnder(modal);
+}
+
+void HelpDesk::placeUnder(QWidget *modal)
+{
+    if (m_modal)
+        m_modal->removeEventFilter(this);
+    m_modal = modal;
+    if (modal)
+        modal->installEventFilter(this);
+    if (m_window->parentWidget() == modal)
+        return;
+    const bool shown = m_window->isVisible();
+    const QRect geometry = m_window->geometry();
+    m_window->setParent(modal, Qt::Window); // hides it
+    if (shown) {
+        m_window->setGeometry(geometry);
+        m_window->show();
+    }
+}
+
+void HelpDesk::detachFromModal()
+{
+    if (!m_window)
+        return;
+    // The modal window below the one that closed, if any, keeps the help window usable.
+    QWidget *below = QApplication::activeModalWidget();
+    if (below == m_modal || (below && !below->isVisible()))
+        below = nullptr;
+    placeUnder(below);
+}
+
 bool HelpDesk::showContents() { return showPage("index.html"); }
 bool HelpDesk::showKeywords() { return showPage("keywords.html"); }
 
 bool HelpDesk::eventFilter(QObject *watched, QEvent *event)
 {
+    // Leave a modal window as it closes, before it is destroyed and takes its children along.
+    if (m_modal && watched == m_modal && event->type() == QEvent::Hide) {
+        detachFromModal();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_F1)
         return QObject::eventFilter(watched, event);
     // The key reaches the platform window first and then the widget that has the focus: the

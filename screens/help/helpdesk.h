@@ -32,6 +32,8 @@ public:
     bool showKeywords();
 
     TfmHelp *window() const { return m_window; }
+    // Closes the help window, if one is open (the program is ending).
+    void closeWindow();
     std::string helpDir() const { return m_dir; }
 
 protected:
@@ -40,10 +42,16 @@ protected:
 private:
     bool showPage(const std::string &file);
     void loadMap();
+    // A modal window takes all input from the windows outside it: the help window becomes its
+    // child while it is open, and a top-level window again when it closes.
+    void attachToModal();
+    void detachFromModal();
+    void placeUnder(QWidget *modal);
 
     std::string m_dir; // with trailing "/"
     std::map<int, std::string> m_map;
     QPointer<TfmHelp> m_window;
+    QPointer<QWidget> m_modal; // the modal window the help window belongs to, if any
 };
 
 } // namespace orv

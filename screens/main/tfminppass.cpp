@@ -1,7 +1,7 @@
 #include "screens/main/tfminppass.h"
 
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "settings/inifile.h"
 
 #include <QCheckBox>

@@ -77,7 +77,11 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
         if (QAction *a = action(QStringLiteral("mnDataEdit")); a && a->isEnabled())
             mnDataEditClick();
     });
+    // A click makes the line current before it selects it: the commands follow the selection,
+    // so that they see the line the user clicked.
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfmMain::updateButtons);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfmMain::updateButtons);
 
     buildMenus();
@@ -97,6 +101,7 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
     m_tablesNote->setObjectName(QStringLiteral("lbTables"));
     statusBar()->addWidget(m_tablesNote);
     m_yearEndNote->setObjectName(QStringLiteral("lbYearEnd"));
+    m_yearEndNote->setStyleSheet(QStringLiteral("color: #b00000"));
     statusBar()->addWidget(m_yearEndNote);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->hide();
@@ -106,7 +111,7 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
     openUrl = [](const std::string &url) {
         const QString u = QString::fromStdString(url);
         if (u.startsWith(QLatin1String("mailto:")))
-            return QProcess::startDetached(QStringLiteral("xdg-email"), {u});
+            return orv::openMailAddress(url);
         return QDesktopServices::openUrl(QUrl(u, QUrl::StrictMode));
     };
     qApp->installEventFilter(m_help);
@@ -156,6 +161,9 @@ void TfmMain::buildMenus()
     addCommand(dataMenu, "mnSaveFile", QStringLiteral("データを保存(&S)..."), true,
                &TfmMain::mnSaveFileClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    // Closing a paid period; checked while the open period is closed.
+    addCommand(dataMenu, "mnSime", QStringLiteral("締め(&K)"), true, &TfmMain::mnSimeClick)
+        ->setCheckable(true);
     dataMenu->addSeparator();
     addCommand(dataMenu, "mnReadKinmu", QStringLiteral("勤務報告データの読み込み(&R)..."), true,
                &TfmMain::mnReadKinmuClick);
@@ -225,6 +233,12 @@ void TfmMain::buildMenus()
     addCommand(mail, "mnMail", QStringLiteral("給与/賞与明細書(&M)..."), false);
     addCommand(mail, "mnMailSelect", QStringLiteral("対象社員を選択(&A)"), true,
                &TfmMain::mnMailSelectClick);
+
+    QMenu *yearEnd = bar->addMenu(QStringLiteral("年末調整(&Y)"));
+    addCommand(yearEnd, "mnYearEndDeclaration", QStringLiteral("年末調整の申告内容(&D)..."), true,
+               &TfmMain::mnYearEndDeclarationClick);
+    addCommand(yearEnd, "mnYearEndList", QStringLiteral("年末調整一覧(&L)..."), true,
+               &TfmMain::mnYearEndListClick);
 
     QMenu *help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     addCommand(help, "mnHelpContents", QStringLiteral("目次(&C)"), true,
@@ -446,7 +460,7 @@ bool TfmMain::openPeriodIntoMain()
     Session &s = m_session;
     setWindowTitle(QtPrompter::toQt(s.periodCaption()));
     // A period rescued read-only is shown as the file holds it: nothing to set up, no calculation.
-    if (s.companyNameEmpty() && !s.readOnly()) {
+    if (s.companyNameEmpty() && !s.readOnly() && !s.closed()) {
         TfmCorpInfo corp(s, this);
         if (corp.exec() != QDialog::Accepted)
             return false;
@@ -457,13 +471,11 @@ bool TfmMain::openPeriodIntoMain()
     }
     m_tablesNote->setText(tableNotesLine(s));
     // Settlements of the year-end adjustment that a later payment or declaration has overtaken.
-    m_yearEndNote->setText(QString::fromStdString(companydb::staleNotice(
-        s.dataDir, s.loc.ProgDir, s.fileYear(), s.loc.BaseDir + "tables")));
-    statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !m_yearEndNote->text().isEmpty());
+    refreshYearEndNote();
     button(QStringLiteral("btPrnMeisai"))
         ->setText(s.img->isBonus() ? QStringLiteral("賞与明細") : QStringLiteral("給与明細"));
     m_model->rebuild(m_order, action(QStringLiteral("mnShowRetired"))->isChecked(), true);
-    if (!s.readOnly())
+    if (!s.readOnly() && !s.closed())
         s.recalcAllAsk();
     // Every employee starts checked: the check-all toggle is armed and fired.
     m_armAll = true;
@@ -501,6 +513,7 @@ bool TfmMain::closeRequest()
 void TfmMain::closeEvent(QCloseEvent *e)
 {
     if (m_session.endWithoutQuestions) {
+        m_help->closeWindow();
         e->accept();
         return;
     }
@@ -512,6 +525,8 @@ void TfmMain::closeEvent(QCloseEvent *e)
     m_session.offerRemoveCreatedFile();
     if (!m_session.starting)
         saveGeometryToSettings();
+    // The program ends with its main window: an open manual must not keep it running.
+    m_help->closeWindow();
     e->accept();
 }
 

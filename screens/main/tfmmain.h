@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/startmode.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QAbstractTableModel>
 #include <QMainWindow>
@@ -114,6 +114,7 @@ public:
 
 public slots:
     void mnSaveFileClick();
+    void mnSimeClick();
     void mnSelDataClick();
     void mnNewMembClick();
     void mnEditMembClick();
@@ -130,6 +131,10 @@ public slots:
     void mnSelectAllClick();
     void mnMailSelectClick();
     void mnShowLogClick();
+    void mnYearEndDeclarationClick();
+    void mnYearEndListClick();
+    // The status bar's line when a year-end settlement no longer matches its figures.
+    void refreshYearEndNote();
     void mnHelpContentsClick();
     void mnHelpKeywordClick();
     void mnFaqClick();

@@ -10,6 +10,12 @@
 #include "screens/reports/tfminji.h"
 #include "screens/reports/tfmsendmail.h"
 #include "screens/entry/tfmlistinp.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include "screens/yearend/tfmdeclaration.h"
+#include "screens/yearend/tfmyearendlist.h"
+#include "settings/companydb/yearendbook.h"
 #include "screens/masters/tfmmembedit.h"
 #include "screens/masters/tfmmembeditl.h"
 #include "screens/masters/tfmoption.h"
@@ -215,14 +221,18 @@ void TfmMain::updateButtons()
         QAction *a = action(QString::fromLatin1(name));
         a->setEnabled(on && a->property("available").toBool());
     };
-    set("mnSaveFile", open);
-    set("mnReadKinmu", open && !bonus);
-    set("mnCsvRead", open);
+    // A closed period cannot be saved, so nothing that only changes it for saving is offered.
+    const bool closed = m_session.closed();
+    set("mnSaveFile", open && !closed);
+    set("mnSime", open && !m_session.readOnly() && img.Head.Sakusei[img.KikanNo - 1]);
+    action(QStringLiteral("mnSime"))->setChecked(closed);
+    set("mnReadKinmu", open && !bonus && !closed);
+    set("mnCsvRead", open && !closed);
     set("mnCsvWrite", open && named >= 1);
     set("mnSelData", open);
-    set("mnNewMemb", open && named < kSlots && !bonus);
+    set("mnNewMemb", open && named < kSlots && !bonus && !closed);
     set("mnEditMemb", open && named >= 1);
-    set("mnDelMemb", open && named >= 1 && !bonus);
+    set("mnDelMemb", open && named >= 1 && !bonus && !closed);
     set("mnListMemb", open && named >= 1);
     set("mnSeqNo", open && named >= 1);
     set("mnDataEdit", open && slot > 0 && SlotInUse(img, slot) && !IsRetired(img, slot));
@@ -252,6 +262,15 @@ void TfmMain::mnSaveFileClick()
     Result<bool> r = m_session.save(m_session.ask());
     if (!r)
         m_session.ask().error(r.message());
+}
+
+void TfmMain::mnSimeClick()
+{
+    Result<bool> r = m_session.toggleClosed();
+    if (!r)
+        m_session.ask().error(r.message());
+    setWindowTitle(QtPrompter::toQt(m_session.periodCaption()));
+    updateButtons();
 }
 
 bool TfmMain::bonusEditConfirmed()
@@ -401,6 +420,40 @@ void TfmMain::mnShowLogClick()
 {
     TfmShowLog dlg(m_session, this);
     dlg.exec();
+}
+
+void TfmMain::mnYearEndDeclarationClick()
+{
+    const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
+    TfmDeclaration dlg(m_session.dataDir, m_session.loc.BaseDir, year, this);
+    dlg.exec();
+    refreshYearEndNote();
+}
+
+void TfmMain::mnYearEndListClick()
+{
+    const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
+    TfmYearEndList dlg(m_session, year, this);
+    dlg.exec();
+    refreshYearEndNote();
+}
+
+void TfmMain::refreshYearEndNote()
+{
+    // The year of the open file, and in its first months the year before (its settlement may
+    // be in a run paid in January).
+    std::string note;
+    const int year = m_session.fileYear();
+    if (year)
+        for (int y : {year - 1, year}) {
+            const std::string line = companydb::staleNotice(m_session.dataDir, m_session.loc.ProgDir,
+                                                            y, m_session.loc.BaseDir + "tables");
+            if (!line.empty())
+                note += (note.empty() ? "" : " ") +
+                        (y == year ? line : std::to_string(y) + "年分: " + line);
+        }
+    m_yearEndNote->setText(QString::fromStdString(note));
+    statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !note.empty());
 }
 
 bool TfmMain::printTargetsChecked()

@@ -61,7 +61,7 @@ void TfmMain::mnCsvWriteClick()
         return;
     rememberDir(m_session, m_csvDir, "CsvDir", file);
     if (Status s =
-            writeFileAtomic(file.toStdString(), employeeCsv(*m_session.img, m_session.fileYear()));
+            writeOutputFile(file.toStdString(), employeeCsv(*m_session.img, m_session.fileYear()));
         !s) {
         m_session.ask().error(s.message());
         return;
@@ -82,18 +82,20 @@ void TfmMain::mnCsvReadClick()
     if (file.isEmpty())
         return;
     rememberDir(m_session, m_csvDir, "CsvDir", file);
-    auto bytes = readFileUpTo(file.toStdString(), 16u << 20);
+    auto bytes = readInputFile(file.toStdString(), kEmployeeCsvLimit);
     if (!bytes) {
-        m_session.ask().error(kCsvCannotOpen);
+        m_session.ask().error(std::string(kCsvCannotOpen) + "\r" + bytes.message());
         return;
     }
-    auto r = importEmployeeCsv(*m_session.img, *bytes, m_session.ask());
+    auto r = importEmployeeCsv(*m_session.img, *bytes, m_session.ask(), m_session.fileYear());
     if (!r) {
         m_session.ask().error(r.message());
         return;
     }
     if (r->nextMonthWarning)
         m_session.ask().warning(kNextMonthExists);
+    if (r->withoutLevyAndBirth)
+        m_session.ask().warning(kCsvWithoutLevyAndBirth);
     for (std::size_t i = 0; i < r->added.size() + r->changed.size(); ++i)
         if (Status s =
                 m_session.sysLog(i < r->added.size() ? kLogEmployeeAdded : kLogEmployeeChanged);

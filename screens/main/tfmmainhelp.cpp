@@ -7,6 +7,7 @@
 #include "platform/http.h"
 #include "platform/machineinfo.h"
 #include "reports/qt/printjob.h"
+#include "screens/common/backgroundtask.h"
 #include "screens/help/helpdesk.h"
 #include "screens/help/tfmabout.h"
 #include "update/onlineupdate.h"
@@ -34,14 +35,37 @@ void TfmMain::mnInstallDirClick()
                                 "\n\nデータの保存先: " + m_session.loc.BaseDir);
 }
 
+namespace
+{
+
+// The site's version file, fetched in the background; nullopt when the user cancelled.
+std::optional<Result<VersionInfo>> fetchInBackground(QWidget *parent)
+{
+    std::optional<Result<VersionInfo>> info;
+    const std::string site = updateSite();
+    const bool finished = runInBackground(
+        parent, QStringLiteral("サイトに接続しています。"),
+        [&](const std::atomic<bool> &cancelled) {
+            HttpOptions o;
+            o.progress = [&](std::uint64_t, std::uint64_t) { return !cancelled; };
+            info = fetchVersionInfo(site, o);
+        });
+    if (!finished)
+        return std::nullopt;
+    return info;
+}
+
+} // namespace
+
 void TfmMain::mnVersionCheckClick()
 {
     Prompter &ask = m_session.ask();
     // With Ctrl held the running version counts as 0.00, so that any published one is newer.
     const bool forced = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto info = fetchVersionInfo(updateSite());
-    QApplication::restoreOverrideCursor();
+    auto fetched = fetchInBackground(this);
+    if (!fetched)
+        return;
+    auto &info = *fetched;
     auto check = info ? checkVersion(*info, forced ? "0.00" : "") : Result<VersionCheck>(info.status());
     if (!check) {
         ask.error(kNoInfoMessage);
@@ -65,9 +89,10 @@ void TfmMain::mnVersionCheckClick()
 void TfmMain::mnTableUpdateClick()
 {
     Prompter &ask = m_session.ask();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto info = fetchVersionInfo(updateSite());
-    QApplication::restoreOverrideCursor();
+    auto fetched = fetchInBackground(this);
+    if (!fetched)
+        return;
+    auto &info = *fetched;
     if (!info) {
         ask.error(kNoConnectionMessage);
         return;
@@ -92,8 +117,10 @@ void TfmMain::mnTableUpdateClick()
     progress.setMinimumDuration(0);
     progress.show();
     auto onProgress = [&](int done, int total) {
-        progress.setMaximum(total);
-        progress.setValue(done);
+        if (total > 0) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+        }
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     };
@@ -115,10 +142,19 @@ void TfmMain::mnTableUpdateClick()
         return;
     }
     bool any = false;
-    for (const YearOutcome &y : result->years)
+    std::string kept;
+    for (const YearOutcome &y : result->years) {
         any = any || y.installed;
-    if (!any)
+        if (!y.installed && y.why != "declined")
+            kept += "\n" + std::to_string(y.year) + ": " + y.why;
+    }
+    any = any || (result->banks && result->banks->installed);
+    if (!any) {
+        // Nothing changed: say why (an older or the same pack than the one installed).
+        if (!kept.empty())
+            ask.information("表データは変更していません。" + kept);
         return;
+    }
     // The new tables are read at the next start.
     ask.information(kTablesUpdatedMessage);
     m_ending = true;
@@ -127,7 +163,10 @@ void TfmMain::mnTableUpdateClick()
 
 void TfmMain::mnFaqClick()
 {
-    if (!fetchVersionInfo(updateSite())) {
+    auto fetched = fetchInBackground(this);
+    if (!fetched)
+        return;
+    if (!*fetched) {
         m_session.ask().error(kNoConnectionMessage);
         return;
     }
@@ -150,7 +189,10 @@ std::string TfmMain::supportMailUrl() const
 void TfmMain::mnSupportMailClick()
 {
     if (!openUrl(supportMailUrl()))
-        m_session.ask().error("メールソフトを起動できませんでした。");
+        m_session.ask().error("メールソフトを起動できませんでした。\r"
+                              "既定のメールソフト（Thunderbird など）を設定するか、下記のアドレスに"
+                              "直接お問い合わせ下さい。\r\r" +
+                              supportMailbox());
 }
 
 } // namespace orv

@@ -3,6 +3,7 @@
 #include "screens/common/qtprompter.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,12 +11,15 @@
 namespace orv {
 
 TfmRefData::TfmRefData(Session &session, QWidget *parent)
-    : QDialog(parent), m_session(session), m_list(new QListWidget(this))
+    : QDialog(parent), m_session(session), m_hint(new QLabel(this)), m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("fmRefData"));
     setWindowTitle(QStringLiteral("参照するデータの選択"));
+    m_hint->setObjectName(QStringLiteral("lbHint"));
+    m_hint->setWordWrap(true);
     m_list->setObjectName(QStringLiteral("lbData"));
     auto *lay = new QVBoxLayout(this);
+    lay->addWidget(m_hint);
     lay->addWidget(m_list);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("Ｏ Ｋ"), QDialogButtonBox::AcceptRole);
@@ -59,14 +63,12 @@ std::optional<ReferenceChoice> TfmRefData::choose(int k)
     bool later = false;
     for (const ReferenceEntry &e : m_entries)
         later = later || (e.choice.file == m_session.curFile && k <= 12 && e.choice.month > k);
-    if (later)
-        m_session.ask().warning("選択された月の前月のデータと、前月データより新しい\r"
-                                "データの両方が存在します。\r\r"
-                                "参照するデータをリストから選択して下さい。");
-    else
-        m_session.ask().warning("選択された月の前月のデータが無いので、基本情報と\r"
-                                "社員情報を引き継ぐ事が出来ませんでした。\r\r"
-                                "参照するデータをリストから選択して下さい。");
+    // Why the list is shown is said in the chooser itself, not in a box of its own before it.
+    m_hint->setText(later ? QStringLiteral("選択された月の前月のデータと、前月データより新しいデータの両方が"
+                                           "存在します。\n参照するデータをリストから選択して下さい。")
+                          : QStringLiteral("選択された月の前月のデータが無いので、基本情報と社員情報を"
+                                           "引き継ぐ事が出来ませんでした。\n参照するデータをリストから"
+                                           "選択して下さい。"));
 
     if (exec() == QDialog::Accepted) {
         int row = m_list->currentRow();

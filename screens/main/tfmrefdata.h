@@ -1,12 +1,13 @@
 #pragma once
 
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QDialog>
 
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QListWidget;
 
 namespace orv {
@@ -23,6 +24,8 @@ public:
     std::optional<ReferenceChoice> choose(int k);
 
     QListWidget *lbData() const { return m_list; }
+    // Why the chooser is shown (no previous month, or later months too).
+    QLabel *lbHint() const { return m_hint; }
     // The entry preselected for period k of `curFile` (index into entries), -1 for none.
     static int preselect(const std::vector<ReferenceEntry> &entries, const std::string &curFile,
                          int k);
@@ -32,6 +35,7 @@ public slots:
 
 private:
     Session &m_session;
+    QLabel *m_hint;
     QListWidget *m_list;
     std::vector<ReferenceEntry> m_entries;
 };

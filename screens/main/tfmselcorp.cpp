@@ -1,7 +1,7 @@
 #include "screens/main/tfmselcorp.h"
 
 #include "core/util/sjis.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "settings/datasets/corpsets.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,11 @@
 #include "screens/main/tfmseldata.h"
 
+#include "screens/common/entermoveson.h"
+
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
 #include "screens/common/tfmfolder.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/common/tfminpdlg.h"
 #include "screens/main/tfmrefdata.h"
 #include "settings/datasets/backup.h"
@@ -139,6 +141,9 @@ TfmSelData::TfmSelData(Session &session, QWidget *parent)
         ed->setMaximumWidth(80);
         connect(ed, &QLineEdit::editingFinished, this, [this, ed] { leaveNumField(ed); });
     }
+    // Enter goes on to the hours (the day of the pay date); in the last field it confirms.
+    EnterMovesOn::install(m_nissu);
+    EnterMovesOn::install(m_sikyuM);
 
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("対象年の選択"), this));
@@ -488,11 +493,11 @@ void TfmSelData::mnRestoreClick()
         m_session.ask().error(s.message());
         return;
     }
-    std::string dbLines;
+    std::string told;
     for (const std::string &n : notes)
-        dbLines += n + "\r";
+        told += n + "\r";
     m_session.ask().information("指定された場所のデータで復元しました。\r復元前のデータは【" +
-                                before + "】に残しました。\r" + dbLines +
+                                before + "】に残しました。\r" + told +
                                 "復元を有効にする為、カナリエを終了します。");
     endProgram();
 }

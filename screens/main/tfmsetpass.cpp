@@ -1,7 +1,7 @@
 #include "screens/main/tfmsetpass.h"
 
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "settings/password.h"
 
 #include <QGridLayout>

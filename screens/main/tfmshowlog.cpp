@@ -1,7 +1,7 @@
 #include "screens/main/tfmshowlog.h"
 
 #include "core/syslog/syslog.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QEvent>
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 #include "core/calc/calc.h"
 #include "core/records/fields.h"
 #include "core/util/sjis.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -6,8 +6,10 @@
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/masters/tfmkenritu.h"
+#include "screens/masters/transferbox.h"
+#include "settings/companydb/companydb.h"
 #include "settings/options.h"
 
 #include <QApplication>
@@ -206,11 +208,16 @@ TfmCorpInfo::TfmCorpInfo(Session &session, QWidget *parent) : QDialog(parent), m
     left->addWidget(koyo);
     left->addWidget(syoyo);
     left->addStretch();
+    gbTransfer = new TransferBox(this);
+    if (auto banks = loadBankTable(m_session.loc.ProgDir + "tables", m_session.loc.BaseDir + "tables"))
+        m_banks = std::make_unique<BankTable>(std::move(*banks));
+    gbTransfer->setBankTable(m_banks.get());
     lower->addLayout(left);
     lower->addWidget(ritu);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(grid);
     lay->addLayout(lower);
+    lay->addWidget(gbTransfer);
     lay->addLayout(buttons);
 
     // Behaviour.
@@ -260,6 +267,19 @@ TfmCorpInfo::TfmCorpInfo(Session &session, QWidget *parent) : QDialog(parent), m
 
 void TfmCorpInfo::fill()
 {
+    // The transfer settings live in the company database.
+    m_transferSet = false;
+    std::optional<TransferSettings> transfer;
+    if (auto db = companydb::Database::openForReading(m_session.dataDir)) {
+        if (auto c = (*db)->company(); c && c->TransferCode) {
+            transfer = TransferSettings{c->TransferCode.value_or(""),   c->TransferName.value_or(""),
+                                        c->TransferBank.value_or(""),   c->TransferBranch.value_or(""),
+                                        c->TransferType.value_or(1),    c->TransferNumber.value_or(""),
+                                        c->TransferCRLF};
+            m_transferSet = true;
+        }
+    }
+    gbTransfer->setSettings(transfer);
     TKihonRec &k = m_session.img->Kihon;
     m_firstTime = trim(k.Syamei.view()).empty();
     // Defaults for rates never entered; they stay even when the dialog is cancelled. A new
@@ -368,6 +388,11 @@ void TfmCorpInfo::pickRate()
 void TfmCorpInfo::btOkClick()
 {
     Prompter &ask = m_session.ask();
+    const auto transfer = gbTransfer->settings();
+    if (!transfer) {
+        ask.error(transfer.message());
+        return;
+    }
     auto numOf = [&](QLineEdit *e) { return TextToNum(us(e->text()), ask); };
     const std::string name = trim(toSjisCut(edSyamei->text().trimmed(), 1000));
     if (name.empty()) {
@@ -448,6 +473,29 @@ void TfmCorpInfo::btOkClick()
             if (!names.empty())
                 ask.information(rateChangeUngradedMessage(names));
         }
+    }
+    if (*transfer || m_transferSet) {
+        // Stored (or cleared) in the company database; the rest of the window is in the period.
+        auto db = m_session.writeLock
+                      ? companydb::Database::openForWriting(m_session.dataDir, *m_session.writeLock)
+                      : Result<std::unique_ptr<companydb::Database>>(Status::error(
+                            "振込設定を保存できません（設定フォルダーを他のカナリエが使用中です）。"));
+        auto c = db ? (*db)->company() : Result<companydb::CompanyInfo>(db.status());
+        if (c) {
+            const TransferSettings t = transfer->value_or(TransferSettings{});
+            auto opt = [&](const std::string &v) {
+                return *transfer ? std::optional<std::string>(v) : std::nullopt;
+            };
+            c->TransferCode = opt(t.code);
+            c->TransferName = opt(t.name);
+            c->TransferBank = opt(t.bank);
+            c->TransferBranch = opt(t.branch);
+            c->TransferNumber = opt(t.number);
+            c->TransferType = *transfer ? std::optional<int>(t.type) : std::nullopt;
+            c->TransferCRLF = *transfer && t.crlf;
+        }
+        if (Status s = c ? (*db)->putCompany(*c) : c.status(); !s)
+            ask.error(s.message());
     }
     recalcAfterChange(m_session);
     g_firstTimeDone = m_firstTime;

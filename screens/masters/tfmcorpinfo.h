@@ -4,7 +4,11 @@
 // writes the working hours per day into the company settings file, offers to set the
 // employees' premiums again after a rate change and recomputes every employee.
 
+#include "core/transfer/banktable.h"
+
 #include <QDialog>
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +20,7 @@ namespace orv {
 class Session;
 class MasterNumEdit;
 class MasterTextEdit;
+class TransferBox;
 
 class TfmCorpInfo : public QDialog {
     Q_OBJECT
@@ -70,6 +75,9 @@ private:
     QComboBox *cbKenpoPref;
     QRadioButton *rbSyoyoTuki6;
     QRadioButton *rbSyoyoTuki12;
+    TransferBox *gbTransfer = nullptr;
+    std::unique_ptr<BankTable> m_banks;
+    bool m_transferSet = false; // the company database held transfer settings when opened
 };
 
 } // namespace orv

@@ -2,7 +2,7 @@
 
 #include "core/util/numtext.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

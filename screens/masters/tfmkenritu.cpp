@@ -3,7 +3,7 @@
 #include "core/tables/ratelist.h"
 #include "core/util/sjis.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>

@@ -1,5 +1,7 @@
 #include "screens/masters/tfmmembedit.h"
 
+#include "screens/common/entermoveson.h"
+
 #include "core/calc/agelimits.h"
 #include "core/calc/premiums.h"
 #include "core/records/payimage.h"
@@ -8,11 +10,14 @@
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
 #include "screens/masters/eradate.h"
+#include "screens/masters/membeditfields.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/entry/tfmcalc.h"
 #include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmkenhohyo.h"
+#include "screens/masters/accountstab.h"
+#include "settings/companydb/companydb.h"
 #include "settings/membertemplate.h"
 
 #include <QApplication>
@@ -26,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -33,59 +39,10 @@
 #include <cstring>
 
 namespace orv {
+
+using namespace membedit;
+
 namespace {
-
-const char *const kKubunList[] = {"", "役員", "一般社員", "臨時社員", "パート", "アルバイト"};
-
-// The numeric fields: field name, caption, kind.
-enum class NumKind { Amount, Premium, Count };
-struct NumField {
-    const char *field;
-    const char *caption;
-    NumKind kind;
-};
-constexpr NumField kNumFields[] = {
-    {"Fuyou", "扶養人数", NumKind::Count},
-    {"Sinzoku", "扶養親族等の数", NumKind::Count},
-    {"Chingin1", "基本給", NumKind::Amount},
-    {"Yakuin", "役職手当", NumKind::Amount},
-    {"Family", "家族手当", NumKind::Amount},
-    {"Chingin2", "残業手当(普通)", NumKind::Amount},
-    {"Chingin3", "残業手当(深夜)", NumKind::Amount},
-    {"Chingin4", "休日残業(普通)", NumKind::Amount},
-    {"Chingin5", "休日残業(深夜)", NumKind::Amount},
-    {"Koutuhi0", "交通費(非課税)", NumKind::Amount},
-    {"Koutuhi1", "交通費(課税)", NumKind::Amount},
-    {"Yukyu", "有休時支給額", NumKind::Amount},
-    {"Juumin6", "住民税(6月)", NumKind::Amount},
-    {"Juumin", "住民税(以外)", NumKind::Amount},
-    {"Teate1", "", NumKind::Amount},
-    {"Teate2", "", NumKind::Amount},
-    {"Teate3", "", NumKind::Amount},
-    {"Koujo1", "", NumKind::Amount},
-    {"Koujo2", "", NumKind::Amount},
-    {"Koujo3", "", NumKind::Amount},
-    {"Kekkin", "欠勤控除額", NumKind::Amount},
-    {"Chisou", "遅早控除額", NumKind::Amount},
-    {"KenhoRyo", "保険料", NumKind::Premium},
-    {"SienRyo", "子ども・子育て支援金", NumKind::Premium},
-    {"KaigoRyo", "保険料", NumKind::Premium},
-    {"KoseiRyo", "保険料", NumKind::Premium},
-    {"Kakekin", "掛け金", NumKind::Premium},
-};
-
-// Largest value a field takes: 7 digits for amounts, 6 for premiums, 2 for counts.
-std::int32_t maxOf(NumKind k) { return k == NumKind::Amount ? 9999999 : k == NumKind::Premium ? 999999 : 99; }
-
-QString fmtNum(NumKind k, std::int32_t v)
-{
-    if (k == NumKind::Count) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%2d", v);
-        return QString::fromLatin1(buf).trimmed();
-    }
-    return qs(FmtKingaku(k == NumKind::Amount ? 9 : 7, v)).trimmed();
-}
 
 const NumField &fieldOf(const std::string &name)
 {
@@ -93,13 +50,6 @@ const NumField &fieldOf(const std::string &name)
         if (name == f.field)
             return f;
     return kNumFields[0];
-}
-
-QString fmt2(int v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%2d", v);
-    return QString::fromLatin1(buf);
 }
 
 // The commuting units beyond the two the list offers, so that a record holding one keeps it.
@@ -124,6 +74,8 @@ TfmMembEdit::TfmMembEdit(Session &session, QWidget *parent) : QDialog(parent), m
 {
     setObjectName("TfmMembEdit");
     buildUi();
+    EnterMovesOn::install(cbKubun);
+    EnterMovesOn::installOnChoices(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (auto *n = qobject_cast<MasterNumEdit *>(now); n && isAncestorOf(n))
             m_lastNum = n;
@@ -132,242 +84,6 @@ TfmMembEdit::TfmMembEdit(Session &session, QWidget *parent) : QDialog(parent), m
 }
 
 MasterNumEdit *TfmMembEdit::num(const char *field) const { return m_nums.at(field); }
-
-void TfmMembEdit::buildUi()
-{
-    const TOption &opt = m_session.opt;
-    auto text = [&](const char *name, int bytes) {
-        auto *e = new MasterTextEdit(bytes, this);
-        e->setObjectName(name);
-        return e;
-    };
-    auto check = [&](const char *name, const char *caption) {
-        auto *c = new QCheckBox(caption, this);
-        c->setObjectName(name);
-        return c;
-    };
-    auto digits = [&](const char *name, int len) {
-        auto *e = new MasterNumEdit(opt, "0123456789", this);
-        e->setObjectName(name);
-        e->setMaxLength(len);
-        return e;
-    };
-    edSimei = text("edSimei", 16);
-    edBusyo = text("edBusyo", 16);
-    edMailAdrs = text("edMailAdrs", 48);
-    edChouson = text("edChouson", 16);
-    // Room for "昭和61年 6月 1日" and the forms people type.
-    edTanjobi = text("edTanjobi", 24);
-    edTanjobi->setPlaceholderText("例 昭和61年6月1日");
-    connect(edTanjobi, &QLineEdit::editingFinished, this, [this] { tanjobiLeft(); });
-    cbKubun = new QComboBox(this);
-    cbKubun->setObjectName("cbKubun");
-    cbKubun->setEditable(true);
-    for (const char *k : kKubunList)
-        cbKubun->addItem(k);
-    connect(cbKubun->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
-        if (sjisBytes(t) > 10)
-            cbKubun->setEditText(fromSjis(toSjisCut(t, 10)));
-    });
-    edMyNo = digits("edMyNo", 12);
-    edMyNo->setAlignment(Qt::AlignLeft);
-    cbMyNoHide = check("cbMyNoHide", "隠す");
-    cbMyNoHide->setChecked(true);
-    edMyNo->setEchoMode(QLineEdit::Password);
-    connect(cbMyNoHide, &QCheckBox::toggled, this,
-            [this](bool hide) { edMyNo->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
-    cbKeitai = new QComboBox(this);
-    cbKeitai->setObjectName("cbKeitai");
-    cbKeitai->addItems({"月給", "日給", "時間給"});
-    rbZeigaku0 = new QRadioButton("甲欄", this);
-    rbZeigaku0->setObjectName("rbZeigaku0");
-    rbZeigaku1 = new QRadioButton("乙欄", this);
-    rbZeigaku1->setObjectName("rbZeigaku1");
-    cbGenkin = check("cbGenkin", "現金支給");
-    cbTaisyo = check("cbTaisyo", "退職者");
-    edTaiYY = digits("edTaiYY", 2);
-    edTaiMM = digits("edTaiMM", 2);
-    edTaiDD = digits("edTaiDD", 2);
-    cbSikUnit = new QComboBox(this);
-    cbSikUnit->setObjectName("cbSikUnit");
-    cbKoyou = check("cbKoyou", "雇用保険対象者");
-    cbKenkou = check("cbKenkou", "健康保険対象者");
-    cbKaigo = check("cbKaigo", "介護保険料を徴収");
-    cbNenHoken = check("cbNenHoken", "厚生年金対象者");
-    cbNenKikin = check("cbNenKikin", "厚生年金基金加入");
-    cbNoSyoto = check("cbNoSyoto", "所得税を計算しない");
-    for (const auto &f : kNumFields) {
-        auto *e = new MasterNumEdit(opt, "0123456789-", this);
-        e->setObjectName(QString("ed") + f.field);
-        e->setMaxLength(f.kind == NumKind::Amount ? 9 : f.kind == NumKind::Premium ? 7 : 2);
-        // One width for every number, room for the largest formatted amount.
-        e->setFixedWidth(e->fontMetrics().horizontalAdvance("9,999,999") + 18);
-        m_nums[f.field] = e;
-        const NumKind kind = f.kind;
-        connect(e, &MasterNumEdit::left, this, [e, kind] {
-            auto v = parseMasterInt(us(e->text()), kind != NumKind::Count);
-            if (v && *v <= maxOf(kind) && *v >= -maxOf(kind))
-                e->setText(fmtNum(kind, *v));
-        });
-        auto *cap = new QLabel(f.caption, this);
-        m_captions[f.field] = cap;
-    }
-    lbChingin1 = m_captions["Chingin1"];
-    const std::string *names[] = {&opt.FixTeate1, &opt.FixTeate2, &opt.FixTeate3,
-                                  &opt.FixKoujo1, &opt.FixKoujo2, &opt.FixKoujo3};
-    const char *fixed[] = {"Teate1", "Teate2", "Teate3", "Koujo1", "Koujo2", "Koujo3"};
-    for (int i = 0; i < 6; ++i)
-        m_captions[fixed[i]]->setText(qs(*names[i]));
-
-    auto button = [&](const char *name, const char *caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    btPrev = button("btPrev", "前のデータ");
-    btNext = button("btNext", "次のデータ");
-    btKihon = button("btKihon", "基本に設定");
-    btTokyu = button("btTokyu", "等級表");
-    btCalc = button("btCalc", "電卓起動");
-    btCalc->setFocusPolicy(Qt::NoFocus);
-    btCalc->setEnabled(false);
-    btOk = button("btOk", "Ｏ Ｋ");
-    btCancel = button("btCancel", "ｷｬﾝｾﾙ");
-    connect(btPrev, &QPushButton::clicked, this, &TfmMembEdit::btPrevClick);
-    connect(btNext, &QPushButton::clicked, this, &TfmMembEdit::btNextClick);
-    connect(btKihon, &QPushButton::clicked, this, &TfmMembEdit::btKihonClick);
-    connect(btTokyu, &QPushButton::clicked, this, &TfmMembEdit::btTokyuClick);
-    connect(btCalc, &QPushButton::clicked, this, &TfmMembEdit::btCalcClick);
-    connect(btOk, &QPushButton::clicked, this, &TfmMembEdit::btOkClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    // Layout: personal data on top, pay in the middle, insurance at the bottom.
-    auto *top = new QGridLayout;
-    auto label = [&](const char *t) { return new QLabel(t, this); };
-    top->addWidget(label("氏　名"), 0, 0);
-    top->addWidget(edSimei, 0, 1);
-    top->addWidget(label("部　署"), 0, 2);
-    top->addWidget(edBusyo, 0, 3);
-    top->addWidget(label("社員区分"), 1, 0);
-    top->addWidget(cbKubun, 1, 1);
-    top->addWidget(label("ﾏｲﾅﾝﾊﾞｰ"), 1, 2);
-    auto *myno = new QHBoxLayout;
-    myno->addWidget(edMyNo);
-    myno->addWidget(cbMyNoHide);
-    top->addLayout(myno, 1, 3);
-    top->addWidget(label("支給形態"), 2, 0);
-    top->addWidget(cbKeitai, 2, 1);
-    top->addWidget(label("税額表"), 2, 2);
-    auto *zei = new QHBoxLayout;
-    zei->addWidget(rbZeigaku0);
-    zei->addWidget(rbZeigaku1);
-    zei->addStretch();
-    top->addLayout(zei, 2, 3);
-    top->addWidget(label("ﾒｰﾙｱﾄﾞﾚｽ"), 3, 0);
-    top->addWidget(edMailAdrs, 3, 1, 1, 2);
-    top->addWidget(label("(←メモ入力可能)"), 3, 3);
-    top->addWidget(cbGenkin, 4, 0, 1, 2);
-    auto *tai = new QHBoxLayout;
-    tai->addWidget(cbTaisyo);
-    tai->addWidget(label("(退職日:"));
-    for (auto [e, unit] : {std::pair{edTaiYY, "年"}, std::pair{edTaiMM, "月"}, std::pair{edTaiDD, "日)"}}) {
-        e->setMaximumWidth(36);
-        tai->addWidget(e);
-        tai->addWidget(label(unit));
-    }
-    tai->addStretch();
-    top->addLayout(tai, 4, 2, 1, 2);
-    top->addWidget(label("納税市町村"), 5, 0);
-    top->addWidget(edChouson, 5, 1);
-    top->addWidget(label("生年月日"), 5, 2);
-    top->addWidget(edTanjobi, 5, 3);
-
-    auto *pay = new QGridLayout;
-    const char *col1[] = {"Fuyou", "Sinzoku", "Chingin1", "Yakuin", "Family", "Chingin2",
-                          "Chingin3", "Chingin4", "Chingin5"};
-    const char *col2[] = {"Koutuhi0", "Koutuhi1", "Yukyu", "Juumin6", "Juumin", "Kekkin", "Chisou"};
-    const char *col3[] = {"Teate1", "Teate2", "Teate3", "Koujo1", "Koujo2", "Koujo3"};
-    auto place = [&](const char *const *fields, int n, int col) {
-        for (int r = 0; r < n; ++r) {
-            pay->addWidget(m_captions[fields[r]], r, col * 2);
-            pay->addWidget(m_nums[fields[r]], r, col * 2 + 1);
-        }
-    };
-    place(col1, 9, 0);
-    place(col2, 7, 1);
-    pay->addWidget(label("交通費支給単位"), 7, 2);
-    pay->addWidget(cbSikUnit, 7, 3);
-    place(col3, 6, 2);
-
-    auto *ins = new QGridLayout;
-    ins->addWidget(cbKoyou, 0, 0);
-    ins->addWidget(cbNoSyoto, 0, 2, 1, 2);
-    const std::pair<QCheckBox *, const char *> rows[] = {
-        {cbKenkou, "KenhoRyo"}, {cbKaigo, "KaigoRyo"}, {cbNenHoken, "KoseiRyo"}, {cbNenKikin, "Kakekin"}};
-    int r = 1;
-    for (auto [c, f] : rows) {
-        ins->addWidget(c, r, 0);
-        ins->addWidget(m_captions[f], r, 1);
-        ins->addWidget(m_nums[f], r, 2);
-        ++r;
-    }
-    // The levy goes with health insurance, beside its premium.
-    ins->addWidget(m_captions["SienRyo"], 1, 3);
-    ins->addWidget(m_nums["SienRyo"], 1, 4);
-    ins->addWidget(btTokyu, 1, 5);
-    ins->setColumnStretch(6, 1);
-
-    auto *buttons = new QHBoxLayout;
-    for (auto *b : {btPrev, btNext, btKihon, btCalc})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
-
-    auto *gPay = new QGroupBox(this);
-    gPay->setLayout(pay);
-    auto *gIns = new QGroupBox(this);
-    gIns->setLayout(ins);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(top);
-    lay->addWidget(gPay);
-    lay->addWidget(gIns);
-    lay->addLayout(buttons);
-
-    connect(cbKeitai, &QComboBox::currentIndexChanged, this, [this] { applyEnablement(); });
-    for (auto *c : {cbKenkou, cbKaigo, cbNenHoken, cbNenKikin})
-        connect(c, &QCheckBox::toggled, this, [this] { applyEnablement(); });
-    connect(cbKenkou, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on)
-            cbKaigo->setChecked(false);
-    });
-    // The levy is rounded with or without care: a chosen grade gives it again.
-    connect(cbKaigo, &QCheckBox::toggled, this, [this] {
-        if (!m_loading)
-            resetLevyField();
-    });
-    connect(cbTaisyo, &QCheckBox::clicked, this, [this](bool on) {
-        if (on) {
-            const Date d = m_session.today();
-            edTaiYY->setText(fmt2(m_session.fileEraYear()));
-            edTaiMM->setText(fmt2(d.month));
-            edTaiDD->setText(fmt2(d.day));
-        } else {
-            edTaiYY->clear();
-            edTaiMM->clear();
-            edTaiDD->clear();
-        }
-        applyEnablement();
-    });
-    // Dependent relatives are never fewer than the dependants.
-    connect(num("Fuyou"), &QLineEdit::textChanged, this, [this] {
-        auto f = parseMasterInt(us(num("Fuyou")->text()), false);
-        auto s = parseMasterInt(us(num("Sinzoku")->text()), false);
-        if (f && s && *f > *s && *f <= 99)
-            num("Sinzoku")->setText(fmtNum(NumKind::Count, *f));
-    });
-}
 
 void TfmMembEdit::setFirstTime(bool on) { m_firstTime = on; }
 
@@ -421,9 +137,13 @@ void TfmMembEdit::loadRecord()
         w.KubunMei.set(sjis(kKubunList[w.Kubun]));
     edSimei->setText(fromSjis(trim(w.Simei.view())));
     edBusyo->setText(fromSjis(trim(w.Busyo.view())));
-    cbKubun->setEditText(fromSjis(trim(w.KubunMei.view())));
-    if (w.Kubun >= 0 && w.Kubun <= 5)
+    // Kubun 0 or -1 with a text of its own (typed, or read from a CSV file) shows that text:
+    // choosing list entry 0 would show, and then store, an empty class.
+    if (w.Kubun >= 1 && w.Kubun <= 5)
         cbKubun->setCurrentIndex(w.Kubun);
+    else
+        cbKubun->setCurrentIndex(-1);
+    cbKubun->setEditText(fromSjis(trim(w.KubunMei.view())));
     edMyNo->setText(qs(formatMyNo(w.MyNo)));
     cbKeitai->setCurrentIndex(w.Keitai >= 1 && w.Keitai <= 3 ? w.Keitai - 1 : 0);
     (w.Zeigaku == 1 ? rbZeigaku1 : rbZeigaku0)->setChecked(true);
@@ -455,6 +175,7 @@ void TfmMembEdit::loadRecord()
     m_grade = w.KenhoTokyu;
     applyEnablement();
     updateStepButtons();
+    loadAccounts();
     m_loading = false;
 
     // What the controls give unchanged, the reference for the change test of stepping.
@@ -558,6 +279,9 @@ bool TfmMembEdit::storeControls(TSyainRec &rec, bool forTemplate)
     for (int i = 0; i <= 5; ++i)
         if (kubun == kKubunList[i])
             idx = i;
+    // A class text left as loaded keeps its stored number (0 and -1 both mean a text of its own).
+    if (idx <= 0 && m_work.Kubun <= 0 && kubun == fromSjis(trim(m_work.KubunMei.view())))
+        idx = m_work.Kubun;
     rec.Kubun = idx;
     rec.KubunMei.set(toSjisCut(kubun, 10));
     rec.Keitai = cbKeitai->currentIndex() + 1;
@@ -592,12 +316,30 @@ bool TfmMembEdit::storeControls(TSyainRec &rec, bool forTemplate)
     return true;
 }
 
+namespace
+{
+
+bool sameAccounts(const EmployeeAccounts &a, const EmployeeAccounts &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k].bank != b[k].bank || a[k].branch != b[k].branch || a[k].type != b[k].type ||
+            a[k].number != b[k].number || a[k].holder != b[k].holder || a[k].fixed != b[k].fixed)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TfmMembEdit::step(int dir)
 {
     TSyainRec now = m_work;
     if (!storeControls(now, true))
         return;
-    if (std::memcmp(&now, &m_loadedControls, sizeof now) != 0) {
+    const auto accounts = tsAccounts->accounts();
+    if (std::memcmp(&now, &m_loadedControls, sizeof now) != 0 || !accounts ||
+        !sameAccounts(*accounts, m_loadedAccounts)) {
         m_session.ask().warning("データ内容に変更がある場合は出来ません。");
         return;
     }
@@ -626,6 +368,12 @@ void TfmMembEdit::btOkClick()
         edMyNo->setFocus();
         return;
     }
+    auto accounts = tsAccounts->accounts();
+    if (!accounts) {
+        ask.error(accounts.message());
+        tcMemb->setCurrentWidget(tsAccounts);
+        return;
+    }
     TSyainRec rec = m_work;
     if (!storeControls(rec, false))
         return;
@@ -645,8 +393,63 @@ void TfmMembEdit::btOkClick()
     m_work = rec;
     if (Status s = m_session.sysLog(code); !s)
         ask.error(s.message());
+    saveAccounts(*accounts);
     recalcAfterChange(m_session);
     accept();
+}
+
+
+void TfmMembEdit::loadAccounts()
+{
+    m_loadedAccounts.clear();
+    const std::string key(trimView(m_work.UniqueKey.view()));
+    if (!m_new && !key.empty()) {
+        auto db = companydb::Database::openForReading(m_session.dataDir);
+        auto rows = db ? (*db)->accounts(key) : Result<std::vector<companydb::BankAccount>>(db.status());
+        if (!rows)
+            m_session.ask().error(rows.message());
+        else
+            for (const companydb::BankAccount &a : *rows)
+                m_loadedAccounts.push_back({a.Bank, a.Branch, a.Type, a.Number, a.Holder, a.Fixed});
+    }
+    tsAccounts->setAccounts(m_loadedAccounts);
+    tsAccounts->setReadOnly(m_viewOnly);
+}
+
+bool TfmMembEdit::saveAccounts(const EmployeeAccounts &accounts)
+{
+    if (sameAccounts(accounts, m_loadedAccounts))
+        return true;
+    if (!m_session.writeLock) {
+        m_session.ask().error("振込口座を保存できません（設定フォルダーを他のカナリエが使用中です）。");
+        return false;
+    }
+    const std::string key(trimView(m_session.img->Syain[m_slot].UniqueKey.view()));
+    auto db = companydb::Database::openForWriting(m_session.dataDir, *m_session.writeLock);
+    if (!db) {
+        m_session.ask().error(db.message());
+        return false;
+    }
+    std::vector<companydb::BankAccount> rows;
+    for (std::size_t k = 0; k < accounts.size(); ++k) {
+        const BankAccount &a = accounts[k];
+        companydb::BankAccount r;
+        r.UniqueKey = key;
+        r.Rank = static_cast<int>(k) + 1;
+        r.Bank = a.bank;
+        r.Branch = a.branch;
+        r.Type = a.type;
+        r.Number = a.number;
+        r.Holder = a.holder;
+        r.Fixed = a.fixed;
+        rows.push_back(r);
+    }
+    if (Status s = (*db)->putAccounts(key, rows); !s) {
+        m_session.ask().error(s.message());
+        return false;
+    }
+    m_loadedAccounts = accounts;
+    return true;
 }
 
 void TfmMembEdit::btKihonClick()

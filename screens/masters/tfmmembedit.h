@@ -6,11 +6,14 @@
 // every employee.
 
 #include "core/records/records.h"
+#include "core/transfer/accounts.h"
+#include "core/transfer/banktable.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -18,10 +21,12 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 
 namespace orv {
 
 class Session;
+class AccountsTab;
 class MasterNumEdit;
 class MasterTextEdit;
 
@@ -69,6 +74,10 @@ private:
     void updateStepButtons();
     void step(int dir);
     MasterNumEdit *num(const char *field) const;
+    // The employee's accounts from the company database into the 振込口座 tab.
+    void loadAccounts();
+    // The tab's accounts into the company database when they changed; false after the message.
+    bool saveAccounts(const EmployeeAccounts &accounts);
 
     Session &m_session;
     int m_slot = 0;
@@ -93,6 +102,10 @@ private:
     std::map<std::string, MasterNumEdit *> m_nums; // by field name
     std::map<std::string, QLabel *> m_captions;
     QPushButton *btPrev, *btNext, *btKihon, *btTokyu, *btCalc, *btOk, *btCancel;
+    QTabWidget *tcMemb = nullptr;
+    AccountsTab *tsAccounts = nullptr;
+    std::unique_ptr<BankTable> m_banks;
+    EmployeeAccounts m_loadedAccounts; // what the database held when the record was loaded
 };
 
 } // namespace orv

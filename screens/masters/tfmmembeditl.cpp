@@ -1,7 +1,7 @@
 #include "screens/masters/tfmmembeditl.h"
 
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/masters/tfmmembeditlmodel.h"
 #include "settings/options.h"
 

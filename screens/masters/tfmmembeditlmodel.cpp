@@ -5,7 +5,7 @@
 #include "core/records/validate.h"
 #include "core/util/numtext.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QBrush>
 #include <QColor>

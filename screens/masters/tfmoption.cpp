@@ -4,12 +4,13 @@
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/masters/tfmselfont.h"
 #include "screens/main/tfmsetpass.h"
 #include "settings/noticecheck.h"
 #include "settings/inifile.h"
 #include "settings/options.h"
+#include "reports/qt/fontmap.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -70,7 +71,7 @@ const CheckField kChecks[] = {
     {"cbOldType", "月別一覧の[通常]は旧書式", &TOption::OldIchiran},
     {"cbPrnFuyou", "税額表と扶養人数の欄を印刷する", &TOption::PrnFuyou},
     {"cbPrnSikbi", "給与/賞与明細の支給日を記憶", &TOption::PrnSikyubi},
-    {"cbNotice", "Windows起動毎にお知らせ確認", &TOption::NoticeChk},
+    {"cbNotice", "ログイン時にお知らせ確認", &TOption::NoticeChk},
     {"cbKaigoChk", "介護保険料の対象者か確認する", &TOption::KaigoChk},
     {"cbSyoyoName", "\"夏季賞与/冬季賞与\"とする", &TOption::SyoyoName},
 };
@@ -285,7 +286,7 @@ void TfmOption::fill()
     edPrAdjustV->setText(fmtMm(o.PrAdjustV));
     for (int k = 0; k < 4; ++k) {
         m_fonts[k] = qs(o.*(kFontFields[k]));
-        m_fontLabels[k]->setText(m_fonts[k]);
+        m_fontLabels[k]->setText(mapFontFace(m_fonts[k]));
     }
     for (const auto &c : kChecks)
         m_checks[c.control]->setChecked(o.*(c.field));
@@ -301,7 +302,7 @@ void TfmOption::fontClick(int kind)
     if (picker.exec() != QDialog::Accepted || picker.face().isEmpty())
         return;
     m_fonts[kind] = picker.face();
-    m_fontLabels[kind]->setText(m_fonts[kind]);
+    m_fontLabels[kind]->setText(mapFontFace(m_fonts[kind]));
 }
 
 void TfmOption::noticeClick(bool checked)
@@ -318,17 +319,24 @@ void TfmOption::noticeClick(bool checked)
     };
     if (checked) {
         if (ask.ask(Prompter::Kind::Confirmation, Prompter::Buttons::OkCancel,
-                    "Windowsの起動毎にお知らせの確認を行う様に\r設定しますか？") == Prompter::Answer::Ok &&
-            registerNoticeCheck(m_session.loc.ProgDir)) {
-            ask.information("スタートアップへの登録完了");
-            write(true);
+                    "ログインの度にお知らせの確認を行う様に\r設定しますか？\r"
+                    "（デスクトップの自動起動に登録します）") == Prompter::Answer::Ok) {
+            if (Status s = registerNoticeCheck(m_session.loc.ProgDir); !s) {
+                ask.error(s.message());
+            } else {
+                ask.information("自動起動への登録完了");
+                write(true);
+            }
         }
     } else {
         if (ask.ask(Prompter::Kind::Confirmation, Prompter::Buttons::OkCancel,
-                    "Windows起動毎のお知らせの確認を止めますか？") == Prompter::Answer::Ok &&
-            unregisterNoticeCheck()) {
-            ask.information("スタートアップから登録削除");
-            write(false);
+                    "ログイン時のお知らせの確認を止めますか？") == Prompter::Answer::Ok) {
+            if (Status s = unregisterNoticeCheck(); !s) {
+                ask.error(s.message());
+            } else {
+                ask.information("自動起動から登録削除");
+                write(false);
+            }
         }
     }
     m_checks["cbNotice"]->setChecked(o.NoticeChk);

@@ -2,7 +2,7 @@
 
 #include "core/options/itemcaption.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "settings/slipitemsio.h"
 
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 
 #include "core/options/slipitems.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "settings/options.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "core/util/sjis.h"
 #include "reports/qt/fontmap.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

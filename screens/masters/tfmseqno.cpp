@@ -3,7 +3,7 @@
 #include "core/records/payimage.h"
 #include "core/util/sjis.h"
 #include "screens/masters/masterfields.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -21,7 +21,7 @@
 #include "reports/layout/payslips.h"
 #include "reports/model/ledgertable.h"
 #include "reports/model/payslip.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "settings/options.h"
 #include "settings/slipitemsio.h"
 
@@ -300,7 +300,7 @@ Status writeTableFile(const std::string &path, reports::TableFormat format,
         return reports::writeWorkbook(path, {sheet}, timeStyle);
     if (!csv)
         return csv.status();
-    return writeFileAtomic(path, *csv);
+    return writeOutputFile(path, *csv);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "screens/common/qtprompter.h"
 #include "screens/common/slipmemo.h"
 #include "screens/common/tfmnotice.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/reports/tfmpreview.h"
 
 #include <QApplication>
@@ -558,9 +558,12 @@ void TfmInji::btOutCSVClick()
                                        "給与/賞与総合計台帳をファイルに出力しました。"};
     m_session.ask().notice(done[std::clamp(m_count.kind - 4, 0, 2)]);
     accept();
+    // Said in a box that stays until read: the user waits for a workbook that will not come.
     if (workbook && !(m_out.openFile && m_out.openFile(path)))
-        m_session.ask().notice("ファイルを書き込みました: " + path.toStdString() +
-                               "\nこのファイルを開くプログラムが見つかりません。");
+        m_session.ask().warning("ファイルは書き込みましたが、表計算ソフトで開けませんでした。\r【" +
+                                path.toStdString() +
+                                "】\r表計算ソフト（LibreOffice Calc など）をインストールして、"
+                                "このファイルを開いて下さい。");
 }
 
 // ---- memo ----

@@ -10,7 +10,7 @@
 #include "reports/qt/slipmail.h"
 #include "screens/common/slipmemo.h"
 #include "screens/common/tfmfolder.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
 #include "settings/options.h"

@@ -1,16 +1,15 @@
 #include "settings/datasets/backup.h"
 
-#include "core/util/dates.h"
 #include "core/util/fileio.h"
-#include "core/yearfile/yearfile.h"
-#include "settings/companydb/companydb.h"
+#include "settings/datasets/backuplayout.h"
 #include "settings/datasets/datafiles.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace orv::datasets
 {
@@ -18,16 +17,7 @@ namespace orv::datasets
 namespace
 {
 
-constexpr char kBackupWork[] = ".orvane2-backup.work";
-
-std::string setFolder(char letter)
-{
-    return std::string("Data2_") + letter;
-}
-std::string setIni(char letter)
-{
-    return std::string("Orvane_") + letter + ".ini";
-}
+constexpr char kInterrupted[] = "interrupted";
 
 Status withPrefix(const char *prefix, const Status &s)
 {
@@ -40,410 +30,279 @@ bool isPlainFile(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-Status copyDatFiles(const std::string &from, const std::string &to, bool skipPostal)
+bool contains(const std::vector<std::string> &v, const std::string &s)
 {
-    auto files = listDatFiles(from);
-    if (!files)
-        return files.status();
-    for (const std::string &f : *files)
-        if (!(skipPostal && isPostalTable(f)))
-            if (Status s = copyPrivateFile(joinPath(from, f), joinPath(to, f)); !s)
-                return s;
-    return Status::ok();
+    return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-// The company database of a data folder copied with SQLite's backup API (a consistent copy even
-// while a reader has it open); nothing when the folder has none.
-Status copyCompanyDb(const std::string &fromDir, const std::string &toDir, bool *copied = nullptr)
-{
-    return companydb::copyDatabase(joinPath(fromDir, companydb::kFileName),
-                                   joinPath(toDir, companydb::kFileName), copied);
-}
-
-Status refuseLiveData(const std::string &baseDir, const std::string &folder)
-{
-    if (isSameOrInside(folder, baseDir) || isSameOrInside(baseDir, folder))
-        return Status::error(kLiveDataMessage);
-    return Status::ok();
-}
-
-// ---- backup ----
-
-Status stageBackup(const std::string &baseDir, const std::string &stage)
-{
-    if (Status s = makePrivateFolder(stage); !s)
-        return s;
-    if (Status s = copyDatFiles(joinPath(baseDir, "Data2"), stage, true); !s)
-        return s;
-    if (Status s = copyCompanyDb(joinPath(baseDir, "Data2"), stage); !s)
-        return s;
-    for (char c = 'a'; c <= 'z'; ++c) {
-        const std::string src = joinPath(baseDir, setFolder(c));
-        auto files = listDatFiles(src);
-        if (!files)
-            return files.status();
-        const bool db = pathExists(joinPath(src, companydb::kFileName));
-        if ((files->empty() && !db) || !isFolder(src))
-            continue;
-        if (Status s = makePrivateFolder(joinPath(stage, setFolder(c))); !s)
-            return s;
-        if (Status s = copyDatFiles(src, joinPath(stage, setFolder(c)), false); !s)
-            return s;
-        if (Status s = copyCompanyDb(src, joinPath(stage, setFolder(c))); !s)
-            return s;
-    }
-    const std::string sysIni = joinPath(baseDir, "Orvane.ini");
-    if (Status s = copyPrivateFile(sysIni, joinPath(stage, "Orvane.ini")); !s)
-        return s;
-    for (char c = 'a'; c <= 'z'; ++c)
-        if (isPlainFile(joinPath(baseDir, setIni(c))))
-            if (Status s =
-                    copyPrivateFile(joinPath(baseDir, setIni(c)), joinPath(stage, setIni(c)));
-                !s)
-                return s;
-    return Status::ok();
-}
-
-// The entries of the backup layout in `dir`: its "*.dat" files, "Data2_x" folders and
-// "Orvane_x.ini" files ("Orvane.ini" apart).
-std::vector<std::string> layoutEntries(const std::string &dir)
+// Every entry directly in `dir` but the backup's working folder; a listing error is an error.
+Result<std::vector<std::string>> listFolder(const std::string &dir)
 {
     std::vector<std::string> out;
-    if (auto files = listDatFiles(dir); files)
-        out = *files;
-    if (pathExists(joinPath(dir, companydb::kFileName)))
-        out.push_back(companydb::kFileName);
-    for (char c = 'a'; c <= 'z'; ++c) {
-        if (pathExists(joinPath(dir, setFolder(c))))
-            out.push_back(setFolder(c));
-        if (pathExists(joinPath(dir, setIni(c))))
-            out.push_back(setIni(c));
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return Status::error("フォルダーを読めません。【" + dir + "】(" + std::strerror(errno) +
+                             ")");
+    errno = 0;
+    while (dirent *e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != ".." && name != kBackupWorkFolder)
+            out.push_back(name);
+        errno = 0;
     }
+    const int err = errno;
+    ::closedir(d);
+    if (err != 0)
+        return Status::error("フォルダーを読めません。【" + dir + "】(" + std::strerror(err) + ")");
+    std::sort(out.begin(), out.end());
     return out;
 }
 
-// ---- restore ----
+// The entries of `target` that an earlier backup of this program wrote: those its list names,
+// or, for a backup written before the list existed, those of the layout. An empty folder has
+// none; a folder holding anything else is refused, naming it.
+Result<std::vector<std::string>> earlierBackupEntries(const std::string &target)
+{
+    auto all = listFolder(target);
+    if (!all)
+        return all.status();
+    std::vector<std::string> owned;
+    if (all->empty())
+        return owned;
+    const std::string manifest = joinPath(target, kBackupManifest);
+    if (isPlainFile(manifest)) {
+        auto files = readManifest(manifest);
+        if (!files)
+            return files.status();
+        for (const BackupFile &f : *files) {
+            const std::string top = f.path.substr(0, f.path.find('/'));
+            if (!contains(owned, top) && pathExists(joinPath(target, top)))
+                owned.push_back(top);
+        }
+        owned.push_back(kBackupManifest);
+        return owned;
+    }
+    if (isPlainFile(joinPath(target, "Orvane.ini")) && !pathExists(joinPath(target, "Data2"))) {
+        auto dats = listDatFiles(target);
+        if (!dats)
+            return dats.status();
+        owned = *dats;
+        for (const std::string &name : *all)
+            if (name == "Orvane.ini" || (isLayoutName(name) && name != "Data2"))
+                owned.push_back(name);
+        return owned;
+    }
+    return Status::error(std::string(kNotABackupMessage) + "\r【" + target + "】: " +
+                         all->front());
+}
 
-struct JournalEntry {
-    std::string name;
-    bool existed = false; // the settings folder had it: moved aside to before/
-    bool staged = false;  // the backup has it: moved in from new/
+// Copies the data into `fresh`; `entries` gets its top-level names in the order they are
+// moved in: data files, set folders, set settings files, "Orvane.ini", the list.
+Status stageBackup(const std::string &baseDir, const std::string &fresh,
+                   std::vector<std::string> &entries)
+{
+    if (Status s = makePrivateFolder(fresh); !s)
+        return s;
+    std::vector<BackupFile> files;
+    auto copy = [&](const std::string &from, const std::string &rel,
+                    bool settings) -> Status {
+        const std::string to = joinPath(fresh, rel);
+        Status s = settings ? copyPrivateFile(from, to) : copyDataFile(from, to);
+        struct stat st;
+        if (s && ::lstat(to.c_str(), &st) != 0)
+            s = Status::error("ファイルを読めません。【" + to + "】");
+        if (s)
+            files.push_back({rel, static_cast<std::uint64_t>(st.st_size)});
+        return s;
+    };
+    auto data = dataFolderFiles(joinPath(baseDir, "Data2"), true);
+    if (!data)
+        return data.status();
+    for (const std::string &f : *data) {
+        if (Status s = copy(joinPath(baseDir, "Data2/" + f), f, false); !s)
+            return s;
+        entries.push_back(f);
+    }
+    for (char c = 'a'; c <= 'z'; ++c) {
+        const std::string set = setFolderName(c), src = joinPath(baseDir, set);
+        if (!isFolder(src))
+            continue;
+        auto setFiles = dataFolderFiles(src, false);
+        if (!setFiles)
+            return setFiles.status();
+        if (setFiles->empty())
+            continue;
+        if (Status s = makePrivateFolder(joinPath(fresh, set)); !s)
+            return s;
+        for (const std::string &f : *setFiles)
+            if (Status s = copy(joinPath(src, f), set + "/" + f, false); !s)
+                return s;
+        entries.push_back(set);
+    }
+    for (char c = 'a'; c <= 'z'; ++c)
+        if (isPlainFile(joinPath(baseDir, setIniName(c)))) {
+            if (Status s = copy(joinPath(baseDir, setIniName(c)), setIniName(c), true); !s)
+                return s;
+            entries.push_back(setIniName(c));
+        }
+    if (Status s = copy(joinPath(baseDir, "Orvane.ini"), "Orvane.ini", true); !s)
+        return s;
+    entries.push_back("Orvane.ini");
+    const std::string manifest = joinPath(fresh, kBackupManifest);
+    if (int err = replaceFile(manifest, manifestText(files), kPrivateFileMode))
+        return Status::error(writeErrorMessage(manifest, err));
+    entries.push_back(kBackupManifest);
+    return Status::ok();
+}
+
+// ---- the swap ----
+
+struct BackupJournal {
+    std::vector<std::string> old, fresh;
 };
 
-std::string journalPath(const std::string &work)
-{
-    return joinPath(work, "journal");
-}
-std::string committedPath(const std::string &work)
-{
-    return joinPath(work, "committed");
-}
-
-std::string journalText(const std::vector<JournalEntry> &entries)
+std::string journalText(const BackupJournal &j)
 {
     std::string t;
-    for (const JournalEntry &e : entries)
-        t += e.name + "\t" + (e.existed ? "1" : "0") + "\t" + (e.staged ? "1" : "0") + "\n";
+    for (const std::string &e : j.old)
+        t += "old\t" + e + "\n";
+    for (const std::string &e : j.fresh)
+        t += "new\t" + e + "\n";
     return t;
 }
 
-Result<std::vector<JournalEntry>> readJournal(const std::string &path)
+Result<BackupJournal> readJournal(const std::string &path)
 {
     auto text = readWholeFile(path);
     if (!text)
         return text.status();
-    std::vector<JournalEntry> out;
+    BackupJournal j;
     std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
-        auto a = line.find('\t'), b = line.rfind('\t');
-        if (a == std::string::npos || a == b)
-            return Status::error("復元の記録が壊れています。【" + path + "】");
-        out.push_back(
-            {line.substr(0, a), line.substr(a + 1, b - a - 1) == "1", line.substr(b + 1) == "1"});
+        if (line.compare(0, 4, "old\t") == 0)
+            j.old.push_back(line.substr(4));
+        else if (line.compare(0, 4, "new\t") == 0)
+            j.fresh.push_back(line.substr(4));
+        else
+            return Status::error("バックアップの記録が壊れています。【" + path + "】");
     }
-    return out;
+    return j;
 }
 
-// Moves everything back; the working folder may be removed only when this succeeded, as it
-// then holds nothing of the old data.
-Status rollBack(const std::string &baseDir, const std::string &work,
-                const std::vector<JournalEntry> &entries)
+// Moves the previous backup's entries into "old/" and the new ones in, the list last. Every
+// step checks where its entry is, so that it can run again after a crash at any point.
+Status rollForward(const std::string &target, const BackupJournal &j,
+                   const SwapInterrupt &interrupt, int &steps)
 {
-    Status result;
-    const std::string before = joinPath(work, "before"), fresh = joinPath(work, "new");
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        const std::string live = joinPath(baseDir, it->name);
-        const std::string aside = joinPath(before, it->name);
-        const std::string staged = joinPath(fresh, it->name);
-        const bool oldAside = it->existed && pathExists(aside);
-        // The live entry is the backup's once the old one is aside (or there was none) and
-        // the staged one has left the staging folder.
-        Status s;
-        if (it->staged && !pathExists(staged) && pathExists(live) && (oldAside || !it->existed))
-            s = movePath(live, staged);
-        if (s && oldAside)
-            s = movePath(aside, live);
-        if (!s && result)
-            result = s;
+    const std::string work = joinPath(target, kBackupWorkFolder);
+    const std::string old = joinPath(work, "old"), fresh = joinPath(work, "new");
+    if (Status s = makePrivateFolder(old, true); !s)
+        return s;
+    for (const std::string &e : j.old) {
+        // A name both have is already swapped once the new one has left "new/".
+        if (pathExists(joinPath(old, e)) || !pathExists(joinPath(target, e)) ||
+            (contains(j.fresh, e) && !pathExists(joinPath(fresh, e))))
+            continue;
+        if (Status s = movePath(joinPath(target, e), joinPath(old, e)); !s)
+            return s;
+        if (interrupt && !interrupt(++steps))
+            return Status::error(kInterrupted);
     }
-    return result;
-}
-
-Status rollBackAndClean(const std::string &baseDir, const std::string &work,
-                        const std::vector<JournalEntry> &entries, const Status &why)
-{
-    if (Status s = rollBack(baseDir, work, entries); !s)
-        return withPrefix(kRestoreFailedMessage,
-                          Status::error(why.message() + "\r" + s.message() + "\r【" + work +
-                                        "】に元のデータが残っています。"));
-    removeTree(work);
-    return withPrefix(kRestoreFailedMessage, why);
-}
-
-Status finishCommitted(const std::string &baseDir, const std::string &work)
-{
-    const std::string keep = joinPath(baseDir, kBeforeRestoreFolder);
-    const std::string before = joinPath(work, "before");
-    if (isFolder(before)) {
-        if (Status s = removeTree(keep); !s)
+    for (const std::string &e : j.fresh) {
+        if (!pathExists(joinPath(fresh, e)))
+            continue;
+        if (Status s = movePath(joinPath(fresh, e), joinPath(target, e)); !s)
             return s;
-        if (Status s = movePath(before, keep); !s)
-            return s;
+        if (interrupt && !interrupt(++steps))
+            return Status::error(kInterrupted);
     }
     return removeTree(work);
 }
 
-Status checkSource(const std::string &source)
+// Undoes the moves of a swap that failed (not a crash: those are finished).
+bool rollBackSwap(const std::string &target, const BackupJournal &j)
 {
-    if (!isPlainFile(joinPath(source, "Orvane.ini")))
-        return Status::error("【" + joinPath(source, "Orvane.ini") + "】が有りません。");
-    std::vector<std::string> folders = {source};
-    for (char c = 'a'; c <= 'z'; ++c)
-        if (isFolder(joinPath(source, setFolder(c))))
-            folders.push_back(joinPath(source, setFolder(c)));
-    for (const std::string &dir : folders) {
-        auto files = listDatFiles(dir);
-        if (!files)
-            return files.status();
-        for (const std::string &f : *files) {
-            if (!parseYearFileName(f))
-                continue;
-            struct stat st;
-            const std::string p = joinPath(dir, f);
-            if (::lstat(p.c_str(), &st) != 0 ||
-                static_cast<std::size_t>(st.st_size) != kYearFileSize)
-                return Status::error(
-                    yearFileSizeMessage(p, static_cast<std::uint64_t>(st.st_size)));
-        }
-    }
-    return Status::ok();
-}
-
-Status stageRestore(const std::string &baseDir, const std::string &source, const std::string &fresh,
-                    std::vector<std::string> &notes)
-{
-    // The company database of each data folder comes with it as one unit; a backup made before
-    // the database existed leaves the current one in place.
-    auto database = [&](const std::string &backupDir, const std::string &liveDir,
-                        const std::string &stagedDir) -> Status {
-        bool copied = false;
-        if (Status s = copyCompanyDb(backupDir, stagedDir, &copied); !s)
-            return s;
-        if (copied) {
-            notes.push_back(joinPath(stagedDir.substr(fresh.size() + 1), companydb::kFileName) +
-                            ": 会社データベースもバックアップの内容で置き換えました。");
-            return Status::ok();
-        }
-        if (Status s = copyCompanyDb(liveDir, stagedDir, &copied); !s)
-            return s;
-        if (copied)
-            notes.push_back(joinPath(stagedDir.substr(fresh.size() + 1), companydb::kFileName) +
-                            ": バックアップに会社データベースがないため、現在のものを残しました。");
-        return Status::ok();
-    };
-    if (Status s = makePrivateFolder(fresh); !s)
-        return s;
-    const std::string data = joinPath(fresh, "Data2");
-    if (Status s = makePrivateFolder(data); !s)
-        return s;
-    if (Status s = copyDatFiles(source, data, false); !s)
-        return s;
-    if (Status s = database(source, joinPath(baseDir, "Data2"), data); !s)
-        return s;
-    // The postal-code table is never in a backup: the one in use stays.
-    if (auto files = listDatFiles(joinPath(baseDir, "Data2")); files)
-        for (const std::string &f : *files)
-            if (isPostalTable(f) && !pathExists(joinPath(data, f)))
-                if (Status s = copyPrivateFile(joinPath(baseDir, "Data2/" + f), joinPath(data, f));
-                    !s)
-                    return s;
-    for (char c = 'a'; c <= 'z'; ++c) {
-        const std::string src = joinPath(source, setFolder(c));
-        if (!isFolder(src))
-            continue;
-        if (Status s = makePrivateFolder(joinPath(fresh, setFolder(c))); !s)
-            return s;
-        if (Status s = copyDatFiles(src, joinPath(fresh, setFolder(c)), false); !s)
-            return s;
-        if (Status s = database(src, joinPath(baseDir, setFolder(c)), joinPath(fresh, setFolder(c)));
-            !s)
-            return s;
-    }
-    if (Status s = copyPrivateFile(joinPath(source, "Orvane.ini"), joinPath(fresh, "Orvane.ini"));
-        !s)
-        return s;
-    for (char c = 'a'; c <= 'z'; ++c)
-        if (isPlainFile(joinPath(source, setIni(c))))
-            if (Status s = copyPrivateFile(joinPath(source, setIni(c)), joinPath(fresh, setIni(c)));
-                !s)
-                return s;
-    return Status::ok();
+    const std::string work = joinPath(target, kBackupWorkFolder);
+    const std::string old = joinPath(work, "old"), fresh = joinPath(work, "new");
+    bool ok = true;
+    for (auto it = j.fresh.rbegin(); it != j.fresh.rend(); ++it)
+        if (!pathExists(joinPath(fresh, *it)) && pathExists(joinPath(target, *it)))
+            ok = movePath(joinPath(target, *it), joinPath(fresh, *it)) && ok;
+    for (auto it = j.old.rbegin(); it != j.old.rend(); ++it)
+        if (pathExists(joinPath(old, *it)) && !pathExists(joinPath(target, *it)))
+            ok = movePath(joinPath(old, *it), joinPath(target, *it)) && ok;
+    return ok;
 }
 
 } // namespace
 
-Status backupData(const std::string &baseDir, const std::string &target)
+Result<bool> finishInterruptedBackup(const std::string &target)
 {
-    if (Status s = refuseLiveData(baseDir, target); !s)
-        return s;
-    if (int err = createPrivateFolder(target))
-        return withPrefix(kBackupFailedMessage, Status::error(ioErrorMessage(
-                                                    target, "フォルダーを作成できません。", err)));
-    const std::string stage = joinPath(target, kBackupWork);
-    removeTree(stage);
-    if (Status s = stageBackup(baseDir, stage); !s) {
-        removeTree(stage);
-        return withPrefix(kBackupFailedMessage, s);
-    }
-    // Swap: the old settings file leaves first and the new one comes last, so a folder without
-    // "Orvane.ini" is never taken for a whole backup. A move that fails undoes the others.
-    const std::string old = joinPath(stage, ".old");
-    std::vector<std::pair<std::string, std::string>> moved;
-    auto move = [&](const std::string &from, const std::string &to) {
-        Status m = movePath(from, to);
-        if (m)
-            moved.emplace_back(from, to);
-        return m;
-    };
-    Status s = makePrivateFolder(old);
-    if (s && pathExists(joinPath(target, "Orvane.ini")))
-        s = move(joinPath(target, "Orvane.ini"), joinPath(old, "Orvane.ini"));
-    for (const std::string &e : layoutEntries(target)) {
-        if (!s)
-            break;
-        s = move(joinPath(target, e), joinPath(old, e));
-    }
-    for (const std::string &e : layoutEntries(stage)) {
-        if (!s)
-            break;
-        s = move(joinPath(stage, e), joinPath(target, e));
-    }
-    if (s)
-        s = move(joinPath(stage, "Orvane.ini"), joinPath(target, "Orvane.ini"));
-    if (!s) {
-        bool undone = true;
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            undone = movePath(it->second, it->first) && undone;
-        if (undone)
-            removeTree(stage);
-        // Otherwise the staging folder keeps what could not be put back.
-        return withPrefix(kBackupFailedMessage, s);
-    }
-    removeTree(stage);
-    return Status::ok();
-}
-
-Status restoreData(const std::string &baseDir, const std::string &source, std::string *beforeFolder,
-                   const RestoreInterrupt &interrupt, std::vector<std::string> *notes)
-{
-    std::vector<std::string> dbNotes;
-    if (Status s = refuseLiveData(baseDir, source); !s)
-        return s;
-    if (Status s = checkSource(source); !s)
-        return withPrefix(kRestoreFailedMessage, s);
-    if (auto r = recoverInterruptedRestore(baseDir); !r)
-        return withPrefix(kRestoreFailedMessage, r.status());
-
-    const std::string work = joinPath(baseDir, kRestoreWorkFolder);
-    const std::string fresh = joinPath(work, "new"), before = joinPath(work, "before");
-    Status s = makePrivateFolder(work);
-    if (s)
-        s = stageRestore(baseDir, source, fresh, dbNotes);
-    if (s)
-        s = makePrivateFolder(before);
-    if (!s) {
-        removeTree(work);
-        return withPrefix(kRestoreFailedMessage, s);
-    }
-
-    // Every entry of the layout either side has, the global settings file last.
-    std::vector<JournalEntry> entries;
-    auto add = [&](const std::string &name) {
-        entries.push_back(
-            {name, pathExists(joinPath(baseDir, name)), pathExists(joinPath(fresh, name))});
-        if (!entries.back().existed && !entries.back().staged)
-            entries.pop_back();
-    };
-    add("Data2");
-    for (char c = 'a'; c <= 'z'; ++c) {
-        add(setFolder(c));
-        add(setIni(c));
-    }
-    add("Orvane.ini");
-    if (int err = replaceFile(journalPath(work), journalText(entries), kPrivateFileMode)) {
-        removeTree(work);
-        return withPrefix(kRestoreFailedMessage,
-                          Status::error(writeErrorMessage(journalPath(work), err)));
-    }
-
-    int moved = 0;
-    for (const JournalEntry &e : entries) {
-        if (s && e.existed)
-            s = movePath(joinPath(baseDir, e.name), joinPath(before, e.name));
-        if (s && interrupt && !interrupt(++moved))
-            return Status::error("interrupted");
-        if (s && e.staged)
-            s = movePath(joinPath(fresh, e.name), joinPath(baseDir, e.name));
-        if (s && interrupt && !interrupt(++moved))
-            return Status::error("interrupted");
-    }
-    if (!s)
-        return rollBackAndClean(baseDir, work, entries, s);
-    if (int err = replaceFile(committedPath(work), "1\n", kPrivateFileMode))
-        return rollBackAndClean(baseDir, work, entries,
-                                Status::error(writeErrorMessage(committedPath(work), err)));
-    if (interrupt && !interrupt(++moved))
-        return Status::error("interrupted");
-    // From here the restore has happened; a failure below is finished at the next start.
-    finishCommitted(baseDir, work);
-    if (beforeFolder)
-        *beforeFolder = joinPath(baseDir, kBeforeRestoreFolder);
-    if (notes)
-        *notes = dbNotes;
-    return Status::ok();
-}
-
-Result<bool> recoverInterruptedRestore(const std::string &baseDir)
-{
-    const std::string work = joinPath(baseDir, kRestoreWorkFolder);
+    const std::string work = joinPath(target, kBackupWorkFolder);
     if (!pathExists(work))
         return false;
-    if (pathExists(committedPath(work))) {
-        if (Status s = finishCommitted(baseDir, work); !s)
+    const std::string journal = joinPath(work, "journal");
+    if (pathExists(journal)) {
+        auto j = readJournal(journal);
+        if (!j)
+            return j.status();
+        int steps = 0;
+        if (Status s = rollForward(target, *j, {}, steps); !s)
             return s;
         return true;
-    }
-    if (pathExists(journalPath(work))) {
-        auto entries = readJournal(journalPath(work));
-        if (!entries)
-            return entries.status();
-        if (Status s = rollBack(baseDir, work, *entries); !s)
-            return s;
     }
     if (Status s = removeTree(work); !s)
         return s;
     return true;
+}
+
+Status backupData(const std::string &baseDir, const std::string &target,
+                  const SwapInterrupt &interrupt)
+{
+    if (isLiveDataFolder(baseDir, target, false))
+        return Status::error(kLiveDataMessage);
+    if (int err = createPrivateFolder(target))
+        return withPrefix(kBackupFailedMessage, Status::error(ioErrorMessage(
+                                                    target, "フォルダーを作成できません。", err)));
+    if (auto r = finishInterruptedBackup(target); !r)
+        return withPrefix(kBackupFailedMessage, r.status());
+    auto owned = earlierBackupEntries(target);
+    if (!owned)
+        return owned.message().rfind(kNotABackupMessage, 0) == 0
+                   ? owned.status()
+                   : withPrefix(kBackupFailedMessage, owned.status());
+
+    const std::string work = joinPath(target, kBackupWorkFolder);
+    BackupJournal j;
+    Status s = makePrivateFolder(work);
+    if (s)
+        s = stageBackup(baseDir, joinPath(work, "new"), j.fresh);
+    if (!s) {
+        removeTree(work);
+        return withPrefix(kBackupFailedMessage, s);
+    }
+    // The previous list leaves first, so a folder in the middle of the swap never passes for a
+    // whole backup; the journal, once written, is the point from which the backup is finished.
+    j.old = *owned;
+    std::stable_partition(j.old.begin(), j.old.end(),
+                          [](const std::string &e) { return e == kBackupManifest; });
+    const std::string journal = joinPath(work, "journal");
+    if (int err = replaceFile(journal, journalText(j), kPrivateFileMode)) {
+        removeTree(work);
+        return withPrefix(kBackupFailedMessage, Status::error(writeErrorMessage(journal, err)));
+    }
+    int steps = 0;
+    s = rollForward(target, j, interrupt, steps);
+    if (!s && s.message() == kInterrupted)
+        return s;
+    if (!s) {
+        // Otherwise the working folder keeps what could not be put back, with the journal.
+        if (rollBackSwap(target, j))
+            removeTree(work);
+        return withPrefix(kBackupFailedMessage, s);
+    }
+    return Status::ok();
 }
 
 } // namespace orv::datasets

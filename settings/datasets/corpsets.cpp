@@ -1,5 +1,6 @@
 #include "settings/datasets/corpsets.h"
 
+#include "core/util/fileio.h"
 #include "core/util/sjis.h"
 #include "settings/companydb/companydb.h"
 #include "settings/datasets/datafiles.h"
@@ -144,7 +145,8 @@ Status checkReferenceFolder(const std::string &folder)
     const std::string parent = slash == std::string::npos ? "." : f.substr(0, slash + 1);
     if (!pathExists(joinPath(parent, "Orvane.ini")))
         return Status::error(kNoDataThereMessage);
-    return Status::ok();
+    // A pipe or a device in place of the settings file would hold the copy forever.
+    return checkInputFile(joinPath(parent, "Orvane.ini"));
 }
 
 Result<AddedSet> addCorpSet(const std::string &baseDir, const std::string &sysIni,

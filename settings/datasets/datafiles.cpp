@@ -91,7 +91,8 @@ Result<std::vector<std::string>> listDatFiles(const std::string &dir)
 
 Status copyPrivateFile(const std::string &from, const std::string &to)
 {
-    Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Without blocking: a pipe in place of a file is refused below instead of waited for.
+    Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.fd < 0)
         return ioError("ファイルを読めません。", from, errno);
     struct stat st;

@@ -70,10 +70,14 @@ echo changed >>"$base/Data2/システムログ.dat"
 rm -f "$base/Data2/令和08年給与･賞与.dat"
 "$cli" --base "$base" restore "$bk" 2>/dev/null; [ $? -eq 2 ] || fail "restore without --yes"
 "$cli" --base "$base" restore "$bk" --yes | grep -q '復元前のデータ' || fail "restore"
-diff -r --exclude='Data2_*' --exclude='*.ini' "$bk" "$base/Data2" || fail "Data2 differs from the backup"
+# The backup's files over the data; the log the backup does not have stays.
+diff -r --exclude='Data2_*' --exclude='*.ini' --exclude=Orvane2-backup.txt --exclude=システムログ.dat \
+    "$bk" "$base/Data2" || fail "Data2 differs from the backup"
+grep -q changed "$base/Data2/システムログ.dat" || fail "a file the backup lacks was not kept"
 for d in "$bk"/Data2_*; do diff -r "$d" "$base/$(basename "$d")" || fail "$d differs"; done
 cmp "$bk/Orvane.ini" "$base/Orvane.ini" || fail "settings differ"
-[ -f "$base/復元前のデータ/Data2/システムログ.dat" ] || fail "previous state not kept"
+kept=$(ls -d "$base"/復元前のデータ_* | head -1)
+[ -f "$kept/システムログ.dat" ] && [ -f "$kept/Orvane2-backup.txt" ] || fail "previous state not kept as a backup"
 "$cli" --base "$base" period export --year 2026 --period 4 >/dev/null || fail "restored year unreadable"
 
 # A restore that fails leaves the data as it was: a short yearly file, an unreadable file.

@@ -16,6 +16,8 @@ printf '%s' '{"Kihon":{"Syamei":"株式会社テスト","Nissu":21,"Jikan":168},
           {"slot":4,"Simei":"鈴木一郎","UniqueKey":"k4","Keitai":3,"Chingin1":1200,"SeqNo":4,"TaiYMD":" 6 331"},
           {"slot":5,"Simei":"田中\"次郎\"","UniqueKey":"k5","Keitai":1,"Chingin1":200000,"SeqNo":5}]}' |
     run period import --year 2026 --period 4 || fail "period import"
+# Computed and saved, as the desktop program leaves a period it has opened.
+run calc --year 2026 --period 4 --save >/dev/null 2>&1 || fail "calc"
 
 # Export, then import of the unchanged file: the period stays byte for byte.
 run employees export --year 2026 --period 4 --out "$root/emp.csv" || fail "export"
@@ -44,6 +46,13 @@ echo "$out" | grep -q '4行目: 基本給' || fail "message does not name line 4
 cmp -s "$file" "$root/file.before" || fail "a refused import changed the file"
 awk -F, 'BEGIN{OFS=","} NR==3{$32="91"} {print}' "$root/emp.csv" >"$root/seq.csv"
 run employees import --year 2026 --period 4 "$root/seq.csv" 2>&1 | grep -q '3行目: 連番' || fail "SeqNo 91 taken"
+
+# The levy and the birth date travel in the last two columns; a file of version 1.1 without them
+# still imports and says what it lacked.
+head -1 "$root/emp.csv" | iconv -f CP932 -t UTF-8 | grep -q 'FileVer 1.2,連番,子ども・子育て支援金,生年月日,' || fail "levy and birth-date columns"
+awk -F, 'BEGIN{OFS=","} NR==1{sub(/FileVer 1.2/, "FileVer 1.1"); NF=33} NR>1{NF=32} {print}' "$root/emp.csv" >"$root/old.csv"
+out=$(run employees import --year 2026 --period 4 "$root/old.csv" 2>&1) || fail "a 1.1 file refused: $out"
+echo "$out" | grep -q 'FileVer 1.2より前の形式' || fail "no word on the missing columns: $out"
 
 # A date typed in the spreadsheet: stored in the era of its day, exported as the editor shows it.
 awk -F, 'BEGIN{OFS=","} NR==2{$7="\"2024/03/31\""} {print}' "$root/emp.csv" >"$root/date.csv"

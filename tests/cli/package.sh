@@ -20,7 +20,8 @@ for f in ./usr/lib/orvane2/orvane2 ./usr/lib/orvane2/orvane2-cli ./usr/bin/orvan
     ./usr/bin/orvane2-cli ./usr/share/applications/orvane2.desktop \
     ./usr/share/icons/hicolor/scalable/apps/orvane2.svg ./usr/lib/orvane2/help/index.html \
     ./usr/lib/orvane2/help/map.txt "./usr/lib/orvane2/tables/2027/税額表(給与).dat" \
-    "./usr/lib/orvane2/税額表(給与).dat" ./usr/lib/orvane2/Orvane2.txt; do
+    "./usr/lib/orvane2/税額表(給与).dat" ./usr/lib/orvane2/Orvane2.txt ./usr/lib/orvane2/orvane2.installed \
+    ./usr/lib/orvane2/tables/銀行支店.csv ./usr/lib/orvane2/tables/銀行支店-LICENSE.txt; do
     grep -qF " $f" "$work/list.txt" || fail "$f not in the package"
 done
 # Nothing in the program folder is writable but by root.
@@ -39,6 +40,9 @@ fi
 "$work/root/usr/bin/orvane2-cli" --base "$work/base" tables --year 2026 >"$work/tables.txt" ||
     fail "tables from the package: $(cat "$work/tables.txt")"
 grep -q "tables/2026 (shipped)" "$work/tables.txt" || fail "tables: $(cat "$work/tables.txt")"
+# Without --base the package's program folder is never the data folder, whoever runs it (root too).
+XDG_DATA_HOME="$work/xdg" "$work/root/usr/bin/orvane2-cli" version | grep -q "Settings folder: $work/xdg/orvane2/" ||
+    fail "package data folder: $(XDG_DATA_HOME="$work/xdg" "$work/root/usr/bin/orvane2-cli" version)"
 if command -v lintian >/dev/null; then
     # Reported, not fatal: a local build is not a Debian upload (no changelog, copyright file).
     lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1

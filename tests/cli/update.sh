@@ -34,6 +34,14 @@ class H(http.server.SimpleHTTPRequestHandler):
             self.send_header("Location", "http://127.0.0.1:1" + self.path[6:])
             self.end_headers()
             return
+        if self.path.startswith("/stall/"):   # accepts, then never sends the body
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.flush()
+            import time
+            time.sleep(600)
+            return
         if self.path.startswith("/moved/"):   # an https redirect, which is followed
             self.send_response(301)
             self.send_header("Location", self.path[6:])
@@ -93,6 +101,11 @@ ORVANE2_UPDATE_SITE="$site" "$cli" update check >/dev/null || fail "ORVANE2_UPDA
 out=$("$cli" update check --site "$site/plain" 2>&1) && fail "an http:// redirect was followed"
 [[ $out == *インターネットから情報が取得できません。* ]] || fail "redirect: $out"
 "$cli" update check --site "http://127.0.0.1:$(cat port.txt)" 2>/dev/null && fail "http:// used"
+# A site that answers and then sends nothing is given up after the low-speed time (30 s), not
+# held for the whole transfer time (300 s).
+start=$(date +%s)
+timeout 120 "$cli" update check --site "$site/stall" >/dev/null 2>&1; rc=$?
+[ $rc -ne 0 ] && [ $rc -ne 124 ] || fail "a stalled site: exit $rc after $(($(date +%s) - start)) s"
 ORVANE2_CA_FILE= "$cli" update check --site "$site" 2>/dev/null && fail "the test CA was not needed"
 
 # --- table update ---
@@ -109,9 +122,9 @@ mkdir -p "$base"
 "$tablepack" keygen other.sec other.pub || fail "keygen other"
 export ORVANE2_UPDATE_KEY=$work/key.pub
 printf '[Orvane2-Linux]\r\nVersion=3.20\r\nTablePack=%s/pack/manifest.txt\r\n' "$site" >www/version_info.dat
-makepack() { # makepack KEY [extra args]: the 2027 set as published on 2027-03-01
+makepack() { # makepack KEY [DATE]: the 2027 set as published on DATE (2027-03-01)
     rm -rf www/pack
-    "$tablepack" make --key "$1" --published 2027-03-01 --min-version 3.00 --out www/pack \
+    "$tablepack" make --key "$1" --published "${2:-2027-03-01}" --min-version 3.00 --out www/pack \
         "$prog/tables/2027" >/dev/null || fail "tablepack make"
 }
 listing() { "$pcli" --base "$base" tables --year 2027; }
@@ -158,9 +171,28 @@ nostaging "install"
 "$pcli" --base "$base" about --year 2027 | grep -q "^税額表(給与).dat      2027/03/01$" ||
     fail "about: $("$pcli" --base "$base" about --year 2027)"
 
+# The bank table travels in a pack as its own entry (format version 2) with its own date: it is
+# installed (0600) and used, and the same date again is "already installed" with exit 0.
+sed 's/^date,2026-05-25$/date,2026-11-01/; s/^branch,004,マルノウチチユウオウ,丸の内中央$/branch,004,マルノウチチユウオウ,丸の内新/' \
+    "$prog/tables/銀行支店.csv" >banks.csv
+rm -rf www/pack
+"$tablepack" make --key key.sec --published 2027-03-01 --min-version 3.00 --out www/pack \
+    --banks banks.csv >/dev/null || fail "tablepack --banks"
+head -1 www/pack/manifest.txt | grep -qx 'orvane2-tables 2' || fail "bank pack version: $(head -1 www/pack/manifest.txt)"
+"$pcli" --base "$base" update tables --site "$site" --yes >out.txt 2>&1 || fail "bank install: $(cat out.txt)"
+grep -qx "banks: installed (2026-11-01)" out.txt || fail "bank install: $(cat out.txt)"
+[ "$(stat -c %a "$base/tables/banks/銀行支店.csv")" = 600 ] || fail "bank table mode"
+"$pcli" --base "$base" update tables --site "$site" --yes >out.txt 2>&1 || fail "same date again: $(cat out.txt)"
+grep -qx "banks: already installed (2026-11-01)" out.txt || fail "same date again: $(cat out.txt)"
+mkdir -p "$base/Data2"
+echo '{"Bank":"0001","Branch":"004"}' | "$pcli" --base "$base" transfer settings --save 2>&1 >/dev/null |
+    grep -q '004 丸の内新' || fail "the installed bank table is not used"
+makepack key.sec
+
 # A year with saved pay data is replaced only when agreed: without --yes (no terminal) it is kept.
 echo '{"Kihon":{"Syamei":"商事"}}' | "$pcli" --base "$base" period import --year 2027 --period 1 >/dev/null ||
     fail "import"
+makepack key.sec 2027-03-02 # a newer pack: the same one again would be "already installed"
 "$pcli" --base "$base" update tables --site "$site" </dev/null >out.txt 2>&1 && fail "replaced unasked"
 grep -q "2027: kept (declined)" out.txt || fail "declined: $(cat out.txt)"
 listing | grep -q "downloaded, published 2027-03-01" || fail "declined: $(listing)"
@@ -221,6 +253,14 @@ grep -q "tables/2027 (downloaded, published 2027-03-01)" <<<"${want[new,2027]}" 
     grep -q "tables/2027 (downloaded, published 2027-02-01)" <<<"${want[1,2027]}" &&
     grep -q "tables/2027 (shipped)" <<<"${want[0,2027]}" &&
     ! grep -qE "refused|missing|^exit" <<<"${want[*]}" || fail "kill test states: ${want[*]}"
+# The older pack, validly signed, served again after the newer one was installed: refused, nothing
+# changed, and the installed publication named. The same pack again is already installed.
+kupdate old >out.txt 2>&1 && fail "an older pack replaced a newer one"
+grep -q "2027: kept (the installed tables were published 2027-03-01, this pack (2027-02-01) is not newer)" out.txt ||
+    fail "replayed pack: $(cat out.txt)"
+[ "$(yearstate 2027)" = "${want[new,2027]}" ] || fail "a replayed pack changed 2027"
+kupdate new >out.txt 2>&1 || fail "the same pack again: $(cat out.txt)"
+grep -q "2027: kept (already installed (published 2027-03-01))" out.txt || fail "same pack: $(cat out.txt)"
 
 rounds=30
 old=0 new=0 mid=0 leftover=0 split=0

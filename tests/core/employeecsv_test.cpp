@@ -4,6 +4,7 @@
 #include "core/util/sjis.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 
 namespace orv
@@ -26,6 +27,8 @@ std::unique_ptr<PayImage> twoEmployees(int kikanNo = 4)
         r.Kenkou = true;
         r.KenhoRyo = 9000;
         r.SikUnit = 2;
+        r.SienRyo = 380 + i;
+        r.Tanjobi = i == 0 ? 19860601 : 0;
         img->Syain[i + 1] = r;
     }
     img->Syain[2].TaiYMD.set(" 6 331");
@@ -101,6 +104,9 @@ TEST(EmployeeCsv, ABadLineChangesNothingAndIsNamed)
         {2, 7, "\"2025/02/29\"", "2行目: 退職年月日"},
         {3, 32, "91", "3行目: 連番"},
         {3, 25, "-2", "3行目: 健康保険料"},
+        {3, 33, "-1", "3行目: 子ども・子育て支援金"},
+        {2, 34, "\"1990/02/30\"", "2行目: 生年月日"},
+        {2, 34, "\"昭和61年6月1日\"", "2行目: 生年月日"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -149,14 +155,112 @@ TEST(EmployeeCsv, DatesNamesAndNewEmployees)
     EXPECT_EQ(refused.message().rfind("3行目: 賞与のデータでは社員を新規登録できません。", 0), 0u);
 }
 
+// The file with the second employee's name (and, with `kubun`, class) given as raw bytes.
+std::string withRawName(const PayImage &img, const std::string &name, const std::string &kubun = "")
+{
+    std::string csv = employeeCsv(img, 2026);
+    const std::string old = sjis("\"佐藤花子\",\"\",\"\"");
+    csv.replace(csv.find(old), old.size(), "\"" + name + "\",\"\",\"" + kubun + "\"");
+    return csv;
+}
+
+TEST(EmployeeCsv, TextThatIsNoShiftJisOrAnEmptyNameIsRefused)
+{
+    auto img = twoEmployees();
+    struct Case {
+        const char *what;
+        std::string name, kubun;
+        const char *message;
+    } cases[] = {
+        {"bytes no character has", "\xfd\xfe\xff", "", "3行目: 氏名"},
+        {"a lone lead byte", "\x82", "", "3行目: 氏名"},
+        {"a lead byte with a bad trail", "\x82 A", "", "3行目: 氏名"},
+        {"a class of a lone lead byte", sjis("佐藤花子"), "\x82", "3行目: 社員区分"},
+        {"an empty name", "", "", "3行目: 氏名が入力されていません。"},
+        {"a name of blanks", "   ", "", "3行目: 氏名が入力されていません。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto copy = std::make_unique<PayImage>(*img);
+        SilentPrompter yes;
+        auto r = importEmployeeCsv(*copy, withRawName(*img, c.name, c.kubun), yes);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.message().rfind(c.message, 0), 0u) << r.message();
+        EXPECT_EQ(std::memcmp(&copy->Syain, &img->Syain, sizeof img->Syain), 0);
+    }
+    // Half-width katakana and every double-byte character stay accepted.
+    SilentPrompter yes;
+    auto ok = importEmployeeCsv(*img, withRawName(*img, sjis("ｻﾄｳ 髙橋"), sjis("パート")), yes);
+    ASSERT_TRUE(ok) << ok.message();
+    EXPECT_EQ(sjisToUtf8(img->Syain[2].Simei.str()), "ｻﾄｳ 髙橋");
+}
+
+TEST(EmployeeCsv, ANameIsCutThenTrimmedSoTheExportImportsUnchanged)
+{
+    auto img = twoEmployees();
+    SilentPrompter yes;
+    auto r = importEmployeeCsv(*img, withRawName(*img, "ABCDEFGHIJKLMNOPQR  XYZ"), yes);
+    ASSERT_TRUE(r) << r.message();
+    EXPECT_EQ(img->Syain[2].Simei.str(), "ABCDEFGHIJKLMNOPQR");
+    // The program's own export of that imports to the same bytes.
+    auto again = std::make_unique<PayImage>(*img);
+    ASSERT_TRUE(importEmployeeCsv(*again, employeeCsv(*img, 2026), yes));
+    EXPECT_EQ(std::memcmp(&again->Syain, &img->Syain, sizeof img->Syain), 0);
+}
+
 TEST(EmployeeCsv, RefusesFilesThatAreNoEmployeeCsv)
 {
     auto img = twoEmployees();
     SilentPrompter yes;
     EXPECT_EQ(importEmployeeCsv(*img, sjis("名前,部署\r\n"), yes).message(), kCsvBadFile);
     std::string csv = csvOf(*img);
-    csv.replace(csv.find("FileVer 1.1"), 11, "Version 1.1");
+    csv.replace(csv.find("FileVer 1.2"), 11, "Version 1.2");
     EXPECT_EQ(importEmployeeCsv(*img, sjis(csv), yes).message(), kCsvBadFormat);
+}
+
+TEST(EmployeeCsv, LevyAndBirthDateTravelAndOlderFilesLeaveThem)
+{
+    auto img = twoEmployees();
+    const std::string csv = csvOf(*img);
+    // The last two columns: the levy, then the birth date (empty when none is entered).
+    EXPECT_NE(csv.find("連番,子ども・子育て支援金,生年月日,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",1,380,\"1986/06/01\"\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",2,381,\"\"\r\n"), std::string::npos) << csv;
+
+    // A new employee from a 1.2 file gets both; the care check then has a birth date.
+    SilentPrompter yes;
+    auto fresh = twoEmployees();
+    const std::string added =
+        withField(sjisToUtf8(withField(csv, 3, 30, "\"zz\"")), 3, 34, "\"1970/4/1\"");
+    auto r = importEmployeeCsv(*fresh, added, yes);
+    ASSERT_TRUE(r) << r.message();
+    ASSERT_EQ(r->added, (std::vector<int>{3}));
+    EXPECT_FALSE(r->withoutLevyAndBirth);
+    EXPECT_EQ(fresh->Syain[3].SienRyo, 381);
+    EXPECT_EQ(fresh->Syain[3].Tanjobi, 19700401);
+
+    // A file of version 1.1 (32 columns) still imports, keeps what the employees had, and says
+    // that it carried neither.
+    std::string old;
+    for (std::size_t p = 0, q; p < csv.size(); p = q + 2) {
+        q = csv.find("\r\n", p);
+        std::string line = csv.substr(p, q - p);
+        if (p == 0) {
+            line.replace(line.find("FileVer 1.2"), 11, "FileVer 1.1");
+            line.erase(line.find("子ども・子育て支援金"));
+        } else {
+            line.erase(line.rfind(','));
+            line.erase(line.rfind(','));
+        }
+        old += line + "\r\n";
+    }
+    auto kept = twoEmployees();
+    auto o = importEmployeeCsv(*kept, withField(old, 2, 10, "300000"), yes);
+    ASSERT_TRUE(o) << o.message();
+    EXPECT_TRUE(o->withoutLevyAndBirth);
+    EXPECT_EQ(kept->Syain[1].Chingin1, 300000);
+    EXPECT_EQ(kept->Syain[1].SienRyo, 380);
+    EXPECT_EQ(kept->Syain[1].Tanjobi, 19860601);
 }
 
 } // namespace

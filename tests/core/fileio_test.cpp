@@ -82,8 +82,8 @@ TEST_F(FileIoTest, NewFilesAreTheOwnersAndReplacedFilesKeepModeAndOwner)
     {
         Umask usual(022);
         const std::string ini = path("settings.ini");
-        ASSERT_TRUE(writeFileAtomic(ini, "x", kUmaskFileMode));
-        EXPECT_EQ(modeOf(ini), 0644u);
+        ASSERT_TRUE(writeFileAtomic(ini, "x"));
+        EXPECT_EQ(modeOf(ini), 0600u);
     }
 
     ASSERT_EQ(::chmod(data.c_str(), 0640), 0);
@@ -236,6 +236,57 @@ TEST_F(FileIoTest, LeftoversOfEndedWritersGoOthersStay)
                                                  "Orvane.ini.old123", "a.dat",
                                                  fs::path(liveTmp).filename().string(),
                                                  "c.dat.12-short.tmp", "notes.tmp"}));
+}
+
+TEST_F(FileIoTest, OutputFilesNeverFollowALinkAndAreTheOwnersAlone)
+{
+    Umask open(0);
+    const std::string victim = path("victim.txt"), out = path("out.csv");
+    ASSERT_TRUE(writeFileAtomic(victim, "precious"));
+    ASSERT_EQ(::symlink(victim.c_str(), out.c_str()), 0);
+    Status s = writeOutputFile(out, "output");
+    EXPECT_NE(s.message().find(kOutputIsLinkMessage), std::string::npos) << s.message();
+    EXPECT_EQ(get(victim), "precious");
+    struct stat st;
+    ASSERT_EQ(::lstat(out.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    // A new file and a replaced one (whatever its mode was) are 0600; nothing is left beside.
+    const std::string fresh = path("fresh.csv");
+    ASSERT_TRUE(writeOutputFile(fresh, "one"));
+    EXPECT_EQ(modeOf(fresh), 0600u);
+    ASSERT_EQ(::chmod(fresh.c_str(), 0644), 0);
+    ASSERT_TRUE(writeOutputFile(fresh, "two"));
+    EXPECT_EQ(get(fresh), "two");
+    EXPECT_EQ(modeOf(fresh), 0600u);
+    // A folder in the way is no file to replace.
+    ASSERT_EQ(::mkdir(path("dir.csv").c_str(), 0700), 0);
+    EXPECT_FALSE(writeOutputFile(path("dir.csv"), "x"));
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dir.csv", "fresh.csv", "out.csv", "victim.txt"}));
+}
+
+TEST_F(FileIoTest, InputsArePlainFilesWithinTheirLimitOrRefused)
+{
+    const std::string file = path("in.csv");
+    ASSERT_TRUE(writeFileAtomic(file, std::string(100, 'x')));
+    EXPECT_EQ(readInputFile(file, 100).value(), std::string(100, 'x'));
+    auto big = readInputFile(file, 99);
+    ASSERT_FALSE(big);
+    EXPECT_NE(big.message().find("99"), std::string::npos) << big.message();
+    EXPECT_NE(big.message().find(file), std::string::npos) << big.message();
+    // A pipe with no writer would block a plain open for ever.
+    const std::string fifo = path("[山田].knm");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto piped = readInputFile(fifo, 100);
+    ASSERT_FALSE(piped);
+    EXPECT_NE(piped.message().find(kNotPlainFileMessage), std::string::npos) << piped.message();
+    EXPECT_FALSE(checkInputFile(fifo));
+    EXPECT_FALSE(checkInputFile(dir.string()));
+    EXPECT_TRUE(checkInputFile(file));
 }
 
 } // namespace

@@ -67,6 +67,7 @@ TEST_F(YearFileTest, SaveKeepsEveryOtherByteAndReservedBytes)
     for (int k = 1; k <= kPeriods; ++k)
         for (int i = 0; i < kSlots; ++i)
             bytes[blockOffset(k) + 1384 + i * 500 + 245] = 10;
+    bytes[78 + 2] = 0; // period 3 is not closed
     ASSERT_TRUE(writeFileAtomic(cur, bytes));
 
     ASSERT_TRUE(OpenPeriod(cur, 3, *img));
@@ -339,6 +340,40 @@ TEST_F(YearFileTest, DeleteClearsTheBlockAndBonusDate)
     EXPECT_EQ(h.SikyuM[1], 0);
     std::string bytes = *readWholeFile(cur);
     EXPECT_EQ(bytes.substr(blockOffset(14), kBlockSize), std::string(kBlockSize, '\0'));
+}
+
+TEST_F(YearFileTest, AClosedPeriodIsNeverWrittenAndOtherSavesKeepItClosed)
+{
+    EXPECT_FALSE(isPeriodClosed(cur, 4).value()); // no file yet
+    savePeriod(cur, 4, "甲社", "k1");
+    savePeriod(cur, 5, "甲社", "k1");
+    // Period 5 is in memory from before period 4 was closed.
+    auto five = std::make_unique<PayImage>();
+    ASSERT_TRUE(OpenPeriod(cur, 5, *five));
+
+    EXPECT_EQ(setPeriodClosed(cur, 6, true).message(), kCloseUnsavedRefused);
+    ASSERT_TRUE(setPeriodClosed(cur, 4, true).value());
+    EXPECT_FALSE(setPeriodClosed(cur, 4, true).value()); // already closed
+    EXPECT_TRUE(isPeriodClosed(cur, 4).value());
+    EXPECT_EQ(readWholeFile(cur)->at(78 + 3), 1);
+
+    const std::string closed = *readWholeFile(cur);
+    ASSERT_TRUE(OpenPeriod(cur, 4, *img));
+    EXPECT_EQ(periodChanged(cur, *five), Change::None); // the flags are the file's
+    img->Koujo[1].Juumin = 500;
+    SilentPrompter yes(Prompter::Answer::Yes);
+    EXPECT_EQ(SavePeriod(cur, *img, yes, run).message(), kClosedPeriodRefused);
+    EXPECT_EQ(DeletePeriod(cur, 4, *img, yes).message(), kClosedPeriodRefused);
+    EXPECT_EQ(*readWholeFile(cur), closed);
+
+    // Saving another period, whose image still says period 4 is open, keeps it closed.
+    five->Koujo[1].Juumin = 700;
+    ASSERT_TRUE(SavePeriod(cur, *five, yes, run).value());
+    EXPECT_TRUE(isPeriodClosed(cur, 4).value());
+
+    ASSERT_TRUE(setPeriodClosed(cur, 4, false).value());
+    EXPECT_TRUE(SavePeriod(cur, *img, yes, run).value());
+    EXPECT_EQ(isPeriodClosed(cur, 16).message(), "期間番号が正しくありません（16）。1〜15を指定してください。");
 }
 
 TEST_F(YearFileTest, NamesAndPreviousYear)

@@ -49,6 +49,7 @@ TEST_F(InstalledCopy, WritableProgramFolderHoldsEverything)
     Locations loc = resolveLocations(options(true));
     EXPECT_EQ(loc.ProgDir, prog);
     EXPECT_EQ(loc.BaseDir, prog);
+    EXPECT_TRUE(loc.DataInProgramFolder);
     EXPECT_EQ(loc.SysIni, prog + "Orvane.ini");
     EXPECT_FALSE(loc.MigratedToShared);
     EXPECT_FALSE(fs::exists(user));
@@ -116,6 +117,46 @@ TEST_F(InstalledCopy, OverrideIsUsedAsGiven)
     EXPECT_EQ(loc.ProgDir, prog);
     EXPECT_FALSE(loc.MigratedToShared);
     EXPECT_FALSE(fs::exists(tmp.dir("elsewhere") + "Orvane.ini"));
+}
+
+TEST_F(InstalledCopy, AWritableProgramFolderWithoutDataIsNoDataFolderUnlessPortable)
+{
+    // A source build: the program folder is writable but holds no data of its own.
+    fs::remove(fs::path(prog) / "Orvane.ini");
+    fs::remove_all(fs::path(prog) / "DATA");
+    Locations loc = resolveLocations(options(true));
+    EXPECT_EQ(loc.BaseDir, user);
+    EXPECT_FALSE(loc.DataInProgramFolder);
+    EXPECT_FALSE(fs::exists(fs::path(prog) / "Orvane.ini"));
+
+    writeFile(fs::path(prog) / kPortableMarker, "");
+    Locations portable = resolveLocations(options(true));
+    EXPECT_EQ(portable.BaseDir, prog);
+    EXPECT_TRUE(portable.DataInProgramFolder);
+}
+
+TEST_F(InstalledCopy, AnInstalledPackagesFolderIsNeverADataFolderAndItsDataMovesOnce)
+{
+    // Written by root before: the folder is writable for root, and holds data.
+    writeFile(fs::path(prog) / kPackageMarker, "");
+    writeFile(fs::path(prog) / "Data2" / "令和08年給与･賞与.dat", "year");
+    writeFile(fs::path(prog) / "Orvane_a.ini", "a");
+    writeFile(fs::path(prog) / kPortableMarker, ""); // not even when asked for
+    Locations loc = resolveLocations(options(true));
+    EXPECT_EQ(loc.BaseDir, user);
+    EXPECT_NE(loc.Notice.find(prog), std::string::npos) << loc.Notice;
+    EXPECT_NE(loc.Notice.find(user), std::string::npos) << loc.Notice;
+    EXPECT_EQ(readFile(fs::path(user) / "Data2" / "令和08年給与･賞与.dat"), "year");
+    EXPECT_EQ(readFile(fs::path(user) / "Orvane_a.ini"), "a");
+    EXPECT_EQ(readFile(fs::path(user) / "Orvane.ini"), "[CorpData]\r\nCount=1\r\n");
+    EXPECT_FALSE(fs::exists(fs::path(prog) / "Data2"));
+    EXPECT_FALSE(fs::exists(fs::path(prog) / "Orvane.ini"));
+    EXPECT_TRUE(fs::exists(fs::path(prog) / "orvane2.exe")); // the program's own files stay
+
+    // Once: the next start just uses the user's folder.
+    Locations again = resolveLocations(options(true));
+    EXPECT_EQ(again.BaseDir, user);
+    EXPECT_TRUE(again.Notice.empty());
 }
 
 TEST(Locations, CompanyFiles)

@@ -9,7 +9,7 @@
 
 #include "core/util/dates.h"
 #include "core/util/sjis.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "scriptedprompter.h"
 
 #include <QDir>

@@ -65,8 +65,9 @@ void ScreenHelpTest::f1OpensThePageOfTheWindowInUse()
     orvScreenshot(help, QStringLiteral("TfmHelp_membedit"));
     ed.close();
 
-    // Contexts shared through the map: the calculator shows the input-item settings' page.
+    // Each window its own page: the calculator no longer shares the settings' page.
     QCOMPARE(main.help().pageOf(410), std::string("option.html"));
+    QCOMPARE(main.help().pageOf(255), std::string("calc.html"));
     QCOMPARE(main.help().pageOf(245), std::string("utiwake.html")); // the working of a figure
     QCOMPARE(main.help().pageOf(HelpDesk::contextOf(&main)), std::string("main.html"));
     QCOMPARE(HelpDesk::contextOf(&ed), 320);
@@ -94,7 +95,7 @@ void ScreenHelpTest::contentsKeywordsAndSearch()
     help->browser()->forward();
     QCOMPARE(help->currentPage(), QStringLiteral("about.html"));
     orvScreenshot(help, QStringLiteral("TfmHelp_about"));
-    for (int context : {18, 220, 230, 240, 250, 260, 270, 310, 320, 330, 410, 420, 500}) {
+    for (int context : {18, 220, 230, 240, 250, 260, 270, 280, 285, 310, 320, 330, 410, 420, 500}) {
         const std::string page = desk.pageOf(context);
         QVERIFY2(!page.empty() && QFile::exists(QString::fromStdString(desk.helpDir() + page)),
                  qPrintable(QString::number(context)));

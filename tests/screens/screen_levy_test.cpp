@@ -348,6 +348,57 @@ private slots:
         QCOMPARE(c.s.tableNotes(), std::vector<std::string>{kTablesMissingNote});
     }
 
+    // A new month made from an earlier one, with a rate that differs from the law and an
+    // employee who turned 40: what would have been a row of boxes comes as few windows, each
+    // notice in the window of the question it leads to or in one list at the end.
+    void openingNoticesComeInFewWindows()
+    {
+        struct Windows : Prompter {
+            std::vector<std::pair<Buttons, std::string>> shown;
+            Answer ask(Kind, Buttons buttons, const std::string &text) override
+            {
+                shown.emplace_back(buttons, text);
+                return buttons == Buttons::Ok ? Answer::Ok : Answer::Yes;
+            }
+        };
+        YearCompany c(2026, 3);
+        PayImage &img = *c.s.img;
+        img.Kihon.SienRitu = 0; // before the levy: the rate notice asks
+        img.Syain[1].Tanjobi = 19860420; // 40 in April 2026: care insurance starts
+        img.Syain[1].Kenkou = true;
+        grade(img, 1, 300000, YearMonth{2026, 2});
+        QVERIFY(SavePeriod(c.file, img, nullPrompter(), c.s.run).isOk());
+        QVERIFY(writeDefJikanD(c.s.corpIni, 8.0).isOk());
+        const std::string file = c.file;
+
+        Windows w;
+        c.s.prompter = &w;
+        PeriodRequest req;
+        req.k = 5; // April is missing: May starts from March, chosen as the reference
+        req.nissu = 21;
+        req.jikan = 168;
+        req.chooseReference = [file] { return std::optional<ReferenceChoice>(ReferenceChoice{file, 3}); };
+        QVERIFY(c.s.openRequestedPeriod(req).isOk());
+        QCOMPARE(c.s.img->KikanNo, 5);
+
+        int lists = 0;
+        for (std::size_t i = 0; i < w.shown.size(); ++i) {
+            const auto &[buttons, text] = w.shown[i];
+            if (buttons == Prompter::Buttons::Ok) {
+                ++lists;
+                QVERIFY2(i + 1 == w.shown.size(), text.c_str()); // only at the end
+            }
+        }
+        QVERIFY(lists <= 1);
+        // The reference notice came with the first question, not in a box of its own.
+        QVERIFY(w.shown.size() >= 2);
+        QVERIFY(w.shown.front().first != Prompter::Buttons::Ok);
+        QVERIFY2(w.shown.front().second.rfind("お知らせ（1件）\r\r■ 参照したデータと保険料率等が違う", 0) == 0,
+                 w.shown.front().second.c_str());
+        QVERIFY(c.s.img->Syain[1].Kaigo); // the questions were answered
+        QCOMPARE(c.s.img->Kihon.SienRitu, 0.115);
+    }
+
     // Without the statutory rates file nothing can be compared: said, never silently passed.
     void missingRatesFileSaidSo()
     {

@@ -8,7 +8,7 @@
 #include "scriptedprompter.h"
 
 #include "core/util/sjis.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/main/tfmmain.h"
 #include "screens/main/tfmseldata.h"
 #include "settings/options.h"

@@ -7,7 +7,7 @@
 #include "core/util/dates.h"
 #include "core/util/sjis.h"
 #include "core/yearfile/yearfile.h"
-#include "screens/main/session.h"
+#include "session/session.h"
 #include "screens/masters/tfmkenhohyo.h"
 #include "screenshot.h"
 #include "scriptedprompter.h"

@@ -204,11 +204,13 @@ void ScreenSelDataTest::referenceChooserOffersEarlierMonths()
     OpenCompany c(4);
     ModalDriver driver;
     bool chooserShown = false;
+    QString hint;
     driver.handlers.push_back([&](QWidget *w) {
         auto *ref = qobject_cast<TfmRefData *>(w);
         if (!ref)
             return false;
         chooserShown = true;
+        hint = ref->lbHint()->text();
         orvScreenshot(ref, QStringLiteral("refdata"));
         if (ref->lbData()->count() != 1 ||
             ref->lbData()->item(0)->text() != QStringLiteral("令和08年 4月支給給与")) {
@@ -224,7 +226,9 @@ void ScreenSelDataTest::referenceChooserOffersEarlierMonths()
     sel.edJikan()->setText(QStringLiteral("160:00"));
     sel.btOkClick();
     QVERIFY(chooserShown);
-    QVERIFY(c.p.wasAsked("選択された月の前月のデータと、前月データより新しい"));
+    // The chooser says why it is shown; no box of its own comes before it.
+    QVERIFY2(hint.contains(QStringLiteral("前月データより新しい")), qPrintable(hint));
+    QVERIFY(!c.p.wasAsked("選択された月の前月のデータと、前月データより新しい"));
     QVERIFY(c.p.wasAsked("参照したデータと保険料率等が違う可能性があるので"));
     QCOMPARE(sel.result(), int(QDialog::Accepted));
     QCOMPARE(c.s.img->KikanNo, 3);
@@ -391,7 +395,11 @@ void ScreenSelDataTest::dataCommandsBackUpRestoreAndAddSets()
         sel.mnRestoreClick();
         QVERIFY(c.s.endWithoutQuestions);
         QCOMPARE(sel.result(), int(QDialog::Rejected));
-        QVERIFY(std::filesystem::is_directory(c.s.loc.BaseDir + datasets::kBeforeRestoreFolder));
+        // What was replaced is kept as a backup of its own, named in the message.
+        const std::string kept = c.p.asked.back().substr(c.p.asked.back().find("【") + 3);
+        const std::string keptDir = kept.substr(0, kept.find("】"));
+        QVERIFY(keptDir.rfind(c.s.loc.BaseDir + datasets::kBeforeRestoreFolder + "_", 0) == 0);
+        QVERIFY(std::filesystem::is_regular_file(keptDir + "/Orvane2-backup.txt"));
     }
     c.s.endWithoutQuestions = false;
     {

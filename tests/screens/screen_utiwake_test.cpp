@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -25,7 +26,7 @@ class UtiwakeTest : public QObject {
         for (int g = 0; g < list->topLevelItemCount(); ++g)
             for (int i = 0; i < list->topLevelItem(g)->childCount(); ++i) {
                 QTreeWidgetItem *l = list->topLevelItem(g)->child(i);
-                if (l->text(0).endsWith(QLatin1Char(' ') + item))
+                if (l->data(0, TfmUtiwake::FieldRole).toString() == item)
                     return l;
             }
         return nullptr;
@@ -91,13 +92,31 @@ private slots:
         QVERIFY(base);
         QCOMPARE(base->text(1), QStringLiteral("164,640円")); // 1,029 x 160 h
         QVERIFY(base->text(2).startsWith(QStringLiteral("時給 × 実働時間")));
-        QVERIFY(base->text(3).contains(QStringLiteral("実働時間(JitudoJikan) 160")));
+        QVERIFY2(base->text(3).contains(QStringLiteral("実働時間 160")), qPrintable(base->text(3)));
         QTreeWidgetItem *overtime = line(*w, QStringLiteral("Zangyo"));
         QVERIFY(overtime);
         QCOMPARE(overtime->text(1), QStringLiteral("16,250円")); // 1,300 x 12.5 h
         QCOMPARE(p.Zangyo, 16250);
         QCOMPARE(line(*w, QStringLiteral("Koutuhi0"))->text(1), QStringLiteral("8,000円"));
-        QCOMPARE(line(*w, QStringLiteral("Teate1"))->text(0), QStringLiteral("住宅手当 Teate1"));
+        QCOMPARE(line(*w, QStringLiteral("Teate1"))->text(0), QStringLiteral("住宅手当"));
+        QCOMPARE(base->text(0), QStringLiteral("基本給"));
+        // Commuting pay names its unit as the employee editor does.
+        QVERIFY2(line(*w, QStringLiteral("Koutuhi0"))->text(3).contains(QStringLiteral("支給単位 毎月")),
+                 qPrintable(line(*w, QStringLiteral("Koutuhi0"))->text(3)));
+        // No record field name is shown, and no text is cut short.
+        const QRegularExpression fieldName(QStringLiteral("\\b[A-Z][a-z]+[A-Za-z0-9]*\\b"));
+        for (int g = 0; g < w->list()->topLevelItemCount(); ++g)
+            for (int i = 0; i < w->list()->topLevelItem(g)->childCount(); ++i) {
+                QTreeWidgetItem *l = w->list()->topLevelItem(g)->child(i);
+                for (int col : {0, 3})
+                    QVERIFY2(!fieldName.match(l->text(col)).hasMatch(), qPrintable(l->text(col)));
+            }
+        QCOMPARE(w->list()->textElideMode(), Qt::ElideNone);
+        QTreeWidgetItem *sum = line(*w, QStringLiteral("SikyuTotal"));
+        QVERIFY(sum);
+        const QRect sumRect = w->list()->visualItemRect(sum);
+        QVERIFY2(sumRect.height() > w->list()->visualItemRect(overtime).height(),
+                 "the long list of inputs of the total takes more than one line");
         // 188,890 x 0.55 % = 1,038.895: over 50 sen, up.
         QCOMPARE(line(*w, QStringLiteral("KoyouRyo"))->text(1), QStringLiteral("1,039円"));
         QCOMPARE(line(*w, QStringLiteral("SasihikiSikyu"))->text(1),

@@ -1,4 +1,5 @@
 #include "settings/datasets/backup.h"
+#include "settings/datasets/backuplayout.h"
 #include "settings/companydb/companydb.h"
 #include "settings/datasets/corpsets.h"
 #include "settings/datasets/datafiles.h"
@@ -7,6 +8,7 @@
 #include "settings/inifile.h"
 #include "settings_fixture.h"
 
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 
@@ -213,10 +215,25 @@ protected:
         put("Data/old.dat", "old format");
     }
     std::string target() const { return m_dir.string() + "/backup"; }
+    // The data without the restores' kept states.
+    std::map<std::string, std::string> data() const
+    {
+        auto all = snapshot(base());
+        std::erase_if(all, [](const auto &kv) { return kv.first.rfind(kBeforeRestoreFolder, 0) == 0; });
+        return all;
+    }
+    // A backup's files without its list.
+    std::map<std::string, std::string> backupFiles(const std::string &dir) const
+    {
+        auto all = snapshot(dir);
+        EXPECT_EQ(all.count(kBackupManifest), 1u) << dir;
+        all.erase(kBackupManifest);
+        return all;
+    }
     std::string year;
 };
 
-TEST_F(BackupTest, BackupHoldsTheLayoutAndReplacesThePreviousBackupWhole)
+TEST_F(BackupTest, BackupHoldsTheLayoutAndReplacesOnlyWhatItWrote)
 {
     ASSERT_TRUE(backupData(base(), target()));
     std::map<std::string, std::string> expected = {
@@ -227,7 +244,10 @@ TEST_F(BackupTest, BackupHoldsTheLayoutAndReplacesThePreviousBackupWhole)
         {"Orvane.ini", "[CorpData]\r\nCount=2\r\n"},
         {"Orvane_a.ini", "[Option]\r\nA=1\r\n"},
     };
-    EXPECT_EQ(snapshot(target()), expected);
+    EXPECT_EQ(backupFiles(target()), expected);
+    auto listed = readManifest(target() + "/" + kBackupManifest);
+    ASSERT_TRUE(listed) << listed.message();
+    EXPECT_EQ(listed->size(), 5u);
 
     // A set deleted since leaves the next backup too; a file of the user's stays.
     fs::remove_all(base() + "Data2_a");
@@ -238,14 +258,102 @@ TEST_F(BackupTest, BackupHoldsTheLayoutAndReplacesThePreviousBackupWhole)
     expected.erase("Data2_a/令和07年給与･賞与.dat");
     expected.erase("Orvane_a.ini");
     expected["メモ.txt"] = "mine";
-    EXPECT_EQ(snapshot(target()), expected);
+    EXPECT_EQ(backupFiles(target()), expected);
 
-    // A backup that fails while copying leaves the previous one as it was.
-    fs::remove(base() + "Orvane.ini");
+    // A backup that fails while copying leaves the previous one as it was; so does one whose
+    // data folder cannot be listed.
     const auto previous = snapshot(target());
+    fs::remove(base() + "Orvane.ini");
     Status s = backupData(base(), target());
     EXPECT_EQ(s.message().rfind(kBackupFailedMessage, 0), 0u) << s.message();
     EXPECT_EQ(snapshot(target()), previous);
+    put("Orvane.ini", "[CorpData]\r\nCount=2\r\n");
+    fs::rename(base() + "Data2", base() + "Data2.moved");
+    put("Data2", "a file where the folder should be");
+    s = backupData(base(), target());
+    EXPECT_EQ(s.message().rfind(kBackupFailedMessage, 0), 0u) << s.message();
+    EXPECT_EQ(snapshot(target()), previous);
+}
+
+TEST_F(BackupTest, AFolderThatIsNoBackupIsRefusedAndAnOlderBackupIsRecognised)
+{
+    // The user's own files: nothing of them may go.
+    const std::string mine = m_dir.string() + "/mine";
+    fs::create_directories(mine + "/Data2_x");
+    std::ofstream(mine + "/家計簿.dat") << "mine";
+    std::ofstream(mine + "/Orvane_b.ini") << "mine";
+    std::ofstream(mine + "/Data2_x/写真.dat") << "mine";
+    const auto before = snapshot(mine);
+    Status s = backupData(base(), mine);
+    EXPECT_EQ(s.message().rfind(kNotABackupMessage, 0), 0u) << s.message();
+    EXPECT_NE(s.message().find(mine), std::string::npos) << s.message();
+    EXPECT_EQ(snapshot(mine), before);
+
+    // Another installation's settings folder is no backup either.
+    const std::string other = m_dir.string() + "/other";
+    fs::create_directories(other + "/Data2");
+    std::ofstream(other + "/Orvane.ini") << "other";
+    EXPECT_EQ(backupData(base(), other).message().rfind(kNotABackupMessage, 0), 0u);
+
+    // A backup written before the list existed: its layout is replaced, the rest stays.
+    const std::string older = m_dir.string() + "/older";
+    fs::create_directories(older + "/Data2_c");
+    std::ofstream(older + "/Orvane.ini") << "old";
+    std::ofstream(older + "/令和06年給与･賞与.dat") << year;
+    std::ofstream(older + "/Data2_c/令和06年給与･賞与.dat") << year;
+    std::ofstream(older + "/メモ.txt") << "mine";
+    ASSERT_TRUE(backupData(base(), older));
+    auto now = backupFiles(older);
+    EXPECT_EQ(now.count("令和06年給与･賞与.dat"), 0u);
+    EXPECT_EQ(now.count("Data2_c"), 0u);
+    EXPECT_EQ(now["メモ.txt"], "mine");
+    EXPECT_EQ(now["Orvane.ini"], "[CorpData]\r\nCount=2\r\n");
+}
+
+TEST_F(BackupTest, ABackupInterruptedAtAnyStepIsWhollyThePreviousOrWhollyTheNewOne)
+{
+    ASSERT_TRUE(backupData(base(), target()));
+    const auto previous = snapshot(target());
+    // The new backup differs: a set gone, another added, a file changed.
+    fs::remove_all(base() + "Data2_a");
+    put("Data2_b/令和08年給与･賞与.dat", year);
+    put("Data2/システムログ.dat", "log\r\nmore\r\n");
+    const std::string fresh = m_dir.string() + "/fresh";
+    ASSERT_TRUE(backupData(base(), fresh));
+    const auto wanted = snapshot(fresh);
+
+    for (int stop = 1;; ++stop) {
+        SCOPED_TRACE(stop);
+        fs::remove_all(target());
+        fs::create_directories(target());
+        for (const auto &[rel, bytes] : previous) {
+            if (bytes == "<dir>")
+                fs::create_directories(target() + "/" + rel);
+            else
+                std::ofstream(target() + "/" + rel, std::ios::binary) << bytes;
+        }
+        bool stopped = false;
+        Status s = backupData(base(), target(), [&](int step) {
+            stopped = step == stop;
+            return !stopped;
+        });
+        if (!stopped) {
+            ASSERT_TRUE(s) << s.message();
+            EXPECT_EQ(snapshot(target()), wanted);
+            break;
+        }
+        // A restore that meets the folder finishes the backup before it reads it.
+        const std::string probe = m_dir.string() + "/probe";
+        fs::remove_all(probe);
+        fs::copy(target(), probe, fs::copy_options::recursive);
+        auto r = finishInterruptedBackup(probe);
+        ASSERT_TRUE(r) << r.message();
+        EXPECT_TRUE(*r);
+        EXPECT_EQ(snapshot(probe), wanted);
+        // So does the next backup.
+        ASSERT_TRUE(backupData(base(), target()));
+        EXPECT_EQ(snapshot(target()), wanted);
+    }
 }
 
 TEST_F(BackupTest, TheLiveDataIsRefusedEitherWay)
@@ -260,36 +368,68 @@ TEST_F(BackupTest, TheLiveDataIsRefusedEitherWay)
     EXPECT_EQ(snapshot(m_dir), before);
 }
 
-TEST_F(BackupTest, RestoreGivesTheBackupsDataAndKeepsThePreviousState)
+TEST_F(BackupTest, RestoreCopiesTheBackupOverTheDataAndKeepsWhatItReplacedAsABackup)
 {
+    // The company database travels through its own copier (SQLite's backup API in the program).
+    int databaseCopies = 0;
+    setCompanyDatabaseCopier([&](const std::string &from, const std::string &to) {
+        ++databaseCopies;
+        return copyPrivateFile(from, to);
+    });
+    struct Reset {
+        ~Reset() { setCompanyDatabaseCopier({}); }
+    } reset;
+    put("Data2/company.db", "db v1");
     ASSERT_TRUE(backupData(base(), target()));
-    const auto backedUp = snapshot(base());
-    // Changes after the backup: a new set, a changed log, a removed file.
+    EXPECT_EQ(databaseCopies, 1);
+    EXPECT_EQ(snapshot(target())["company.db"], "db v1");
+    const auto backedUp = data();
+    // Changes after the backup: a new set, a changed log and database, a file the backup lacks.
     put("Data2_b/令和08年給与･賞与.dat", year);
     put("Orvane_b.ini", "b");
     put("Data2/システムログ.dat", "log\r\nmore\r\n");
-    fs::remove(base() + "Data2_a/令和07年給与･賞与.dat");
+    put("Data2/company.db", "db v2");
+    put("Data2/令和09年給与･賞与.dat", year);
+    put("Data2/メモ.txt", "note");
     fs::remove(base() + "Data2/令和08年給与･賞与.dat.4242-abcdef.tmp");
-    const auto changed = snapshot(base());
+    const auto changed = data();
 
-    std::string beforeFolder;
-    ASSERT_TRUE(restoreData(base(), target(), &beforeFolder));
-    EXPECT_EQ(beforeFolder, base() + kBeforeRestoreFolder);
-    auto now = snapshot(base());
-    std::map<std::string, std::string> kept, data;
-    for (auto &[k, v] : now)
-        (k.rfind(kBeforeRestoreFolder, 0) == 0 ? kept : data)[k] = v;
-    auto expected = backedUp;
-    expected.erase("Data2/令和08年給与･賞与.dat.4242-abcdef.tmp"); // temporaries never travel
-    EXPECT_EQ(data, expected);
-    EXPECT_EQ(kept[std::string(kBeforeRestoreFolder) + "/Orvane_b.ini"], "b");
-    EXPECT_EQ(kept[std::string(kBeforeRestoreFolder) + "/Data2/システムログ.dat"],
-              "log\r\nmore\r\n");
-    (void)changed;
+    std::string kept;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(restoreData(base(), target(), &kept, {}, &notes));
+    EXPECT_EQ(kept.rfind(base() + kBeforeRestoreFolder + "_", 0), 0u) << kept;
+    EXPECT_EQ(notes, (std::vector<std::string>{"会社データベースを復元しました。【Data2/company.db】"}));
+    auto expected = changed;
+    expected["Data2/システムログ.dat"] = "log\r\n";
+    expected["Data2/company.db"] = "db v1";
+    EXPECT_EQ(data(), expected);
 
-    // A second restore keeps only its own previous state.
-    ASSERT_TRUE(restoreData(base(), target()));
-    EXPECT_FALSE(fs::exists(base() + kBeforeRestoreFolder + "/Orvane_b.ini"));
+    // What was replaced is a backup: it restores, giving the changed data back.
+    auto keptFiles = backupFiles(kept);
+    EXPECT_EQ(keptFiles["システムログ.dat"], "log\r\nmore\r\n");
+    EXPECT_EQ(keptFiles["令和09年給与･賞与.dat"], year);
+    EXPECT_EQ(keptFiles.count("yubinno.dat"), 0u);
+    std::string keptAgain;
+    ASSERT_TRUE(restoreData(base(), kept, &keptAgain));
+    EXPECT_NE(keptAgain, kept);
+    EXPECT_EQ(data(), changed);
+    EXPECT_TRUE(fs::exists(kept));
+}
+
+TEST_F(BackupTest, RestoringAnOlderBackupTwiceLosesNothing)
+{
+    // A backup of 2025 alone; then 2026 is worked on.
+    fs::remove(base() + "Data2/令和08年給与･賞与.dat");
+    put("Data2/令和07年給与･賞与.dat", year);
+    ASSERT_TRUE(backupData(base(), target()));
+    std::string year26 = year;
+    year26[1] = '6';
+    put("Data2/令和08年給与･賞与.dat", year26);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(restoreData(base(), target()));
+        EXPECT_EQ(data()["Data2/令和08年給与･賞与.dat"], year26);
+    }
 }
 
 // The company database travels with its data folder: copied by SQLite's backup API, restored as
@@ -323,7 +463,7 @@ TEST_F(BackupTest, CompanyDatabaseIsBackedUpAndRestoredWithItsFolder)
     EXPECT_EQ(body(base() + "Data2"), "{\"a\":1}");
     EXPECT_EQ(body(base() + "Data2_a"), "{\"a\":2}");
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_NE(notes[0].find("バックアップの内容で置き換えました"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("会社データベースを復元しました"), std::string::npos) << notes[0];
 
     // A backup made before the database existed: the current database stays, and it is said.
     fs::remove(target() + "/company.db");
@@ -334,7 +474,7 @@ TEST_F(BackupTest, CompanyDatabaseIsBackedUpAndRestoredWithItsFolder)
     EXPECT_EQ(body(base() + "Data2"), "{\"a\":4}");
     EXPECT_EQ(body(base() + "Data2_a"), "{\"a\":2}");
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_NE(notes[0].find("現在のものを残しました"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("今のものをそのまま使います"), std::string::npos) << notes[0];
 
     // A company added by reference takes the other installation's database.
     auto added = addCorpSet(base(), sysIni(), base() + "Data2");
@@ -346,21 +486,62 @@ TEST_F(BackupTest, ASourceThatIsNoWholeBackupChangesNothing)
 {
     ASSERT_TRUE(backupData(base(), target()));
     const auto before = snapshot(base());
-    fs::remove(target() + "/Orvane.ini");
-    EXPECT_EQ(restoreData(base(), target()).message().rfind(kRestoreFailedMessage, 0), 0u);
+    const std::string copy = m_dir.string() + "/copy";
+    struct Case {
+        const char *what;
+        std::function<void()> damage;
+        const char *named;
+    } cases[] = {
+        {"no settings file", [&] { fs::remove(copy + "/Orvane.ini"); }, "Orvane.ini"},
+        {"a short yearly file",
+         [&] { std::ofstream(copy + "/Data2_a/令和09年給与･賞与.dat") << "short"; },
+         "令和09年給与･賞与.dat"},
+        {"a file cut short",
+         [&] { std::ofstream(copy + "/システムログ.dat") << "lo"; }, "システムログ.dat"},
+        {"a listed file missing", [&] { fs::remove(copy + "/システムログ.dat"); },
+         "システムログ.dat"},
+        // Another installation's settings folder: no yearly file where the data has one.
+        {"a settings folder",
+         [&] {
+             fs::remove(copy + "/令和08年給与･賞与.dat");
+             fs::remove(copy + "/" + kBackupManifest);
+             fs::create_directories(copy + "/Data2");
+         },
+         "Data2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(copy);
+        fs::copy(target(), copy, fs::copy_options::recursive);
+        c.damage();
+        Status s = restoreData(base(), copy);
+        EXPECT_EQ(s.message().rfind(kRestoreFailedMessage, 0), 0u) << s.message();
+        EXPECT_NE(s.message().find(c.named), std::string::npos) << s.message();
+        EXPECT_EQ(snapshot(base()), before);
+    }
+}
+
+TEST_F(BackupTest, ADataFolderThatCannotBeListedFailsTheRestore)
+{
     ASSERT_TRUE(backupData(base(), target()));
-    std::ofstream(target() + "/Data2_a/令和09年給与･賞与.dat") << "short";
+    // The postal table would be lost with a folder that cannot be read.
+    fs::rename(base() + "Data2", m_dir.string() + "/Data2.aside");
+    put("Data2", "not a folder");
+    const auto before = snapshot(base());
     Status s = restoreData(base(), target());
-    EXPECT_NE(s.message().find("令和09年給与･賞与.dat"), std::string::npos) << s.message();
+    EXPECT_EQ(s.message().rfind(kRestoreFailedMessage, 0), 0u) << s.message();
     EXPECT_EQ(snapshot(base()), before);
 }
 
 TEST_F(BackupTest, ARestoreInterruptedAtAnyStepIsRolledBackAtTheNextStart)
 {
     ASSERT_TRUE(backupData(base(), target()));
-    put("Data2_c/令和08年給与･賞与.dat", year); // only in the data: must come back too
+    put("Data2_c/令和08年給与･賞与.dat", year); // only in the data: stays either way
     put("Data2/システムログ.dat", "changed");
-    fs::remove(target() + "/Orvane_a.ini"); // only in the data
+    put("Orvane_a.ini", "changed");
+    // Repeated restores: an earlier kept state is never touched.
+    ASSERT_TRUE(restoreData(base(), target()));
+    put("Data2/システムログ.dat", "changed");
     const auto before = snapshot(base());
     for (int stop = 1;; ++stop) {
         SCOPED_TRACE(stop);
@@ -377,13 +558,17 @@ TEST_F(BackupTest, ARestoreInterruptedAtAnyStepIsRolledBackAtTheNextStart)
         auto r = recoverInterruptedRestore(base());
         ASSERT_TRUE(r) << r.message();
         auto now = snapshot(base());
-        if (now.count(std::string(kBeforeRestoreFolder))) {
+        if (now != before) {
             // Stopped after the last move: the restore was completed instead.
             EXPECT_EQ(now["Data2/システムログ.dat"], "log\r\n");
-            EXPECT_FALSE(fs::exists(base() + "Orvane_a.ini"));
+            EXPECT_EQ(now["Data2_c/令和08年給与･賞与.dat"], year);
+            for (const auto &[k, v] : before) {
+                if (k.rfind(kBeforeRestoreFolder, 0) == 0) {
+                    EXPECT_EQ(now[k], v) << k;
+                }
+            }
             break;
         }
-        EXPECT_EQ(now, before);
     }
     EXPECT_FALSE(fs::exists(base() + kRestoreWorkFolder));
     EXPECT_EQ(recoverInterruptedRestore(base()).value(), false);

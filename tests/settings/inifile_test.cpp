@@ -169,16 +169,17 @@ TEST_F(IniFileTest, WriteFailuresAreReportedAndNameTheFile)
     EXPECT_EQ(readBytes(ro), "[Option]\r\nFormType=0\r\n");
 }
 
-TEST_F(IniFileTest, NewFilesFollowTheUmaskCompanyFilesAreTheOwners)
+TEST_F(IniFileTest, NewSettingsFilesAreTheOwnersWhateverTheUmask)
 {
     struct Case {
         const char *name;
         mode_t umask;
         unsigned mode;
     } cases[] = {
-        {"Orvane.ini", 022, 0644},   // the global file: what the umask leaves
+        // The global file holds the default company's settings, its password hash and memo.
+        {"Orvane.ini", 022, 0600},
         {"Orvane.ini", 077, 0600},
-        {"Orvane.ini", 002, 0664},
+        {"Orvane.ini", 0, 0600},
         {"Orvane_a.ini", 0, 0600},   // names a company and its data
         {"orvane_b.INI", 022, 0600},
     };

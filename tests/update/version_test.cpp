@@ -95,7 +95,11 @@ TEST(TablePack, RefusesManifestsThatNameAnythingElse)
 {
     const std::string hash(64, 'a');
     const char *bad[] = {
-        "orvane2-tables 2\npublished 2027-03-01\nmin-version 3.00\nfile 2027 健康保険料率.dat 3 ",
+        "orvane2-tables 3\npublished 2027-03-01\nmin-version 3.00\nfile 2027 健康保険料率.dat 3 ",
+        // The bank table only in version 2, under its own name and with a real date.
+        "orvane2-tables 1\npublished 2027-03-01\nmin-version 3.00\nbanks 2027-02-01 銀行支店.csv 3 ",
+        "orvane2-tables 2\npublished 2027-03-01\nmin-version 3.00\nbanks 2027-02-30 銀行支店.csv 3 ",
+        "orvane2-tables 2\npublished 2027-03-01\nmin-version 3.00\nbanks 2027-02-01 ../evil.csv 3 ",
         "orvane2-tables 1\npublished 2027-13-01\nmin-version 3.00\nfile 2027 健康保険料率.dat 3 ",
         "orvane2-tables 1\npublished 2027-03-01\nmin-version x\nfile 2027 健康保険料率.dat 3 ",
         "orvane2-tables 1\npublished 2027-03-01\nmin-version 3.00\nfile 2027 ../evil 3 ",
@@ -107,6 +111,12 @@ TEST(TablePack, RefusesManifestsThatNameAnythingElse)
         EXPECT_FALSE(parseManifest(std::string(m) + hash + "\n")) << m;
     EXPECT_TRUE(parseManifest("orvane2-tables 1\npublished 2027-03-01\nmin-version 3.00\n"
                               "file 2027 健康保険料率.dat 3 " + hash + "\n"));
+    auto banksOnly = parseManifest("orvane2-tables 2\npublished 2027-03-01\nmin-version 3.00\n"
+                                   "banks 2027-02-01 銀行支店.csv 3 " + hash + "\n");
+    ASSERT_TRUE(banksOnly) << banksOnly.message();
+    ASSERT_TRUE(banksOnly->banks);
+    EXPECT_EQ(banksOnly->banks->date, "2027-02-01");
+    EXPECT_TRUE(banksOnly->files.empty());
 }
 
 } // namespace

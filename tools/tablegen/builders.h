@@ -21,6 +21,9 @@ std::string buildGradeTable(const std::filesystem::path &dir);
 std::string buildRateList(const std::filesystem::path &dir);
 // 法定料率.csv (UTF-8 text) from rates.csv and kenpo_rates_by_pref.csv of the data root.
 std::string buildStatutoryRates(const std::filesystem::path &data);
+// 銀行支店.csv (UTF-8 text) from banks/zengin-branches.csv and the snapshot's date in
+// banks/snapshot.csv of the data root; `date` receives that date.
+std::string buildBankTable(const std::filesystem::path &data, std::string &date);
 
 } // namespace orv::tablegen
 

@@ -1,7 +1,8 @@
 // tablegen: turns the statutory tables kept as CSV in data/tables/<year>/ into the table files
 // the program ships. Writes a complete set into <out>/tables/<year>/ for every year from the
 // first data folder to the last, the newest year's set directly into <out>, and the dated
-// statutory rates into <out>/tables/法定料率.csv.
+// statutory rates into <out>/tables/法定料率.csv; the bank table from the snapshot in
+// data/tables/banks/ into <out>/tables/銀行支店.csv, with its licence notice beside it.
 //
 // Where a year's file comes from: a data folder that holds a table's CSV files publishes it for
 // that year. A data folder without them must say in its carried.csv whether the table is
@@ -11,6 +12,7 @@
 #include "core/tables/tablefile.h"
 #include "core/tables/tablerecords.h"
 #include "core/tables/tableset.h"
+#include "core/transfer/banktable.h"
 #include "core/yearend/rules.h"
 #include "tools/tablegen/builders.h"
 #include "tools/tablegen/csv.h"
@@ -56,6 +58,19 @@ void dateFile(const fs::path &file, int year)
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mday = 1;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    const timespec t{std::mktime(&tm), 0};
+    const timespec times[2] = {t, t};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+void dateFile(const fs::path &file, const std::string &date)
+{
+    std::tm tm{};
+    tm.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(date.substr(5, 2)) - 1;
+    tm.tm_mday = std::stoi(date.substr(8, 2));
     tm.tm_hour = 12;
     tm.tm_isdst = -1;
     const timespec t{std::mktime(&tm), 0};
@@ -227,6 +242,19 @@ int main(int argc, char **argv)
                       built[std::make_pair(plans[s.file].at(years.back()).source, s.file)],
                       plans[s.file].at(years.back()).source);
         writeFile(out / "tables" / utf8Path(kStatutoryRatesFile), buildStatutoryRates(data));
+        // The bank table and the notice its source's licence asks to ship with it, both dated
+        // by the snapshot.
+        std::string bankDate;
+        const std::string banks = buildBankTable(data, bankDate);
+        writeFile(out / "tables" / utf8Path(kBankTableFile), banks);
+        dateFile(out / "tables" / utf8Path(kBankTableFile), bankDate);
+        std::ifstream licence(data / kBankTableFolder / "LICENSE.txt", std::ios::binary);
+        if (!licence)
+            throw std::runtime_error((data / kBankTableFolder / "LICENSE.txt").string() +
+                                     ": cannot be opened");
+        writeFile(out / "tables" / utf8Path(kBankTableLicense),
+                  std::string((std::istreambuf_iterator<char>(licence)),
+                              std::istreambuf_iterator<char>()));
         if (argc > 3)
             std::ofstream(argv[3]) << "tables generated\n";
     } catch (const std::exception &e) {

@@ -1,16 +1,21 @@
 // tablepack: makes and signs a table pack from generated year folders.
 //   tablepack keygen SECRET_FILE PUBLIC_FILE
-//   tablepack make --key SECRET_FILE --published YYYY-MM-DD --min-version V --out DIR YEARDIR...
+//   tablepack make --key SECRET_FILE --published YYYY-MM-DD --min-version V --out DIR
+//                  [--banks BANKFILE] YEARDIR...
 // A YEARDIR is a tables/<year> folder the table generator wrote; its four table files (and its
 // provisional list) go into DIR/<year>/, with DIR/manifest.txt and its signature
 // DIR/manifest.txt.sig beside them, ready to publish under the address the version file names.
+// BANKFILE is a generated 銀行支店.csv: it goes into DIR/banks/ with its own date, and the
+// manifest is then of version 2. A pack may hold the bank table alone.
 #include "core/tables/tableset.h"
+#include "core/transfer/banktable.h"
 #include "core/util/fileio.h"
 #include "core/util/sjis.h"
 #include "update/tablepack.h"
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace orv;
@@ -22,7 +27,7 @@ int usage()
 {
     std::cerr << "usage: tablepack keygen SECRET_FILE PUBLIC_FILE\n"
                  "       tablepack make --key SECRET_FILE --published YYYY-MM-DD --min-version V "
-                 "--out DIR YEARDIR...\n";
+                 "--out DIR [--banks BANKFILE] YEARDIR...\n";
     return 2;
 }
 
@@ -44,7 +49,7 @@ int keygen(const std::string &secretFile, const std::string &publicFile)
 
 int make(const std::vector<std::string> &args)
 {
-    std::string keyFile, published, minVersion, out;
+    std::string keyFile, published, minVersion, out, bankFile;
     std::vector<std::string> folders;
     for (std::size_t i = 0; i < args.size(); ++i) {
         auto take = [&](std::string &to) {
@@ -62,12 +67,15 @@ int make(const std::vector<std::string> &args)
             ok = take(minVersion);
         else if (args[i] == "--out")
             ok = take(out);
+        else if (args[i] == "--banks")
+            ok = take(bankFile);
         else
             folders.push_back(args[i]);
         if (!ok)
             return usage();
     }
-    if (keyFile.empty() || published.empty() || minVersion.empty() || out.empty() || folders.empty())
+    if (keyFile.empty() || published.empty() || minVersion.empty() || out.empty() ||
+        (folders.empty() && bankFile.empty()))
         return usage();
     auto keyText = readFileUpTo(keyFile, 4096);
     if (!keyText)
@@ -104,7 +112,21 @@ int make(const std::vector<std::string> &args)
             files.emplace_back(f, *bytes);
         }
     }
-    const std::string manifest = makeManifest(published, minVersion, files);
+    std::optional<std::pair<PackFile, std::string>> banks;
+    if (!bankFile.empty()) {
+        auto bytes = readFileUpTo(bankFile, kBankTableLimit);
+        if (!bytes)
+            return failWith(bytes.message());
+        auto table = BankTable::parse(*bytes, bankFile);
+        if (!table)
+            return failWith(table.message());
+        PackFile f;
+        f.name = kBankTableFile;
+        f.date = table->date();
+        banks.emplace(f, *bytes);
+    }
+    const std::string manifest =
+        makeManifest(published, minVersion, files, banks ? &*banks : nullptr);
     if (auto parsed = parseManifest(manifest); !parsed)
         return failWith(parsed.message());
     std::error_code ec;
@@ -115,11 +137,17 @@ int make(const std::vector<std::string> &args)
         if (Status s = writeFileAtomic((dir / fs::u8path(f.name)).string(), bytes, 0644); !s)
             return failWith(s.message());
     }
+    if (banks) {
+        fs::create_directories(fs::path(out) / kBankTableFolder, ec);
+        if (Status s = writeFileAtomic(out + "/" + packFilePath(banks->first), banks->second, 0644);
+            !s)
+            return failWith(s.message());
+    }
     if (Status s = writeFileAtomic(out + "/manifest.txt", manifest, 0644); !s)
         return failWith(s.message());
     if (Status s = writeFileAtomic(out + "/manifest.txt.sig", signManifest(manifest, sk), 0644); !s)
         return failWith(s.message());
-    std::cout << files.size() << " files in " << out << "\n";
+    std::cout << files.size() + (banks ? 1 : 0) << " files in " << out << "\n";
     return 0;
 }
 

@@ -4,7 +4,8 @@
 
 // The program's working state: where things are, the company data set, its settings, the pay
 // period in memory and the tables of its year. Plain C++ (no Qt) so that it can be tested and
-// shared by every window.
+// shared by every window and by orvane2-cli: both open a period through it, so they ask (or
+// print) the same things and compute the same figures.
 
 #include "core/calc/calc.h"
 #include "core/options/option.h"
@@ -67,6 +68,19 @@ inline constexpr char kReadOnlyLeaveAsk[] =
 // What the caption and the status line show while a period is open read-only.
 inline constexpr char kReadOnlyMark[] = "読み取り専用";
 
+// Closing a paid period (締め): the caption's mark while a closed period is open, the questions
+// before closing and reopening, the refusal to close unsaved changes, and the question on
+// leaving a closed period whose image was changed (Yes discards).
+inline constexpr char kClosedMark[] = "締め済み";
+inline constexpr char kCloseAsk[] =
+    "この期間を締めますか？\r締めた期間のデータは、締めを解除するまで変更・保存できません。";
+inline constexpr char kReopenAsk[] =
+    "この期間の締めを解除しますか？\r解除すると、支給済みの明細の内容を変更できるようになります。";
+inline constexpr char kCloseChangedRefused[] =
+    "データが変更されています。保存してから締めてください。";
+inline constexpr char kClosedLeaveAsk[] =
+    "データが変更されていますが、締め済みの期間のため保存できません。\r変更を破棄しますか？";
+
 // An exception slot and the tax proposed for it, yen.
 struct ProposedTax {
     int slot = 0;
@@ -99,9 +113,15 @@ struct ReferenceEntry {
 // Orders of the employee list (the numbers are those the list keeps for the run).
 enum class ListOrder { Slot = 1, Name = 2, Kubun = 3, Keitai = 4, Busyo = 5, SeqNo = 9 };
 
+class SingleInstanceLock;
+
 class Session {
 public:
     Session();
+
+    // The settings folder's single-instance lock while this program holds it: what may open the
+    // company database for writing. Null when no lock is held (nothing is written there).
+    const SingleInstanceLock *writeLock = nullptr;
 
     Locations loc;
     std::string corpSuffix; // "" the first company data set, else "_a" …
@@ -163,7 +183,8 @@ public:
     Result<BonusResult> recalc(int slot);
 
     // Saves the period in memory (asks the next-month question through the prompter). Refused
-    // with kReadOnlySaveRefused while the period is open read-only.
+    // with kReadOnlySaveRefused while the period is open read-only, with kClosedPeriodRefused
+    // while it is closed.
     Result<bool> save(Prompter &answerer);
     // The unsaved-change test of the yearly file. For a period open read-only the image is
     // compared with what the file held when it was opened, and the question is
@@ -173,7 +194,7 @@ public:
     // "令和8年4月支給給与", "令和8年・夏期賞与" … for the open period.
     std::string periodTitle() const;
     // The main window's caption: "カナリエ 【company period】", followed by "（読み取り専用）"
-    // while the period is open read-only.
+    // while the period is open read-only and by "（締め済み）" while it is closed.
     std::string periodCaption() const;
     bool companyNameEmpty() const;
 
@@ -207,6 +228,11 @@ public:
     // employees with a birth date, the care-insurance age check of the others (salary months)
     // and the company rates beside the statutory ones.
     Status openRequestedPeriod(const PeriodRequest &req);
+    // Opens period k of curFile as the period selection confirms it with the days, hours and
+    // bonus pay date the file holds (openRequestedPeriod and its questions), then computes it
+    // as the main window shows it (recalcAllAsk; nothing is computed for a closed period). The
+    // command line opens every period it works on so.
+    Status openSavedPeriod(int k);
     // After openRequestedPeriod refused curFile for its size: asks kReadOnlyOpenAsk and on Yes
     // opens the period read-only with what the file still holds (OpenPeriodReadOnly; missing
     // bytes read as zeros, the days, hours and pay date as the file has them). Until another
@@ -215,6 +241,19 @@ public:
     // The file the open period was rescued from; empty for a period opened from a sound file.
     std::string readOnlyFile;
     bool readOnly() const { return !readOnlyFile.empty(); }
+    // ---- closing a paid period ----
+
+    // The open period is closed: it is shown as saved (no calculation, no questions on opening)
+    // and nothing of it can be saved.
+    bool closed() const;
+    // The menu's 締め: closes the open period after kCloseAsk (refused with kCloseChangedRefused
+    // while it has unsaved changes), or reopens it after kReopenAsk. Both go to the system log.
+    // True when the state changed.
+    Result<bool> toggleClosed();
+    // Closes or reopens period k of curFile as asked (no question), under the writers' lock,
+    // and writes it to the system log. False when it already was so.
+    Result<bool> setClosed(int k, bool closed);
+
     // Deletes period k of curFile after its confirmation, under the writers' lock. Refused with
     // kReadOnlyDeleteRefused for the file a read-only period came from. False when declined or
     // when the period was not created.
@@ -259,11 +298,11 @@ public:
 
     // Local time now; replaceable in tests.
     std::function<LogTime()> now;
-    // Appends event `code` to the company's system log.
-    Status sysLog(int code) const;
+    // Appends event `code` to the company's system log, with what it concerned when given.
+    Status sysLog(int code, const std::string &detail = {}) const;
 
 private:
-    std::unique_ptr<PayImage> m_openedImage; // a read-only period as first shown
+    std::unique_ptr<PayImage> m_openedImage; // a read-only or closed period as first shown
 };
 
 } // namespace orv

@@ -1,0 +1,376 @@
+// transfer settings | transfer --year … --out FILE | accounts export|import: pay by bank transfer.
+#include "app/cli/clicommon.h"
+#include "app/cli/commands.h"
+#include "app/cli/reportjob.h"
+#include "app/cli/transferjob.h"
+#include "core/report/paydate.h"
+#include "core/report/yearsnapshot.h"
+#include "core/transfer/accountscsv.h"
+#include "core/transfer/zenginkana.h"
+#include "core/util/fileio.h"
+#include "core/util/sjis.h"
+#include "reports/model/employeelist.h"
+#include "settings/companydb/companydb.h"
+#include "settings/transfer/transferstore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+#include <iostream>
+#include <iterator>
+#include <map>
+
+namespace orv::cli
+{
+
+Result<BankTable> bankTable(const Context &ctx)
+{
+    return loadBankTable(std::filesystem::path(ctx.progDir) / "tables", downloadedTables(ctx));
+}
+
+Result<TransferJob> openTransferJob(const Context &ctx, const ReportJob &job)
+{
+    auto db = companydb::Database::openForReading(dataDir(ctx));
+    if (!db)
+        return db.status();
+    TransferJob t;
+    auto settings = loadTransferSettings(**db);
+    if (!settings)
+        return settings.status();
+    t.settings = *settings;
+    auto book = loadAccountBook(**db);
+    if (!book)
+        return book.status();
+    auto banks = bankTable(ctx);
+    if (banks)
+        t.banks = std::make_shared<BankTable>(std::move(*banks));
+    else
+        std::cerr << "orvane2-cli: warning: " << banks.message() << " (no bank names)\n";
+    t.table = buildTransferTable(*job.img, job.items, reports::defaultListOrder(*job.img), *book,
+                                 t.banks.get());
+    for (const std::string &w : t.table.warnings)
+        std::cerr << "orvane2-cli: warning: " << w << "\n";
+    return t;
+}
+
+namespace
+{
+
+// Bank and branch names of codes as entered, or the warning that the table lacks them.
+void showBank(const BankTable *banks, const std::string &bank, const std::string &branch)
+{
+    if (!banks || bank.empty())
+        return;
+    const Bank *b = banks->bank(bank);
+    const BankBranch *br = branch.empty() ? nullptr : banks->branch(bank, branch);
+    if (!b)
+        std::cerr << "orvane2-cli: warning: 銀行コード " << bank << " は銀行支店表（"
+                  << banks->date() << "）にありません。\n";
+    else if (!branch.empty() && !br)
+        std::cerr << "orvane2-cli: warning: 支店コード " << bank << "-" << branch
+                  << " は銀行支店表（" << banks->date() << "）にありません。\n";
+    else
+        std::cerr << bank << " " << b->name << (br ? " / " + branch + " " + br->name : "")
+                  << "\n";
+}
+
+nlohmann::ordered_json settingsJson(const companydb::CompanyInfo &c)
+{
+    auto opt = [](const std::optional<std::string> &v) {
+        return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+    };
+    return {{"Code", opt(c.TransferCode)},
+            {"Name", opt(c.TransferName)},
+            {"Bank", opt(c.TransferBank)},
+            {"Branch", opt(c.TransferBranch)},
+            {"Type", c.TransferType ? nlohmann::ordered_json(*c.TransferType)
+                                    : nlohmann::ordered_json(nullptr)},
+            {"Number", opt(c.TransferNumber)},
+            {"CRLF", c.TransferCRLF}};
+}
+
+// Merges the JSON into the company's transfer fields: an absent key keeps its value, null
+// clears it. Each value is checked on its own; the message names the key.
+Status mergeSettings(const nlohmann::json &j, companydb::CompanyInfo &c)
+{
+    if (!j.is_object())
+        return Status::error("the settings must be a JSON object");
+    static const char *const keys[] = {"Code", "Name", "Bank", "Branch", "Type", "Number", "CRLF"};
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::find(std::begin(keys), std::end(keys), it.key()) == std::end(keys))
+            return Status::error(it.key() + ": not a transfer setting (Code, Name, Bank, Branch, "
+                                            "Type, Number, CRLF)");
+    auto text = [&](const char *key, std::optional<std::string> &to,
+                    const std::function<Status(const std::string &)> &check) -> Status {
+        if (!j.contains(key))
+            return Status::ok();
+        const auto &v = j.at(key);
+        if (v.is_null()) {
+            to.reset();
+            return Status::ok();
+        }
+        if (!v.is_string())
+            return Status::error(std::string(key) + ": a string is expected");
+        const std::string s = v.get<std::string>();
+        if (Status st = check(s); !st)
+            return Status::error(std::string(key) + ": " + st.message());
+        to = s;
+        return Status::ok();
+    };
+    auto digits = [](std::size_t n, const char *what) {
+        return [n, what](const std::string &s) {
+            return isDigits(s, n) ? Status::ok()
+                                  : Status::error(std::string(what) + "「" + s + "」は" +
+                                                  std::to_string(n) + "桁の数字ではありません。");
+        };
+    };
+    if (Status s = text("Code", c.TransferCode, digits(10, "委託者コード")); !s)
+        return s;
+    if (Status s = text("Name", c.TransferName,
+                        [](const std::string &v) {
+                            TransferSettings t{"0000000000", v, "0000", "000", 1, "0000000", false};
+                            return checkTransferSettings(t);
+                        });
+        !s)
+        return s;
+    if (Status s = text("Bank", c.TransferBank, digits(4, "銀行コード")); !s)
+        return s;
+    if (Status s = text("Branch", c.TransferBranch, digits(3, "支店コード")); !s)
+        return s;
+    if (Status s = text("Number", c.TransferNumber, digits(7, "口座番号")); !s)
+        return s;
+    if (j.contains("Type")) {
+        const auto &v = j.at("Type");
+        if (v.is_null())
+            c.TransferType.reset();
+        else if (!v.is_number_integer() || !isCompanyAccountType(v.get<int>()))
+            return Status::error("Type: 預金種目は1（普通）か2（当座）です。");
+        else
+            c.TransferType = v.get<int>();
+    }
+    if (j.contains("CRLF")) {
+        const auto &v = j.at("CRLF");
+        if (v.is_null())
+            c.TransferCRLF = false;
+        else if (!v.is_boolean())
+            return Status::error("CRLF: true or false is expected");
+        else
+            c.TransferCRLF = v.get<bool>();
+    }
+    return Status::ok();
+}
+
+int transferSettings(const Context &ctx, Args &args)
+{
+    const bool save = args.flag("--save");
+    if (Status s = args.finish(); !s)
+        return fail(kExitUsage, "transfer settings: " + s.message());
+    auto banks = bankTable(ctx);
+    const BankTable *table = banks ? &*banks : nullptr;
+    if (!save) {
+        auto db = companydb::Database::openForReading(dataDir(ctx));
+        if (!db)
+            return fail(kExitFail, db.message());
+        auto c = (*db)->company();
+        if (!c)
+            return fail(kExitFail, c.message());
+        std::cout << settingsJson(*c).dump(2) << "\n";
+        showBank(table, c->TransferBank.value_or(""), c->TransferBranch.value_or(""));
+        return kExitOk;
+    }
+    const std::string input((std::istreambuf_iterator<char>(std::cin)),
+                            std::istreambuf_iterator<char>());
+    const nlohmann::json j = nlohmann::json::parse(input, nullptr, false);
+    if (j.is_discarded())
+        return fail(kExitUsage, "transfer settings: standard input is not JSON");
+    std::optional<SingleInstanceLock> lock;
+    if (int rc = lockForWriting(ctx, lock); rc != kExitOk)
+        return rc;
+    auto db = companydb::Database::openForWriting(dataDir(ctx), *lock);
+    if (!db)
+        return fail(kExitFail, db.message());
+    auto c = (*db)->company();
+    if (!c)
+        return fail(kExitFail, c.message());
+    if (Status s = mergeSettings(j, *c); !s)
+        return fail(kExitUsage, "transfer settings: " + s.message());
+    if (Status s = (*db)->putCompany(*c); !s)
+        return fail(kExitFail, s.message());
+    std::cout << settingsJson(*c).dump(2) << "\n";
+    showBank(table, c->TransferBank.value_or(""), c->TransferBranch.value_or(""));
+    return kExitOk;
+}
+
+int transferFile(const Context &ctx, Args &args)
+{
+    auto year = args.intValue("--year", 2004, 2038, std::nullopt);
+    if (!year)
+        return fail(kExitUsage, "transfer: " + year.message());
+    auto period = args.intValue("--period", 1, 15, std::nullopt);
+    if (!period)
+        return fail(kExitUsage, "transfer: " + period.message());
+    const auto dateText = args.value("--date");
+    const bool crlf = args.flag("--crlf");
+    const auto out = args.value("--out");
+    if (Status s = args.finish(); !s)
+        return fail(kExitUsage, "transfer: " + s.message());
+    if (!out || out->empty())
+        return fail(kExitUsage, "transfer: give the file to write with --out FILE");
+    std::optional<Date> date;
+    if (dateText) {
+        auto d = parseDay(*dateText);
+        if (!d)
+            return fail(kExitUsage, "transfer: --date: '" + *dateText + "' is not a date YYYY-MM-DD");
+        date = *d;
+    }
+    auto opened = openReportJob(ctx, *year, *period, systemToday());
+    if (!opened)
+        return fail(kExitFail, opened.message());
+    const ReportJob &job = **opened;
+    auto t = openTransferJob(ctx, job);
+    if (!t)
+        return fail(kExitFail, t.message());
+    int month = 0, day = 0;
+    if (date) {
+        month = date->month;
+        day = date->day;
+    } else {
+        const SlipPayDate pay = defaultSlipPayDate(*job.img, job.eraCode, job.eraYear);
+        month = pay.month;
+        day = pay.day;
+    }
+    if (month == 0 || day == 0)
+        return fail(kExitUsage, "transfer: the run has no pay date; give --date YYYY-MM-DD");
+    auto bytes = zenginFile(t->table, t->settings, t->banks.get(), month, day,
+                            crlf || t->settings.crlf);
+    if (!bytes)
+        return fail(kExitFail, "transfer: " + bytes.message() + " (nothing written)");
+    for (const TransferSkip &s : t->table.skipped)
+        std::cout << "skipped: " << s.name << ": " << skipReasonText(s.reason) << "\n";
+    if (Status s = writeFileAtomic(*out, *bytes); !s)
+        return fail(kExitFail, s.message());
+    std::cout << "records: " << t->table.rows.size() << " total: " << t->table.total << "\n";
+    return kExitOk;
+}
+
+// Names of the employees of the latest period created in this year's file, else last year's:
+// the 氏名 the accounts CSV shows, and the keys an import accepts.
+std::map<std::string, std::string> recentEmployees(const Context &ctx)
+{
+    std::map<std::string, std::string> names;
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    for (int y = tm.tm_year + 1900 + 1; y >= tm.tm_year + 1900 - 1; --y) {
+        auto year = YearSnapshot::load(yearFilePath(ctx, y));
+        if (!year)
+            continue;
+        for (int k = kPeriods; k >= 1; --k) {
+            if (!(*year)->head().Sakusei[k - 1])
+                continue;
+            const PayImage &img = *(*year)->period(k);
+            for (int slot = 1; slot <= kSlots; ++slot)
+                if (SlotInUse(img, slot))
+                    names.emplace(std::string(trimView(img.Syain[slot].UniqueKey.view())),
+                                  sjisToUtf8(trimView(img.Syain[slot].Simei.view())));
+        }
+    }
+    return names;
+}
+
+int accountsExport(const Context &ctx, Args &args)
+{
+    const auto out = args.value("--out");
+    if (Status s = args.finish(); !s)
+        return fail(kExitUsage, "accounts export: " + s.message());
+    if (!out || out->empty())
+        return fail(kExitUsage, "accounts export: give the file to write with --out FILE");
+    auto db = companydb::Database::openForReading(dataDir(ctx));
+    if (!db)
+        return fail(kExitFail, db.message());
+    auto book = loadAccountBook(**db);
+    if (!book)
+        return fail(kExitFail, book.message());
+    const auto names = recentEmployees(ctx);
+    const std::string csv = accountsCsv(*book, [&](const std::string &key) {
+        auto it = names.find(key);
+        return it == names.end() ? std::string() : it->second;
+    });
+    if (*out == "-") {
+        std::cout << csv;
+        return kExitOk;
+    }
+    if (Status s = writeFileAtomic(*out, csv); !s)
+        return fail(kExitFail, s.message());
+    std::size_t n = 0;
+    for (const auto &[key, list] : *book)
+        n += list.size();
+    std::cout << "accounts: " << n << "\n";
+    return kExitOk;
+}
+
+int accountsImport(const Context &ctx, Args &args)
+{
+    const bool save = args.flag("--save");
+    auto pos = args.positional();
+    for (const std::string &p : pos)
+        if (p.rfind("--", 0) == 0)
+            return fail(kExitUsage, "accounts import: unexpected argument: " + p);
+    if (pos.size() != 1)
+        return fail(kExitUsage, "accounts import needs one FILE");
+    auto bytes = readFileUpTo(pos[0], 16u << 20);
+    if (!bytes)
+        return fail(kExitUsage, bytes.message());
+    std::optional<SingleInstanceLock> lock;
+    if (save)
+        if (int rc = lockForWriting(ctx, lock); rc != kExitOk)
+            return rc;
+    const auto names = recentEmployees(ctx);
+    auto book = readAccountsCsv(*bytes, [&](const std::string &key) { return names.count(key) != 0; });
+    if (!book)
+        return fail(kExitUsage, "accounts import: " + pos[0] + ": " + book.message());
+    auto banks = bankTable(ctx);
+    std::size_t n = 0;
+    for (const auto &[key, list] : *book)
+        for (const BankAccount &a : list) {
+            ++n;
+            if (banks && !banks->branch(a.bank, a.branch))
+                std::cerr << "orvane2-cli: warning: " << names.at(key) << ": "
+                          << (banks->bank(a.bank) ? "支店コード " + a.bank + "-" + a.branch
+                                                  : "銀行コード " + a.bank)
+                          << " は銀行支店表（" << banks->date() << "）にありません。\n";
+        }
+    if (!save) {
+        std::cout << "checked: " << n << " accounts of " << book->size() << " employees\n";
+        return kExitOk;
+    }
+    auto db = companydb::Database::openForWriting(dataDir(ctx), *lock);
+    if (!db)
+        return fail(kExitFail, db.message());
+    if (Status s = saveAccountBook(**db, *book); !s)
+        return fail(kExitFail, s.message());
+    std::cout << "saved: " << n << " accounts of " << book->size() << " employees\n";
+    return kExitOk;
+}
+
+} // namespace
+
+int cmdTransfer(const Context &ctx)
+{
+    if (!ctx.args.empty() && ctx.args.front() == "settings") {
+        Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
+        return transferSettings(ctx, args);
+    }
+    Args args(ctx.args);
+    return transferFile(ctx, args);
+}
+
+int cmdAccounts(const Context &ctx)
+{
+    if (ctx.args.empty() || (ctx.args.front() != "export" && ctx.args.front() != "import"))
+        return fail(kExitUsage, "accounts needs export or import");
+    Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
+    return ctx.args.front() == "export" ? accountsExport(ctx, args) : accountsImport(ctx, args);
+}
+
+} // namespace orv::cli

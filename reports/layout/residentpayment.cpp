@@ -1,0 +1,76 @@
+#include "reports/layout/residentpayment.h"
+
+#include "core/util/numtext.h"
+
+#include <algorithm>
+
+namespace orv::reports
+{
+namespace
+{
+
+constexpr double kLeft = 15, kRight = 197, kTop = 30, kRowPitch = 5, kTextDrop = 0.9;
+constexpr int kRowsPerSheet = 48;
+constexpr double kCodeX = 17, kNameX = 40, kDesignationX = 100, kCountRight = 160,
+                 kAmountRight = 195;
+
+double rowTop(int row) { return kTop + kRowPitch * row; }
+
+void rightText(Canvas &c, const std::string &text, double right, double y)
+{
+    c.PrnText(text, right - c.textWidth(text), y);
+}
+
+// The entries and the total line.
+int lineCount(const ResidentPaymentList &list) { return static_cast<int>(list.entries.size()) + 1; }
+
+} // namespace
+
+int residentPaymentPageCount(const ResidentPaymentList &list)
+{
+    return (lineCount(list) - 1) / kRowsPerSheet + 1;
+}
+
+Document residentPaymentDocument(const TOption &opt, const ListHeading &h,
+                                 const ResidentPaymentList &list)
+{
+    Canvas c = portraitListCanvas(opt);
+    const int pages = residentPaymentPageCount(list);
+    for (int page = 1; page <= pages; ++page) {
+        c.newPage();
+        drawListHeader(c, opt, kResidentPaymentTitle, h, page, pages);
+        c.PrnFontSize(10);
+        c.setPen(Pen::Thick);
+        c.PrnShade(kLeft, rowTop(0), kRight, rowTop(1));
+        const double y0 = rowTop(0) + kTextDrop;
+        c.PrnText("市町村コード", kCodeX, y0);
+        c.PrnText("市町村名", kNameX, y0);
+        c.PrnText("指定番号", kDesignationX, y0);
+        rightText(c, "人数", kCountRight, y0);
+        rightText(c, "金額", kAmountRight, y0);
+        const int first = (page - 1) * kRowsPerSheet;
+        const int rows = std::min(kRowsPerSheet, lineCount(list) - first);
+        for (int r = 0; r < rows; ++r) {
+            const int index = first + r;
+            const double y = rowTop(r + 1) + kTextDrop;
+            if (index == static_cast<int>(list.entries.size())) {
+                c.PrnShade(kLeft, rowTop(r + 1), kRight, rowTop(r + 2));
+                c.PrnText("合計", kCodeX, y);
+                rightText(c, std::to_string(list.count) + "名", kCountRight, y);
+                rightText(c, FmtKingaku(13, static_cast<double>(list.total)) + "円", kAmountRight, y);
+                continue;
+            }
+            const ResidentPaymentEntry &e = list.entries[static_cast<std::size_t>(index)];
+            c.PrnText(e.code, kCodeX, y);
+            c.PrnTextFitted(e.name, kNameX, y, kDesignationX - kNameX - 2);
+            c.PrnTextFitted(e.designation, kDesignationX, y, 40);
+            rightText(c, std::to_string(e.count) + "名", kCountRight, y);
+            rightText(c, FmtKingaku(13, static_cast<double>(e.amount)) + "円", kAmountRight, y);
+        }
+        c.PrnRect(kLeft, rowTop(0), kRight, rowTop(rows + 1));
+        c.PrnLine(kLeft, rowTop(1), kRight, rowTop(1));
+    }
+    return c.take();
+}
+
+} // namespace orv::reports

@@ -1,0 +1,77 @@
+#pragma once
+
+// 年末調整の申告内容: what each employee declares for the year-end adjustment, entered field by
+// field over the declaration the adjustment reads (本人, 前職分, 配偶者, 親族 with their age on
+// 31 December, 保険料, 住宅借入金等特別控除). A declaration carried from last year is shown as a
+// draft until it is saved here. Saved to the company database under the writers' lock.
+
+#include "core/util/status.h"
+
+#include <QDialog>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace orv {
+
+namespace yearend {
+struct Declaration;
+struct YearFigures;
+}
+
+class TfmDeclaration : public QDialog {
+    Q_OBJECT
+public:
+    // `dataDir` the company's data folder, `baseDir` the settings folder (its lock), `year` the
+    // Gregorian year adjusted.
+    TfmDeclaration(std::string dataDir, std::string baseDir, int year, QWidget *parent = nullptr);
+    ~TfmDeclaration() override;
+
+    QComboBox *employeeBox() const { return m_employee; }
+    QLabel *stateLabel() const { return m_state; }
+    QLabel *messageLabel() const { return m_message; }
+    QTableWidget *relativesTable() const { return m_relatives; }
+    QLineEdit *field(const QString &key) const; // "OtherIncome", "Insurance.LifeNew", "Spouse.Birth" …
+    QCheckBox *check(const QString &key) const; // "Self.Student", "Spouse", "Spouse.Together" …
+    QComboBox *choice(const QString &key) const; // "Self.Disability", "Self.Widow", "Spouse.Disability"
+    QLabel *spouseAgeLabel() const { return m_spouseAge; }
+
+    // The declaration the fields say, or the first field in error (message in Japanese).
+    Result<yearend::Declaration> readFields() const;
+
+public slots:
+    void showEmployee(int index);
+    bool save();
+    void addRelative();
+    void removeRelative();
+    void refreshAges();
+
+private:
+    QLineEdit *amountField(const QString &key);
+    void fill(const yearend::Declaration &d);
+    void setState();
+
+    std::string m_dataDir, m_baseDir;
+    int m_year;
+    std::unique_ptr<yearend::YearFigures> m_figures; // the employees paid in the year
+    std::unique_ptr<yearend::Declaration> m_loaded; // keeps what the window does not show (フリガナ, 番号, 住宅)
+    bool m_stored = false, m_carried = false, m_confirmed = false;
+
+    QComboBox *m_employee;
+    QLabel *m_state, *m_message, *m_spouseAge;
+    QTableWidget *m_relatives;
+    QPushButton *m_save;
+    std::map<QString, QLineEdit *> m_fields;
+    std::map<QString, QCheckBox *> m_checks;
+    std::map<QString, QComboBox *> m_choices;
+};
+
+} // namespace orv

@@ -1,0 +1,207 @@
+#include "screens/yearend/tfmyearendlist.h"
+
+#include "core/report/runlabel.h"
+#include "core/util/numtext.h"
+#include "core/yearend/rules.h"
+#include "reports/layout/yearend.h"
+#include "reports/model/payslip.h"
+#include "reports/model/yearend.h"
+#include "screens/main/session.h"
+#include "settings/companydb/yearendbook.h"
+#include "screens/reports/reportsource.h"
+#include "screens/reports/tfmpreview.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orv {
+namespace {
+
+// A finished document as the preview reads it, page by page.
+class DocumentSource : public ReportSource {
+public:
+    explicit DocumentSource(reports::Document doc) : m_doc(std::move(doc)) {}
+    int pageCount() const override { return std::max<int>(1, static_cast<int>(m_doc.pages.size())); }
+    reports::Document page(int p) const override
+    {
+        reports::Document one;
+        one.paperWidthMm = m_doc.paperWidthMm;
+        one.paperHeightMm = m_doc.paperHeightMm;
+        if (p >= 1 && p <= static_cast<int>(m_doc.pages.size()))
+            one.pages.push_back(m_doc.pages[static_cast<std::size_t>(p - 1)]);
+        return one;
+    }
+    reports::Document all() const override { return m_doc; }
+
+private:
+    reports::Document m_doc;
+};
+
+QTableWidgetItem *amountItem(std::int64_t v)
+{
+    auto *i = new QTableWidgetItem(QString::fromStdString(FmtKingaku(0, static_cast<double>(v))));
+    i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return i;
+}
+
+} // namespace
+
+TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
+    : QDialog(parent), m_session(session), m_year(year)
+{
+    setObjectName(QStringLiteral("fmYearEndList"));
+    setWindowTitle(QStringLiteral("年末調整一覧（%1）").arg(QString::fromStdString(reports::yearTitle(year))));
+    auto *outer = new QVBoxLayout(this);
+    m_grid = new QTableWidget(0, 9, this);
+    m_grid->setObjectName(QStringLiteral("grList"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("番号"), QStringLiteral("氏名"),
+                                       QStringLiteral("給与等の総額"), QStringLiteral("徴収税額"),
+                                       QStringLiteral("年調年税額"), QStringLiteral("過不足額"),
+                                       QStringLiteral("精算"), QStringLiteral("状態"),
+                                       QStringLiteral("備考")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    outer->addWidget(m_grid, 1);
+    m_totals = new QLabel(this);
+    m_totals->setObjectName(QStringLiteral("lbTotals"));
+    m_totals->setWordWrap(true);
+    outer->addWidget(m_totals);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("lbMessage"));
+    m_message->setWordWrap(true);
+    outer->addWidget(m_message);
+
+    auto *buttons = new QHBoxLayout;
+    auto *list = new QPushButton(QStringLiteral("年末調整一覧のプレビュー(&L)"), this);
+    list->setObjectName(QStringLiteral("btPreviewList"));
+    auto *book = new QPushButton(QStringLiteral("源泉徴収簿のプレビュー(&B)"), this);
+    book->setObjectName(QStringLiteral("btPreviewBook"));
+    auto *close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    close->setObjectName(QStringLiteral("btClose"));
+    buttons->addWidget(list);
+    buttons->addWidget(book);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    outer->addLayout(buttons);
+    connect(list, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewListClick);
+    connect(book, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewBookClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    resize(1000, 560);
+
+    preview = [this](const reports::Document &doc, const QString &title) {
+        DocumentSource src(doc);
+        bool buttonBar = true;
+        TfmPreView dlg(src, nullptr, buttonBar, this);
+        dlg.setWindowTitle(title);
+        dlg.exec();
+    };
+    reload();
+}
+
+TfmYearEndList::~TfmYearEndList() = default;
+
+void TfmYearEndList::reload()
+{
+    m_book.reset();
+    m_grid->setRowCount(0);
+    m_message->clear();
+    auto rules = yearend::Rules::load(m_session.loc.ProgDir, m_year, m_session.loc.BaseDir + "tables");
+    auto files = yearend::loadYearFiles(m_session.dataDir, m_year);
+    auto db = companydb::Database::openForReading(m_session.dataDir);
+    const Status ready =
+        !rules ? rules.status() : !files ? files.status() : !db ? db.status() : Status::ok();
+    Result<companydb::YearEndBook> book =
+        ready ? companydb::computeYearEnd(m_year, *files, **db, *rules)
+              : Result<companydb::YearEndBook>(ready);
+    if (!book) {
+        m_message->setText(QString::fromStdString(book.message()));
+        return;
+    }
+    m_book = std::make_unique<companydb::YearEndBook>(std::move(*book));
+    const reports::YearEndList l = reports::buildYearEndList(*m_book);
+    for (const reports::YearEndListRow &r : l.rows) {
+        const int row = m_grid->rowCount();
+        m_grid->insertRow(row);
+        m_grid->setItem(row, 0, amountItem(r.slot));
+        m_grid->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(r.name)));
+        m_grid->setItem(row, 2, amountItem(r.pay));
+        m_grid->setItem(row, 3, amountItem(r.taxWithheld));
+        m_grid->setItem(row, 4, r.eligible ? amountItem(r.annualTax) : new QTableWidgetItem);
+        m_grid->setItem(row, 5, r.eligible ? amountItem(r.difference) : new QTableWidgetItem);
+        m_grid->setItem(row, 6, new QTableWidgetItem(QString::fromStdString(r.settledIn)));
+        m_grid->setItem(row, 7, new QTableWidgetItem(r.stale ? QStringLiteral("再精算が必要") : QString()));
+        m_grid->setItem(row, 8, new QTableWidgetItem(QString::fromStdString(r.note)));
+    }
+    m_grid->resizeColumnsToContents();
+    QString months;
+    for (const reports::SettlementMonth &m : l.months)
+        months += QStringLiteral("\n%1年%2月: 徴収税額 %3円、還付 %4円%5")
+                      .arg(m.year)
+                      .arg(m.month)
+                      .arg(QString::fromStdString(FmtKingaku(0, static_cast<double>(m.withheld))))
+                      .arg(QString::fromStdString(FmtKingaku(0, static_cast<double>(m.refunds))))
+                      .arg(m.covered() ? QString()
+                                       : QStringLiteral("（%1円は翌月以降に還付）")
+                                             .arg(QString::fromStdString(FmtKingaku(
+                                                 0, static_cast<double>(-m.remaining())))));
+    m_totals->setText(QStringLiteral("合計 %1人: 給与等 %2円、徴収税額 %3円、年調年税額 %4円、還付 %5円、徴収 %6円")
+                          .arg(l.totals.employees)
+                          .arg(QString::fromStdString(FmtKingaku(0, static_cast<double>(l.totals.pay))))
+                          .arg(QString::fromStdString(FmtKingaku(0, static_cast<double>(l.totals.taxWithheld))))
+                          .arg(QString::fromStdString(FmtKingaku(0, static_cast<double>(l.totals.annualTax))))
+                          .arg(QString::fromStdString(FmtKingaku(0, static_cast<double>(l.totals.refunds))))
+                          .arg(QString::fromStdString(FmtKingaku(0, static_cast<double>(l.totals.shortfalls)))) +
+                      months);
+    if (l.totals.stale)
+        m_message->setText(QStringLiteral("精算の後に支払または申告内容が変わった社員がいます（%1人）。再度精算してください。")
+                               .arg(l.totals.stale));
+}
+
+reports::Document TfmYearEndList::listDocument() const
+{
+    if (!m_book)
+        return {};
+    const reports::ListHeading h{"[" + reports::yearTitle(m_year) + "]",
+                                 m_session.img ? reports::validText(m_session.img->Kihon.Syamei.view())
+                                               : std::string(),
+                                 printDateText(m_session.today())};
+    return reports::yearEndListDocument(m_session.opt, h, reports::buildYearEndList(*m_book));
+}
+
+reports::Document TfmYearEndList::bookDocument() const
+{
+    if (!m_book)
+        return {};
+    const reports::ListHeading h{"", m_session.img ? reports::validText(m_session.img->Kihon.Syamei.view())
+                                                   : std::string(),
+                                 printDateText(m_session.today())};
+    const int selected = m_grid->currentRow();
+    std::vector<reports::WithholdingBook> books;
+    for (std::size_t i = 0; i < m_book->employees.size(); ++i)
+        if (selected < 0 || static_cast<int>(i) == selected)
+            books.push_back(reports::buildWithholdingBook(*m_book, m_book->employees[i]));
+    return reports::withholdingBookDocument(m_session.opt, h, books);
+}
+
+void TfmYearEndList::mnPreviewListClick()
+{
+    if (m_book)
+        preview(listDocument(), QStringLiteral("年末調整一覧"));
+}
+
+void TfmYearEndList::mnPreviewBookClick()
+{
+    if (m_book)
+        preview(bookDocument(), QStringLiteral("源泉徴収簿"));
+}
+
+} // namespace orv

@@ -1,0 +1,264 @@
+// The year-end windows: 年末調整の申告内容 (typed field by field, checked in Japanese, saved to
+// the company database; last year's declaration shown as a draft; ages on 31 December) and
+// 年末調整一覧 (the year's list, where each difference is settled, the previews). The company is
+// made with orvane2-cli as a user would.
+
+#include "core/util/numtext.h"
+#include "screens/main/session.h"
+#include "screens/yearend/tfmdeclaration.h"
+#include "screens/yearend/tfmyearendlist.h"
+#include "settings/companydb/declarationjson.h"
+#include "settings/companydb/yearendbook.h"
+#include "screenshot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orv;
+
+namespace {
+
+QByteArray cli(const QString &base, const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"), QStringList{QStringLiteral("--base"), base} + args);
+    if (!p.waitForStarted())
+        qFatal("orvane2-cli did not start");
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0)
+        qFatal("orvane2-cli %s: %s", qPrintable(args.join(QLatin1Char(' '))),
+               p.readAllStandardError().constData());
+    return p.readAllStandardOutput();
+}
+
+const QByteArray kCompany = R"({"Kihon":{"Syamei":"年調商事","Nissu":21,"Jikan":168,"Sikyubi":25,
+ "SikyuKbn":0,"KoyRitu":0.55,"KenRitu":4.925,"KaiRitu":0.81,"NenRitu":9.15},"Syain":[
+ {"slot":1,"Simei":"山田　太郎","UniqueKey":"k1","Keitai":1,"Chingin1":300000,"Kenkou":true,
+  "KenhoRyo":14775,"NenHoken":true,"KoseiRyo":27450,"Koyou":true,"Tanjobi":19800101},
+ {"slot":2,"Simei":"鈴木　花子","UniqueKey":"k2","Keitai":1,"Chingin1":250000,"Kenkou":true,
+  "KenhoRyo":12805,"NenHoken":true,"KoseiRyo":23790,"Koyou":true}]})";
+
+void makeRun(const QString &base, int year, int k)
+{
+    cli(base, {QStringLiteral("period"), QStringLiteral("import"), QStringLiteral("--year"),
+               QString::number(year), QStringLiteral("--period"), QString::number(k)},
+        kCompany);
+    cli(base, {QStringLiteral("calc"), QStringLiteral("--year"), QString::number(year),
+               QStringLiteral("--period"), QString::number(k), QStringLiteral("--save")});
+}
+
+QJsonObject declaration(const QString &base, int slot)
+{
+    return QJsonDocument::fromJson(cli(base, {QStringLiteral("yearend"), QStringLiteral("declaration"),
+                                              QStringLiteral("--year"), QStringLiteral("2026"),
+                                              QStringLiteral("--slot"), QString::number(slot)}))
+        .object();
+}
+
+// Types text key by key; characters without a key of their own (kana, kanji) arrive as the
+// input method hands them over, one key event carrying the character.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Types into a cell of the table through its editor, as the user does.
+void typeCell(QTableWidget *t, int row, int col, const QString &text)
+{
+    t->setCurrentCell(row, col);
+    t->editItem(t->item(row, col));
+    auto *editor = t->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    typeText(editor, text);
+    QCOMPARE(editor->text(), text);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the editor closed
+    QCOMPARE(t->item(row, col)->text(), text);
+}
+
+void retype(QLineEdit *e, const QString &text)
+{
+    QVERIFY(e);
+    e->setFocus();
+    e->selectAll();
+    typeText(e, text);
+}
+
+} // namespace
+
+class YearEndWindowsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QString m_base;
+
+private slots:
+    void initTestCase()
+    {
+        m_base = m_tmp.path() + QStringLiteral("/");
+        makeRun(m_base, 2025, 12);
+        for (int k = 1; k <= 12; ++k)
+            makeRun(m_base, 2026, k);
+        // Last year's declaration of 鈴木 (a year the program does not adjust, written straight
+        // into the company database): carried into 2026 as a draft.
+        auto db = companydb::Database::openFile(m_base.toStdString() + "Data2/company.db", true);
+        QVERIFY(db);
+        auto parsed = companydb::parseDeclaration(
+            R"({"Relatives":[{"Name":"鈴木　一郎","Birth":"2008-01-01","Income":0,"Together":true}],
+                "Insurance":{"LifeNew":50000}})");
+        QVERIFY(parsed);
+        QVERIFY((*db)->putDeclaration("k2", 2025, companydb::declarationJson(parsed->declaration), true));
+    }
+
+    void declarationTypedCheckedAndSaved()
+    {
+        const std::string data = m_base.toStdString() + "Data2/";
+        TfmDeclaration w(data, m_base.toStdString(), 2026);
+        w.show();
+        QCOMPARE(w.employeeBox()->count(), 2);
+        QCOMPARE(w.employeeBox()->currentText(), QStringLiteral("1 山田　太郎"));
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("申告内容が未入力です"));
+
+        QTest::mouseClick(w.check(QStringLiteral("Spouse")), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(w.check(QStringLiteral("Spouse"))->isChecked());
+        retype(w.field(QStringLiteral("Spouse.Name")), QStringLiteral("山田　花子"));
+        // Born 1 January: 67 on 31 December already (the day before the birthday counts).
+        retype(w.field(QStringLiteral("Spouse.Birth")), QStringLiteral("1960-01-01"));
+        QCOMPARE(w.spouseAgeLabel()->text(), QStringLiteral("67歳（2026年12月31日）"));
+        retype(w.field(QStringLiteral("Spouse.Birth")), QStringLiteral("1960-01-02"));
+        QCOMPARE(w.spouseAgeLabel()->text(), QStringLiteral("66歳（2026年12月31日）"));
+        retype(w.field(QStringLiteral("Insurance.LifeNew")), QStringLiteral("80000"));
+        retype(w.field(QStringLiteral("Insurance.Earthquake")), QStringLiteral("20,000"));
+
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btAddRelative")), Qt::LeftButton);
+        QTableWidget *rel = w.relativesTable();
+        QCOMPARE(rel->rowCount(), 1);
+        typeCell(rel, 0, 0, QStringLiteral("山田　次郎"));
+        typeCell(rel, 0, 1, QStringLiteral("2007-05-05"));
+        QCOMPARE(rel->item(0, 2)->text(), QStringLiteral("19歳（2026年12月31日）"));
+
+        auto *save = w.findChild<QPushButton *>(QStringLiteral("btSave"));
+        // Each error names the field in Japanese and nothing is saved.
+        const struct {
+            const char *key, *text, *message;
+        } errors[] = {
+            {"OtherIncome", "-5", "給与所得以外の所得の見積額にマイナスの金額は入力できません。"},
+            {"OtherIncome", "12a", "給与所得以外の所得の見積額は数字で入力してください。"},
+            {"Spouse.Birth", "1960-02-30", "配偶者の生年月日を YYYY-MM-DD の形で正しく入力してください。"},
+        };
+        for (const auto &e : errors) {
+            QLineEdit *f = w.field(QString::fromLatin1(e.key));
+            const QString was = f->text();
+            retype(f, QString::fromUtf8(e.text));
+            QTest::mouseClick(save, Qt::LeftButton);
+            QCOMPARE(w.messageLabel()->text(), QString::fromUtf8(e.message));
+            QVERIFY(!declaration(m_base, 1).value(QStringLiteral("Confirmed")).toBool());
+            retype(f, was);
+        }
+        typeCell(rel, 0, 1, QStringLiteral("2007-13-01"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(w.messageLabel()->text(),
+                 QStringLiteral("親族の1行目の生年月日を YYYY-MM-DD の形で正しく入力してください。"));
+        typeCell(rel, 0, 1, QStringLiteral("2007-05-05"));
+        orvScreenshot(&w, QStringLiteral("yearend_declaration"));
+
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(w.messageLabel()->text(), QString());
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("申告内容は保存されています。"));
+        const QJsonObject d = declaration(m_base, 1);
+        QVERIFY(d.value(QStringLiteral("Confirmed")).toBool());
+        QCOMPARE(d[QStringLiteral("Spouse")][QStringLiteral("Name")].toString(), QStringLiteral("山田　花子"));
+        QCOMPARE(d[QStringLiteral("Spouse")][QStringLiteral("Birth")].toString(), QStringLiteral("1960-01-02"));
+        QCOMPARE(d[QStringLiteral("Insurance")][QStringLiteral("LifeNew")].toInt(), 80000);
+        QCOMPARE(d[QStringLiteral("Insurance")][QStringLiteral("Earthquake")].toInt(), 20000);
+        const QJsonArray r = d[QStringLiteral("Relatives")].toArray();
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0][QStringLiteral("Birth")].toString(), QStringLiteral("2007-05-05"));
+
+        // Opened again, the window shows what was saved.
+        TfmDeclaration again(data, m_base.toStdString(), 2026);
+        QCOMPARE(again.field(QStringLiteral("Insurance.LifeNew"))->text(), QStringLiteral("80000"));
+        QCOMPARE(again.relativesTable()->item(0, 0)->text(), QStringLiteral("山田　次郎"));
+    }
+
+    void lastYearsDeclarationIsADraftUntilSaved()
+    {
+        const std::string data = m_base.toStdString() + "Data2/";
+        TfmDeclaration w(data, m_base.toStdString(), 2026);
+        w.employeeBox()->setCurrentIndex(1);
+        QVERIFY(w.stateLabel()->text().contains(QStringLiteral("前年の申告内容から作った下書き")));
+        QCOMPARE(w.relativesTable()->rowCount(), 1);
+        QCOMPARE(w.relativesTable()->item(0, 0)->text(), QStringLiteral("鈴木　一郎"));
+        // Carried over: the people stay, last year's insurance does not.
+        QCOMPARE(w.field(QStringLiteral("Insurance.LifeNew"))->text(), QStringLiteral("0"));
+        QVERIFY(!declaration(m_base, 2).value(QStringLiteral("Confirmed")).toBool());
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btSave")), Qt::LeftButton);
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("申告内容は保存されています。"));
+        QVERIFY(declaration(m_base, 2).value(QStringLiteral("Confirmed")).toBool());
+    }
+
+    void listShowsTheYearAndWhereItIsSettled()
+    {
+        Session s;
+        s.loc.ProgDir = ORV_BIN_DIR "/";
+        s.loc.BaseDir = m_base.toStdString();
+        s.loc.SysIni = s.loc.BaseDir + "Orvane.ini";
+        s.today = [] { return Date{2026, 12, 20}; };
+        s.selectCompany("");
+        s.loadOptions();
+
+        TfmYearEndList w(s, 2026);
+        w.show();
+        QCOMPARE(w.messageLabel()->text(), QString());
+        QCOMPARE(w.grid()->rowCount(), 2);
+        QCOMPARE(w.grid()->item(0, 1)->text(), QStringLiteral("山田　太郎"));
+        QCOMPARE(w.grid()->item(0, 6)->text(), QStringLiteral("未精算"));
+
+        cli(m_base, {QStringLiteral("yearend"), QStringLiteral("settle"), QStringLiteral("--year"),
+                     QStringLiteral("2026"), QStringLiteral("--period"), QStringLiteral("12"),
+                     QStringLiteral("--save")});
+        w.reload();
+        QCOMPARE(w.grid()->item(0, 6)->text(), QStringLiteral("令和8年 12月分給与 省略しない"));
+        const auto &e = w.book()->employees[0];
+        QCOMPARE(w.grid()->item(0, 4)->text(),
+                 QString::fromStdString(FmtKingaku(0, static_cast<double>(e.adjustment.annualTax))));
+        orvScreenshot(&w, QStringLiteral("yearend_list"));
+
+        QStringList shown;
+        std::size_t pages = 0;
+        w.preview = [&](const reports::Document &doc, const QString &title) {
+            shown << title;
+            pages = doc.pages.size();
+        };
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btPreviewList")), Qt::LeftButton);
+        QCOMPARE(shown, QStringList{QStringLiteral("年末調整一覧")});
+        QCOMPARE(pages, std::size_t(1));
+        // The book of the selected employee only; of everybody when none is selected.
+        w.grid()->selectRow(1);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btPreviewBook")), Qt::LeftButton);
+        QCOMPARE(pages, std::size_t(1));
+        QVERIFY(reports::dump(w.bookDocument()).find("鈴木　花子") != std::string::npos);
+        w.grid()->setCurrentCell(-1, -1);
+        QCOMPARE(w.bookDocument().pages.size(), std::size_t(2));
+    }
+};
+
+QTEST_MAIN(YearEndWindowsTest)
+#include "screen_yearend_test.moc"
