@@ -260,7 +260,7 @@ int cmdYearExplain(const Context &ctx, Args &args)
 int cmdYearEnd(const Context &ctx)
 {
     if (ctx.args.empty())
-        return fail(kExitUsage, "yearend: declaration, declare, calc, settle or explain expected");
+        return fail(kExitUsage, "yearend: declaration, declare, calc, settle, explain, slip, totals or payees expected");
     const std::string sub = ctx.args.front();
     Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     if (sub == "declaration")
@@ -273,6 +273,12 @@ int cmdYearEnd(const Context &ctx)
         return cmdYearExplain(ctx, args);
     if (sub == "settle")
         return cmdYearSettle(ctx, args);
+    if (sub == "slip")
+        return cmdYearSlip(ctx, args);
+    if (sub == "totals")
+        return cmdYearTotals(ctx, args);
+    if (sub == "payees")
+        return cmdYearPayees(ctx, args);
     return fail(kExitUsage, "yearend: unknown subcommand '" + sub + "'");
 }
 

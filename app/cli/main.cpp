@@ -172,6 +172,21 @@ Commands:
                                               settle the difference in run K, the last pay of
                                               the year (年調過不足; --omit: the run's own tax not
                                               computed), or separately outside any run
+  yearend slip --year YYYY (--slot N | --key KEY) [--json]
+                                              the figures of the employee's 源泉徴収票 and
+                                              給与支払報告書 of the year
+  yearend totals --year YYYY [--json]         the 法定調書合計表's figures (Ⓐ) and each
+                                              municipality's 総括表 counts; the e-filing files
+                                              (e-Tax, eLTAX) are not made yet
+  yearend payees --year YYYY [--save] [--csv FILE]
+                                              the company's address and telephone, the
+                                              municipalities (指定番号) and each employee's
+                                              フリガナ, hire date, 役職, consent to e-delivery
+                                              and 1 January YYYY+1 address, municipality and
+                                              普通徴収 reason, as JSON; --save merges JSON read
+                                              on standard input (an absent key keeps, null
+                                              clears); --csv FILE writes the employees' CSV,
+                                              with --save reads it
   insurance settings [--year YYYY] [--save]   the office and each employee's insurance data
                                               (整理番号, 基礎年金番号, ...) as JSON; --save merges
                                               the JSON on standard input (absent keys kept,

@@ -252,6 +252,11 @@ Result<Rules> Rules::parse(std::string_view text, const std::string &name)
     r.surtaxSource = surtax->source;
     if (r.surtaxDen == 0 || r.surtaxUnit == 0)
         return Status::error(name + ": table surtax: a divisor of 0");
+    if (p.tables.count("filing")) {
+        ORV_SINGLE(filing, "filing");
+        r.efileSlips = static_cast<int>(filing->a);
+        r.adultAge = static_cast<int>(filing->b);
+    }
 #undef ORV_SINGLE
 #undef ORV_BANDS
     return r;

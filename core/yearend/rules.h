@@ -63,6 +63,10 @@ struct Rules {
     std::vector<Band> rate;                     // 速算表: a percent, b subtracted
     std::int64_t surtaxNum = 0, surtaxDen = 0, surtaxUnit = 0; // ⌊x × num / den / unit⌋ × unit
     std::string surtaxSource;
+    // For the slips (table filing, optional: 0 when the year's data has none): the number of
+    // slips of one kind from which they must be filed electronically, and the age of majority
+    // (未成年者 on a slip: under it on 31 December).
+    int efileSlips = 0, adultAge = 0;
 
     // The band for an amount; band == nullptr when the amount is above the last closed band.
     static BandHit find(const std::vector<Band> &bands, std::int64_t amount);

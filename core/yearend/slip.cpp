@@ -1,0 +1,229 @@
+#include "core/yearend/slip.h"
+
+
+#include <algorithm>
+#include <cstdio>
+
+namespace orv::yearend {
+
+bool isOrdinaryCode(const std::string &code)
+{
+    return std::find(kOrdinaryCodes.begin(), kOrdinaryCodes.end(), code) != kOrdinaryCodes.end();
+}
+
+std::optional<Date> parseIsoDate(const std::string &text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+    const Date d{std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)),
+                 std::stoi(text.substr(8, 2))};
+    if (!isValidDate(d))
+        return std::nullopt;
+    return d;
+}
+
+bool isFullWidthKatakana(std::string_view t)
+{
+    if (t.empty())
+        return false;
+    for (std::size_t i = 0; i < t.size();) {
+        const auto c0 = static_cast<unsigned char>(t[i]);
+        if ((c0 & 0xF0) != 0xE0 || i + 3 > t.size())
+            return false;
+        const auto c1 = static_cast<unsigned char>(t[i + 1]);
+        const auto c2 = static_cast<unsigned char>(t[i + 2]);
+        if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80)
+            return false;
+        const unsigned cp = ((c0 & 0x0Fu) << 12) | ((c1 & 0x3Fu) << 6) | (c2 & 0x3Fu);
+        if (!((cp >= 0x30A1 && cp <= 0x30F6) || cp == 0x30FB || cp == 0x30FC || cp == 0x3000))
+            return false;
+        i += 3;
+    }
+    return true;
+}
+
+namespace {
+
+bool known(const Date &d) { return d.year != 0 && isValidDate(d); }
+
+// The counts of the 扶養控除等申告書 for a slip the adjustment did not fill: the same rules run
+// on the declaration alone (no pay, no previous employer), whose deductions are not printed.
+Adjustment peopleOnly(int year, const Declaration &d, const Rules &rules)
+{
+    Declaration copy = d;
+    copy.Previous = {};
+    AdjustmentInput in;
+    in.year = year;
+    in.declaration = &copy;
+    return adjust(in, rules);
+}
+
+std::string joinRemarks(const std::vector<std::string> &parts)
+{
+    std::string out;
+    for (const std::string &p : parts) {
+        if (!out.empty())
+            out += "　";
+        out += p;
+    }
+    return out;
+}
+
+} // namespace
+
+Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
+              const Declaration *declaration, const SlipPayee &payee, const Rules &rules)
+{
+    Slip s;
+    s.slot = f.slot;
+    s.UniqueKey = f.UniqueKey;
+    s.Simei = f.Simei;
+    s.Kana = payee.Kana.value_or(declaration ? declaration->Kana : std::string());
+    s.Post = payee.Post.value_or("");
+    s.Address = payee.Address.value_or("");
+    s.adjusted = a.eligible;
+    s.ownPayment = f.pay;
+    const Declaration empty;
+    const Declaration &d = declaration ? *declaration : empty;
+
+    // The people of the declaration: the adjustment's counts, else the same rules on the
+    // declaration alone; a 乙欄 employee gives no 扶養控除等申告書 and has none.
+    Adjustment people;
+    if (a.eligible)
+        people = a;
+    else if (!f.otsu && declaration)
+        people = peopleOnly(year, d, rules);
+    if (a.eligible || (!f.otsu && declaration)) {
+        s.dependantsSpecific = people.dependantsSpecific;
+        s.dependantsElderly = people.dependantsElderly + people.dependantsElderlyTogether;
+        s.dependantsElderlyTogether = people.dependantsElderlyTogether;
+        s.dependantsOther = people.dependantsOther;
+        s.under16 = people.under16;
+        s.disabledSpecial = people.disabledSpecial + people.disabledSpecialTogether;
+        s.disabledSpecialTogether = people.disabledSpecialTogether;
+        s.disabledOther = people.disabledOther;
+    }
+
+    std::vector<std::string> remarks;
+    if (a.eligible) {
+        s.payment = a.pay;
+        s.tax = a.annualTax;
+        s.social = a.socialDeducted + a.socialDeclared + a.smallBusiness;
+        s.smallBusiness = a.smallBusiness;
+        s.payIncomeAdjusted = a.payIncomeAdjusted;
+        s.deductionsTotal = a.deductionsTotal;
+        s.spouseDeduction = a.spouseDeduction;
+        s.lifeInsurance = a.lifeInsurance;
+        s.earthquakeInsurance = a.earthquakeInsurance;
+        s.housingCredit = a.housingCredit;
+        if (a.housingCreditAvailable > a.housingCredit)
+            s.housingCreditAvailable = a.housingCreditAvailable;
+        s.basicDeduction = a.basicDeduction;
+        s.incomeAdjustment = a.incomeAdjustment;
+        s.specificRelative = a.specificRelative;
+        // 控除対象配偶者: the 配偶者控除 applies (not the 配偶者特別控除).
+        s.spousePresent = d.Spouse && a.spouseDeduction > 0 &&
+                          rules.spouseDeduction.upto && d.Spouse->Income <= *rules.spouseDeduction.upto;
+        s.ownTax = std::max<std::int64_t>(a.annualTax - d.Previous.Tax, 0);
+        if (d.Previous.Pay || d.Previous.Tax || d.Previous.Social)
+            remarks.push_back("前職分 支払金額" + yenText(d.Previous.Pay) + " 源泉徴収税額" +
+                              yenText(d.Previous.Tax) + " 社会保険料等" +
+                              yenText(d.Previous.Social));
+    } else {
+        s.payment = f.pay;
+        s.tax = f.tax;
+        s.social = f.social;
+        // 源泉控除対象配偶者: the spouse's income within the first band of the 配偶者特別控除.
+        s.spousePresent = !f.otsu && d.Spouse && !rules.spouseSpecial.empty() &&
+                          rules.spouseSpecial.front().upto &&
+                          d.Spouse->Income <= *rules.spouseSpecial.front().upto;
+        s.ownTax = std::max<std::int64_t>(f.tax, 0);
+    }
+    s.spouseElderly = s.spousePresent && people.spouseElderly;
+
+    if (known(f.birth)) {
+        s.birth = f.birth;
+        if (rules.adultAge && ageAtYearEnd(f.birth, year) < rules.adultAge)
+            s.flags.push_back("未成年者");
+    }
+    if (d.Self.Foreigner)
+        s.flags.push_back("外国人");
+    if (d.Self.Deceased)
+        s.flags.push_back("死亡退職");
+    if (d.Self.Disaster)
+        s.flags.push_back("災害者");
+    if (f.otsu)
+        s.flags.push_back("乙欄");
+    if (d.Self.disability == Disability::Special)
+        s.flags.push_back("本人特別障害者");
+    else if (d.Self.disability == Disability::General)
+        s.flags.push_back("本人その他障害者");
+    if (d.Self.widow == Widow::Widow)
+        s.flags.push_back("寡婦");
+    else if (d.Self.widow == Widow::SingleParent)
+        s.flags.push_back("ひとり親");
+    if (d.Self.Student)
+        s.flags.push_back("勤労学生");
+
+    if (payee.Hired)
+        if (auto h = parseIsoDate(*payee.Hired); h && h->year == year)
+            s.joined = *h;
+    if (f.retired && known(f.retiredOn) && f.retiredOn.year == year)
+        s.left = f.retiredOn;
+    s.municipality = payee.Municipality;
+    if (payee.Ordinary && isOrdinaryCode(*payee.Ordinary)) {
+        s.ordinary = payee.Ordinary;
+        remarks.push_back(*payee.Ordinary);
+    }
+    s.remarks = joinRemarks(remarks);
+    return s;
+}
+
+SlipTotals totalSlips(const std::vector<Slip> &slips,
+                      const std::map<std::string, std::string> &names,
+                      const std::map<std::string, std::optional<std::string>> &designations,
+                      const Rules &rules)
+{
+    SlipTotals t;
+    std::map<std::string, MunicipalityTotals> byCode;
+    for (const Slip &s : slips) {
+        ++t.people;
+        t.payment += s.ownPayment;
+        t.tax += s.ownTax;
+        if (s.ownTax == 0)
+            ++t.peopleWithoutTax;
+        if (!s.municipality) {
+            t.warnings.push_back(s.Simei + "（" + std::to_string(s.slot) +
+                                 "）の1月1日の市町村コードが未入力です");
+            continue;
+        }
+        MunicipalityTotals &m = byCode[*s.municipality];
+        m.code = *s.municipality;
+        ++m.reported;
+        if (s.ordinary) {
+            ++m.ordinary;
+            ++m.reasons[*s.ordinary];
+        } else {
+            ++m.special;
+        }
+    }
+    for (auto &[code, m] : byCode) {
+        if (auto it = names.find(code); it != names.end())
+            m.name = it->second;
+        if (auto it = designations.find(code); it != designations.end())
+            m.designation = it->second;
+        if (!m.designation || m.designation->empty()) {
+            m.designation.reset();
+            t.warnings.push_back((m.name.empty() ? std::string() : m.name + "（") + code +
+                                 (m.name.empty() ? "" : "）") + "の指定番号が未入力です");
+        }
+        t.municipalities.push_back(std::move(m));
+    }
+    t.efileRequired = rules.efileSlips > 0 && t.people >= rules.efileSlips;
+    return t;
+}
+
+} // namespace orv::yearend

@@ -1,0 +1,100 @@
+#pragma once
+
+// The figures of one employee's 給与所得の源泉徴収票 / 給与支払報告書 (個人別明細書) and the year's
+// totals for the 法定調書合計表 and each municipality's 総括表: pure functions of the year's
+// figures, the adjustment, the declaration and the payee data kept in the company database.
+//
+// An adjusted slip carries the adjustment's figures (支払金額 with a previous employer's pay when
+// it was included, 源泉徴収税額 = the annual tax). An unadjusted slip (left mid-year, 乙欄, over
+// the pay limit) carries this employer's own payments: 支払金額, 社会保険料等 and the tax withheld;
+// the items printed only after an adjustment are absent (nullopt).
+
+#include "core/yearend/adjustment.h"
+#include "core/yearend/declaration.h"
+#include "core/yearend/rules.h"
+#include "core/yearend/yearfigures.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::yearend {
+
+// 普通徴収切替理由 codes, in order.
+inline constexpr std::array<const char *, 6> kOrdinaryCodes = {"普A", "普B", "普C",
+                                                               "普D", "普E", "普F"};
+bool isOrdinaryCode(const std::string &code);
+
+// What the company database knows of the employee for the slip. The yearly fields are those of
+// 1 January of the next year (where the 給与支払報告書 goes).
+struct SlipPayee {
+    std::optional<std::string> Kana, Hired, Post; // Hired "YYYY-MM-DD"
+    std::optional<std::string> Address, Municipality, Ordinary;
+};
+
+struct Slip {
+    int slot = 0;
+    std::string UniqueKey, Simei, Kana, Post, Address;
+    bool adjusted = false;
+    std::int64_t payment = 0;  // 支払金額
+    std::int64_t unpaid = 0;   // 内 未払: the program records no pay left unpaid
+    std::int64_t tax = 0;      // 源泉徴収税額
+    std::int64_t social = 0;   // 社会保険料等の金額 (⑫ + ⑬ + ⑭)
+    std::int64_t smallBusiness = 0; // 内 小規模企業共済等掛金
+    // Adjusted slips only.
+    std::optional<std::int64_t> payIncomeAdjusted, deductionsTotal, spouseDeduction,
+        lifeInsurance, earthquakeInsurance, housingCredit, basicDeduction, incomeAdjustment,
+        specificRelative;
+    std::optional<std::int64_t> housingCreditAvailable; // 可能額: when the credit exceeded the tax
+    bool spousePresent = false, spouseElderly = false;
+    int dependantsSpecific = 0, dependantsElderly = 0, dependantsElderlyTogether = 0,
+        dependantsOther = 0, under16 = 0;
+    int disabledSpecial = 0, disabledSpecialTogether = 0, disabledOther = 0;
+    std::vector<std::string> flags;  // 「未成年者」「外国人」…「勤労学生」 in the slip's order
+    std::optional<Date> birth, joined, left;
+    std::optional<std::string> municipality, ordinary;
+    std::string remarks;             // 摘要
+    // For the 合計表: this employer's own share (a previous employer's amounts left out; a tax
+    // below zero after a refund counts as 0).
+    std::int64_t ownPayment = 0, ownTax = 0;
+};
+
+// The slip of employee `f` of `year` with its adjustment `a` (computed from `declaration`, or
+// without one when it is null).
+Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
+              const Declaration *declaration, const SlipPayee &payee, const Rules &rules);
+
+struct MunicipalityTotals {
+    std::string code, name;
+    std::optional<std::string> designation; // 指定番号
+    int reported = 0;                       // 報告人員
+    int special = 0, ordinary = 0;          // 特別徴収 / 普通徴収
+    std::map<std::string, int> reasons;     // 普通徴収 by reason code
+};
+
+struct SlipTotals {
+    // 合計表 Ⓐ 俸給、給与、賞与等の総額.
+    int people = 0, peopleWithoutTax = 0;
+    std::int64_t payment = 0, tax = 0;
+    std::vector<MunicipalityTotals> municipalities; // by code
+    std::vector<std::string> warnings; // a municipality without 指定番号, a slip without one
+    bool efileRequired = false;        // as many slips as the e-filing duty counts
+};
+
+// The totals of `slips`; `names` and `designations` by municipality code from the database.
+SlipTotals totalSlips(const std::vector<Slip> &slips,
+                      const std::map<std::string, std::string> &names,
+                      const std::map<std::string, std::optional<std::string>> &designations,
+                      const Rules &rules);
+
+// Full-width katakana as フリガナ is stored: ァ…ヶ, ー, ・ and the full-width space; not empty.
+bool isFullWidthKatakana(std::string_view utf8);
+
+// "YYYY-MM-DD" into a date; nullopt when it is not a valid date.
+std::optional<Date> parseIsoDate(const std::string &text);
+
+} // namespace orv::yearend
