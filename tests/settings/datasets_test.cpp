@@ -465,9 +465,11 @@ TEST_F(BackupTest, CompanyDatabaseIsBackedUpAndRestoredWithItsFolder)
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_NE(notes[0].find("会社データベースを復元しました"), std::string::npos) << notes[0];
 
-    // A backup made before the database existed: the current database stays, and it is said.
+    // A backup made before the database existed (and before backups listed their files): the
+    // current database stays, and it is said.
     fs::remove(target() + "/company.db");
     fs::remove(target() + "/Data2_a/company.db");
+    fs::remove(target() + "/" + kBackupManifest);
     declared(base() + "Data2", "{\"a\":4}");
     notes.clear();
     ASSERT_TRUE(restoreData(base(), target(), nullptr, {}, &notes));
