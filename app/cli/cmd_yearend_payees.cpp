@@ -9,6 +9,7 @@
 #include "core/util/fileio.h"
 #include "core/yearend/slip.h"
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include <iostream>
@@ -328,9 +329,23 @@ Result<Changes> readChanges(const json &doc, YearEndInputs &in)
 
 } // namespace
 
+namespace {
+
+// Without --year: the year whose slips are being made now, the calendar year, or in January
+// (slips are filed by the end of that month) the year before.
+int slipYearNow()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return tm.tm_year + 1900 - (tm.tm_mon == 0 ? 1 : 0);
+}
+
+} // namespace
+
 int cmdYearPayees(const Context &ctx, Args &args)
 {
-    auto year = args.intValue("--year", 2004, 2038, std::nullopt);
+    auto year = args.intValue("--year", 2004, 2038, slipYearNow());
     if (!year)
         return fail(kExitUsage, "yearend payees: " + year.message());
     const bool save = args.flag("--save");

@@ -178,7 +178,7 @@ Commands:
   yearend totals --year YYYY [--json]         the 法定調書合計表's figures (Ⓐ) and each
                                               municipality's 総括表 counts; the e-filing files
                                               (e-Tax, eLTAX) are not made yet
-  yearend payees --year YYYY [--save] [--csv FILE]
+  yearend payees [--year YYYY] [--save] [--csv FILE]
                                               the company's address and telephone, the
                                               municipalities (指定番号) and each employee's
                                               フリガナ, hire date, 役職, consent to e-delivery
@@ -186,7 +186,9 @@ Commands:
                                               普通徴収 reason, as JSON; --save merges JSON read
                                               on standard input (an absent key keeps, null
                                               clears); --csv FILE writes the employees' CSV,
-                                              with --save reads it
+                                              with --save reads it; without --year the
+                                              year of the slips due now (in January the
+                                              year before)
   insurance settings [--year YYYY] [--save]   the office and each employee's insurance data
                                               (整理番号, 基礎年金番号, ...) as JSON; --save merges
                                               the JSON on standard input (absent keys kept,
