@@ -75,8 +75,9 @@ TfmUtiwake::TfmUtiwake(Session &session, QWidget *parent) : QDialog(parent), m_s
     m_list->setColumnWidth(0, 200);
     m_list->setColumnWidth(1, 100);
     m_list->setColumnWidth(2, 380);
+    // The list itself, not the window: headers resize while the window is being destroyed.
     connect(m_list->header(), &QHeaderView::sectionResized, m_list,
-            [this] { m_list->doItemsLayout(); });
+            [list = m_list] { list->doItemsLayout(); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { showDetail(); });
 
     m_detail = new QLabel(this);

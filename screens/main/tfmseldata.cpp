@@ -86,6 +86,14 @@ QString yearText(const std::string &path)
 
 } // namespace
 
+// A field that has the focus finishes its editing while the children are destroyed: the
+// window must no longer hear of it.
+TfmSelData::~TfmSelData()
+{
+    for (QLineEdit *ed : {m_nissu, m_jikan, m_sikyuM, m_sikyuD})
+        disconnect(ed, nullptr, this, nullptr);
+}
+
 TfmSelData::TfmSelData(Session &session, QWidget *parent)
     : QDialog(parent), m_session(session), m_year(new QComboBox(this)),
       m_kikan(new QListWidget(this)), m_lbNissu(new QLabel(this)), m_lbJikan(new QLabel(this)),

@@ -27,6 +27,7 @@ class TfmSelData : public QDialog {
     Q_OBJECT
 public:
     TfmSelData(Session &session, QWidget *parent = nullptr);
+    ~TfmSelData() override;
 
     QComboBox *cbYear() const { return m_year; }
     QListWidget *lbKikan() const { return m_kikan; }

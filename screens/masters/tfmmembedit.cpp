@@ -83,6 +83,9 @@ TfmMembEdit::TfmMembEdit(Session &session, QWidget *parent) : QDialog(parent), m
     });
 }
 
+// The focus moves while the children are destroyed: the window must no longer hear of it.
+TfmMembEdit::~TfmMembEdit() { disconnect(qApp, nullptr, this, nullptr); }
+
 MasterNumEdit *TfmMembEdit::num(const char *field) const { return m_nums.at(field); }
 
 void TfmMembEdit::setFirstTime(bool on) { m_firstTime = on; }

@@ -34,6 +34,7 @@ class TfmMembEdit : public QDialog {
     Q_OBJECT
 public:
     TfmMembEdit(Session &session, QWidget *parent = nullptr);
+    ~TfmMembEdit() override;
 
     // New-employee registration. Directly after a first-time company set-up (TfmCorpInfo) the
     // provisional template and name are used; setFirstTime() says so explicitly.
