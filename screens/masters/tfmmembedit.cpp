@@ -18,6 +18,7 @@
 #include "screens/masters/tfmkenhohyo.h"
 #include "screens/masters/accountstab.h"
 #include "settings/companydb/companydb.h"
+#include "settings/transfer/transferstore.h"
 #include "settings/membertemplate.h"
 
 #include <QApplication>
@@ -433,21 +434,7 @@ bool TfmMembEdit::saveAccounts(const EmployeeAccounts &accounts)
         m_session.ask().error(db.message());
         return false;
     }
-    std::vector<companydb::BankAccount> rows;
-    for (std::size_t k = 0; k < accounts.size(); ++k) {
-        const BankAccount &a = accounts[k];
-        companydb::BankAccount r;
-        r.UniqueKey = key;
-        r.Rank = static_cast<int>(k) + 1;
-        r.Bank = a.bank;
-        r.Branch = a.branch;
-        r.Type = a.type;
-        r.Number = a.number;
-        r.Holder = a.holder;
-        r.Fixed = a.fixed;
-        rows.push_back(r);
-    }
-    if (Status s = (*db)->putAccounts(key, rows); !s) {
+    if (Status s = saveAccountBook(**db, {{key, accounts}}); !s) {
         m_session.ask().error(s.message());
         return false;
     }
