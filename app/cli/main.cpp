@@ -175,6 +175,10 @@ Commands:
   yearend slip --year YYYY (--slot N | --key KEY) [--json]
                                               the figures of the employee's 源泉徴収票 and
                                               給与支払報告書 of the year
+  yearend slips --year YYYY --csv FILE [--mynumber]
+                                              every slip of the year in one CSV file (CP932);
+                                              the 個人番号 columns stay empty unless
+                                              --mynumber is given
   yearend totals --year YYYY [--json]         the 法定調書合計表's figures (Ⓐ) and each
                                               municipality's 総括表 counts; the e-filing files
                                               (e-Tax, eLTAX) are not made yet

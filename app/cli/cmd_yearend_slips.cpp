@@ -1,0 +1,115 @@
+// yearend slips: every slip of the year in one CSV file (docs/formats/taxslip_csv.md), for the
+// clerk's checks and for typing into the filing software. The 個人番号 columns are filled only
+// with --mynumber: the file is meant to be opened, copied and mailed around, and a number that
+// is not in it cannot leak from it.
+#include "app/cli/clicommon.h"
+#include "app/cli/yearendcommon.h"
+#include "core/exchange/slipcsv.h"
+#include "core/util/fileio.h"
+#include "core/util/sjis.h"
+#include "core/yearend/slip.h"
+
+#include <iostream>
+
+namespace orv::cli {
+namespace {
+
+using namespace orv::companydb;
+
+// The payee data of the slips of `year`: the profile and the yearly row of 1 January year + 1.
+Result<yearend::SlipPayee> slipPayee(const Database &db, const std::string &key, int year)
+{
+    yearend::SlipPayee p;
+    auto prof = db.profile(key);
+    if (!prof)
+        return prof.status();
+    if (*prof) {
+        p.Kana = (*prof)->Kana;
+        p.Hired = (*prof)->Hired;
+        p.Post = (*prof)->Post;
+    }
+    auto y = db.employeeYear(key, year + 1);
+    if (!y)
+        return y.status();
+    if (*y) {
+        p.Address = (*y)->Address;
+        p.Municipality = (*y)->Municipality;
+        p.Ordinary = (*y)->Ordinary;
+    }
+    return p;
+}
+
+// A file name without an extension gets ".csv", as the report files do.
+std::string withCsvExtension(const std::string &file)
+{
+    const std::size_t slash = file.find_last_of('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    return name.find('.') == std::string::npos ? file + ".csv" : file;
+}
+
+} // namespace
+
+int cmdYearSlips(const Context &ctx, Args &args)
+{
+    auto year = args.intValue("--year", 2004, 2038, std::nullopt);
+    if (!year)
+        return fail(kExitUsage, "yearend slips: " + year.message());
+    const std::optional<std::string> csvFile = args.value("--csv");
+    const bool myNumber = args.flag("--mynumber");
+    if (Status s = args.finish(); !s)
+        return fail(kExitUsage, "yearend slips: " + s.message());
+    if (!csvFile || csvFile->empty())
+        return fail(kExitUsage, "yearend slips: --csv FILE is required");
+    YearEndInputs in;
+    if (int rc = in.load(ctx, *year, "yearend slips", false); rc != kExitOk)
+        return rc;
+    auto book = in.compute({}, false);
+    if (!book)
+        return fail(kExitFail, "yearend slips: " + book.message());
+    for (const std::string &w : book->figures.warnings)
+        std::cerr << "orvane2-cli: " << w << "\n";
+    std::vector<yearend::Slip> slips;
+    std::vector<const yearend::Declaration *> declarations;
+    slips.reserve(book->employees.size());
+    for (const EmployeeYearEnd &e : book->employees) {
+        for (const std::string &w : e.warnings)
+            std::cerr << "orvane2-cli: " << e.figures.Simei << ": " << w << "\n";
+        auto payee = slipPayee(*in.db, e.figures.UniqueKey, in.year);
+        if (!payee)
+            return fail(kExitFail, "yearend slips: " + payee.message());
+        const yearend::Declaration *d =
+            e.declaration.confirmed ? &e.declaration.declaration : nullptr;
+        slips.push_back(yearend::makeSlip(in.year, e.figures, e.adjustment, d, *payee, *in.rules));
+        declarations.push_back(d);
+    }
+    std::vector<exchange::SlipCsvEntry> entries;
+    for (std::size_t i = 0; i < slips.size(); ++i)
+        entries.push_back({&slips[i], declarations[i]});
+
+    auto company = in.db->company();
+    if (!company)
+        return fail(kExitFail, "yearend slips: " + company.message());
+    exchange::SlipPayer payer;
+    payer.HouNo = company->HouNo.value_or("");
+    payer.Address = company->Address.value_or("");
+    payer.Tel = company->Tel.value_or("");
+    for (int k = 15; k >= 1 && payer.Name.empty(); --k)
+        if (const PayImage *img = in.files.current->period(k); img && img->Head.Sakusei[k - 1])
+            payer.Name = trim(sjisToUtf8(img->Kihon.Syamei.view()));
+
+    auto bytes = exchange::slipCsvBytes(exchange::slipCsv(entries, payer, myNumber));
+    if (!bytes)
+        return fail(kExitFail, "yearend slips: " + bytes.message());
+    const std::string file = withCsvExtension(*csvFile);
+    if (Status s = writeOutputFile(file, *bytes); !s)
+        return fail(kExitFail, "yearend slips: " + s.message());
+    if (in.rules->efileSlips > 0 && static_cast<int>(slips.size()) >= in.rules->efileSlips)
+        std::cerr << "orvane2-cli: 源泉徴収票・給与支払報告書が" << in.rules->efileSlips
+                  << "枚以上のため電子提出（e-Tax・eLTAX・光ディスク）が必要です。このプログラムは"
+                     "提出用の電子データをまだ作成しません。\n";
+    std::cout << "written: " << file << " (" << slips.size() << " slips"
+              << (myNumber ? ", with 個人番号" : "") << ")\n";
+    return kExitOk;
+}
+
+} // namespace orv::cli
