@@ -180,6 +180,7 @@ void TfmMembEdit::loadRecord()
     applyEnablement();
     updateStepButtons();
     loadAccounts();
+    loadPayee();
     m_loading = false;
 
     // What the controls give unchanged, the reference for the change test of stepping.
@@ -343,7 +344,7 @@ void TfmMembEdit::step(int dir)
         return;
     const auto accounts = tsAccounts->accounts();
     if (std::memcmp(&now, &m_loadedControls, sizeof now) != 0 || !accounts ||
-        !sameAccounts(*accounts, m_loadedAccounts)) {
+        !sameAccounts(*accounts, m_loadedAccounts) || payeeChanged()) {
         m_session.ask().warning("データ内容に変更がある場合は出来ません。");
         return;
     }
@@ -378,6 +379,12 @@ void TfmMembEdit::btOkClick()
         tcMemb->setCurrentWidget(tsAccounts);
         return;
     }
+    if (auto payee = tsPayee->values(); !payee) {
+        ask.error(payee.message());
+        tcMemb->setCurrentWidget(tsPayee);
+        tsPayee->focusBadField();
+        return;
+    }
     TSyainRec rec = m_work;
     if (!storeControls(rec, false))
         return;
@@ -398,6 +405,7 @@ void TfmMembEdit::btOkClick()
     if (Status s = m_session.sysLog(code); !s)
         ask.error(s.message());
     saveAccounts(*accounts);
+    savePayee();
     recalcAfterChange(m_session);
     accept();
 }
