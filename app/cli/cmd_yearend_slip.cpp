@@ -72,50 +72,6 @@ ordered_json slipJson(const yearend::Slip &s)
     };
 }
 
-// The payee data of the slips of `year`: the profile and the yearly row of 1 January year + 1.
-Result<yearend::SlipPayee> payeeOf(const Database &db, const std::string &key, int year)
-{
-    yearend::SlipPayee p;
-    auto prof = db.profile(key);
-    if (!prof)
-        return prof.status();
-    if (*prof) {
-        p.Kana = (*prof)->Kana;
-        p.Hired = (*prof)->Hired;
-        p.Post = (*prof)->Post;
-    }
-    auto y = db.employeeYear(key, year + 1);
-    if (!y)
-        return y.status();
-    if (*y) {
-        p.Address = (*y)->Address;
-        p.Municipality = (*y)->Municipality;
-        p.Ordinary = (*y)->Ordinary;
-    }
-    return p;
-}
-
-Result<std::vector<yearend::Slip>> slipsOf(YearEndInputs &in, const std::string &onlyKey)
-{
-    auto book = in.compute(onlyKey, false);
-    if (!book)
-        return book.status();
-    for (const std::string &w : book->figures.warnings)
-        std::cerr << "orvane2-cli: " << w << "\n";
-    std::vector<yearend::Slip> slips;
-    for (const EmployeeYearEnd &e : book->employees) {
-        for (const std::string &w : e.warnings)
-            std::cerr << "orvane2-cli: " << e.figures.Simei << ": " << w << "\n";
-        auto payee = payeeOf(*in.db, e.figures.UniqueKey, in.year);
-        if (!payee)
-            return payee.status();
-        const yearend::Declaration *d =
-            e.declaration.confirmed ? &e.declaration.declaration : nullptr;
-        slips.push_back(yearend::makeSlip(in.year, e.figures, e.adjustment, d, *payee, *in.rules));
-    }
-    return slips;
-}
-
 void printSlip(const yearend::Slip &s)
 {
     auto amount = [](const std::optional<std::int64_t> &v) {
@@ -282,6 +238,50 @@ int cmdTotals(const Context &ctx, Args &args)
 }
 
 } // namespace
+
+// The payee data of the slips of `year`: the profile and the yearly row of 1 January year + 1.
+Result<yearend::SlipPayee> payeeOf(const companydb::Database &db, const std::string &key, int year)
+{
+    yearend::SlipPayee p;
+    auto prof = db.profile(key);
+    if (!prof)
+        return prof.status();
+    if (*prof) {
+        p.Kana = (*prof)->Kana;
+        p.Hired = (*prof)->Hired;
+        p.Post = (*prof)->Post;
+    }
+    auto y = db.employeeYear(key, year + 1);
+    if (!y)
+        return y.status();
+    if (*y) {
+        p.Address = (*y)->Address;
+        p.Municipality = (*y)->Municipality;
+        p.Ordinary = (*y)->Ordinary;
+    }
+    return p;
+}
+
+Result<std::vector<yearend::Slip>> slipsOf(YearEndInputs &in, const std::string &onlyKey)
+{
+    auto book = in.compute(onlyKey, false);
+    if (!book)
+        return book.status();
+    for (const std::string &w : book->figures.warnings)
+        std::cerr << "orvane2-cli: " << w << "\n";
+    std::vector<yearend::Slip> slips;
+    for (const companydb::EmployeeYearEnd &e : book->employees) {
+        for (const std::string &w : e.warnings)
+            std::cerr << "orvane2-cli: " << e.figures.Simei << ": " << w << "\n";
+        auto payee = payeeOf(*in.db, e.figures.UniqueKey, in.year);
+        if (!payee)
+            return payee.status();
+        const yearend::Declaration *d =
+            e.declaration.confirmed ? &e.declaration.declaration : nullptr;
+        slips.push_back(yearend::makeSlip(in.year, e.figures, e.adjustment, d, *payee, *in.rules));
+    }
+    return slips;
+}
 
 int cmdYearSlip(const Context &ctx, Args &args) { return cmdSlip(ctx, args); }
 int cmdYearTotals(const Context &ctx, Args &args) { return cmdTotals(ctx, args); }

@@ -61,6 +61,22 @@ Adjustment peopleOnly(int year, const Declaration &d, const Rules &rules)
     return adjust(in, rules);
 }
 
+SlipPerson slipPerson(const Person &p)
+{
+    return SlipPerson{p.Name, p.Kana, p.MyNo, p.Nonresident};
+}
+
+// "5人目以降の控除対象扶養親族 A、B" for the people beyond the boxes; empty when all fit.
+std::string beyondTheBoxes(const char *what, const std::vector<SlipPerson> &people)
+{
+    if (people.size() <= kSlipNameBoxes)
+        return {};
+    std::string out = std::string("5人目以降の") + what + " ";
+    for (std::size_t i = kSlipNameBoxes; i < people.size(); ++i)
+        out += (i > kSlipNameBoxes ? "、" : "") + people[i].Name;
+    return out;
+}
+
 std::string joinRemarks(const std::vector<std::string> &parts)
 {
     std::string out;
@@ -143,6 +159,31 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
         s.ownTax = std::max<std::int64_t>(f.tax, 0);
     }
     s.spouseElderly = s.spousePresent && people.spouseElderly;
+
+    // The people named on the slip, counted by the same rules as the counts above.
+    if (d.Spouse && (a.eligible ? a.spouseDeduction > 0 : s.spousePresent)) {
+        s.spouse = slipPerson(*d.Spouse);
+        if (a.eligible)
+            s.spouseIncome = d.Spouse->Income;
+        if (d.Spouse->Nonresident)
+            ++s.nonresidents;
+    }
+    if (a.eligible || (!f.otsu && declaration)) {
+        for (const Person &p : d.Relatives) {
+            if (p.Income > rules.dependantIncomeLimit)
+                continue;
+            const bool young = ageAtYearEnd(p.Birth, year) < rules.minDependantAge;
+            (young ? s.youngDependants : s.dependants).push_back(slipPerson(p));
+            if (p.Nonresident)
+                ++s.nonresidents;
+        }
+    }
+    for (const std::string &extra :
+         {beyondTheBoxes("控除対象扶養親族", s.dependants),
+          beyondTheBoxes("16歳未満の扶養親族", s.youngDependants)})
+        if (!extra.empty())
+            remarks.push_back(extra);
+    s.MyNo = d.MyNo;
 
     if (known(f.birth)) {
         s.birth = f.birth;
