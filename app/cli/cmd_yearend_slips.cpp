@@ -16,29 +16,6 @@ namespace {
 
 using namespace orv::companydb;
 
-// The payee data of the slips of `year`: the profile and the yearly row of 1 January year + 1.
-Result<yearend::SlipPayee> slipPayee(const Database &db, const std::string &key, int year)
-{
-    yearend::SlipPayee p;
-    auto prof = db.profile(key);
-    if (!prof)
-        return prof.status();
-    if (*prof) {
-        p.Kana = (*prof)->Kana;
-        p.Hired = (*prof)->Hired;
-        p.Post = (*prof)->Post;
-    }
-    auto y = db.employeeYear(key, year + 1);
-    if (!y)
-        return y.status();
-    if (*y) {
-        p.Address = (*y)->Address;
-        p.Municipality = (*y)->Municipality;
-        p.Ordinary = (*y)->Ordinary;
-    }
-    return p;
-}
-
 // A file name without an extension gets ".csv", as the report files do.
 std::string withCsvExtension(const std::string &file)
 {
@@ -74,7 +51,7 @@ int cmdYearSlips(const Context &ctx, Args &args)
     for (const EmployeeYearEnd &e : book->employees) {
         for (const std::string &w : e.warnings)
             std::cerr << "orvane2-cli: " << e.figures.Simei << ": " << w << "\n";
-        auto payee = slipPayee(*in.db, e.figures.UniqueKey, in.year);
+        auto payee = payeeOf(*in.db, e.figures.UniqueKey, in.year);
         if (!payee)
             return fail(kExitFail, "yearend slips: " + payee.message());
         const yearend::Declaration *d =

@@ -113,7 +113,7 @@ PayeeTab::PayeeTab(QWidget *parent) : QWidget(parent)
     lbAddressCaption->setObjectName("lbAddressCaption");
     yearRow->addWidget(lbAddressCaption);
     yearRow->addStretch();
-    hg->addWidget(new QLabel("年", home), 0, 0);
+    hg->addWidget(new QLabel("基準日", home), 0, 0);
     hg->addLayout(yearRow, 0, 1, 1, 3);
     hg->addWidget(new QLabel("住所", home), 1, 0);
     hg->addWidget(edAddress, 1, 1, 1, 3);
@@ -144,12 +144,12 @@ void PayeeTab::setYearLoader(std::function<std::optional<companydb::EmployeeYear
     m_loader = std::move(loader);
 }
 
-void PayeeTab::setData(const Data &data, int year)
+void PayeeTab::setData(const Data &stored, int year)
 {
-    m_profile = data.profile;
-    m_municipalities = data.municipalities;
+    m_profile = stored.profile;
+    m_municipalities = stored.municipalities;
     m_typed.clear();
-    for (const auto &[y, row] : data.years) {
+    for (const auto &[y, row] : stored.years) {
         YearFields f;
         f.address = qs(row.Address);
         f.code = qs(row.Municipality);

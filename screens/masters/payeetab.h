@@ -40,7 +40,7 @@ public:
         std::map<int, companydb::EmployeeYear> years;
         std::vector<companydb::Municipality> municipalities;
     };
-    void setData(const Data &data, int year);
+    void setData(const Data &stored, int year);
     // Asked for the yearly row of a year not loaded yet (the editor reads the database).
     void setYearLoader(std::function<std::optional<companydb::EmployeeYear>(int)> loader);
 

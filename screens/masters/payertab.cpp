@@ -167,9 +167,8 @@ PayerTab::PayerTab(QWidget *parent) : QWidget(parent)
 
     connect(add, &QPushButton::clicked, this, [this] {
         const int row = m_model->addRow();
-        const QModelIndex i = m_model->index(row, 0);
-        grMunicipalities->setCurrentIndex(i);
-        grMunicipalities->edit(i);
+        grMunicipalities->setFocus();
+        grMunicipalities->setCurrentIndex(m_model->index(row, 0)); // opens the cell's editor
     });
     connect(remove, &QPushButton::clicked, this, [this] {
         const QModelIndex i = grMunicipalities->currentIndex();

@@ -17,6 +17,7 @@
 #include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmkenhohyo.h"
 #include "screens/masters/accountstab.h"
+#include "screens/masters/payeetab.h"
 #include "settings/companydb/companydb.h"
 #include "settings/transfer/transferstore.h"
 #include "settings/membertemplate.h"

@@ -33,15 +33,15 @@ std::string keyOf(const TSyainRec &r) { return std::string(trimView(r.UniqueKey.
 
 void TfmMembEdit::loadPayee()
 {
-    PayeeTab::Data data;
+    PayeeTab::Data loaded;
     const std::string key = m_new ? std::string() : keyOf(m_work);
-    data.profile.UniqueKey = key;
+    loaded.profile.UniqueKey = key;
     const int year = defaultAddressYear(m_session.today());
     auto db = companydb::Database::openForReading(m_session.dataDir);
-    Status s = db.status();
+    Status s = db ? Status::ok() : db.status();
     if (db) {
         if (auto m = (*db)->municipalities(); m)
-            data.municipalities = std::move(*m);
+            loaded.municipalities = std::move(*m);
         else
             s = m.status();
     }
@@ -49,11 +49,11 @@ void TfmMembEdit::loadPayee()
         if (auto p = (*db)->profile(key); !p)
             s = p.status();
         else if (*p)
-            data.profile = **p;
+            loaded.profile = **p;
         if (auto y = (*db)->employeeYear(key, year); !y)
             s = y.status();
         else if (*y)
-            data.years[year] = **y;
+            loaded.years[year] = **y;
     }
     if (!s)
         m_session.ask().error(s.message());
@@ -65,7 +65,7 @@ void TfmMembEdit::loadPayee()
         auto row = d ? (*d)->employeeYear(key, y) : Result<std::optional<companydb::EmployeeYear>>(d.status());
         return row ? *row : std::nullopt;
     });
-    tsPayee->setData(data, year);
+    tsPayee->setData(loaded, year);
     tsPayee->setReadOnly(m_viewOnly);
 }
 
@@ -117,7 +117,8 @@ bool TfmMembEdit::savePayee()
     Status s = d.begin();
     if (s) {
         auto stored = d.profile(key);
-        s = stored.status();
+        if (!stored)
+            s = stored.status();
         if (s) {
             // The profile's other fields (insurance numbers, flags) stay as stored.
             companydb::EmployeeProfile p = stored->value_or(companydb::EmployeeProfile{});
@@ -136,8 +137,9 @@ bool TfmMembEdit::savePayee()
             break;
         y.UniqueKey = key;
         auto row = d.employeeYear(key, y.Year);
-        s = row.status();
-        if (s && (*row ? !sameYear(y, **row) : !emptyYear(y)))
+        if (!row)
+            s = row.status();
+        else if (*row ? !sameYear(y, **row) : !emptyYear(y))
             s = d.putEmployeeYear(y);
     }
     if (s)

@@ -25,10 +25,13 @@ make_run() { # k retired-field
 for k in 1 2 3 4 5 6; do make_run $k ""; done
 for k in 7 8 9 10 11 12; do make_run $k ',"TaiYMD":"080630"'; done
 
-myno=$(python3 -c "
-d=[1,2,3,4,5,6,7,8,9,0,1]
+mynumber() { python3 -c "
+d=[int(c) for c in '$1']
 s=sum(p*(n+1 if n<=6 else n-5) for n,p in zip(range(1,12), reversed(d)))%11
-print(''.join(map(str,d))+str(0 if s<=1 else 11-s))")
+print('$1'+str(0 if s<=1 else 11-s))"; }
+myno=$(mynumber 12345678901)
+spouseno=$(mynumber 23456789012)
+childno=$(mynumber 34567890123)
 echo '{"Company":{"Address":"東京都千代田区1-1, 3階","Tel":"03-1234-5678","HouNo":"1234567890123"},
  "Municipalities":[{"Code":"131016","Name":"千代田区","Designation":"00012345"}],
  "Employees":[{"Slot":1,"Kana":"ジュウタク　イチロウ","Post":"課長","Address":"東京都千代田区2-2",
@@ -36,7 +39,10 @@ echo '{"Company":{"Address":"東京都千代田区1-1, 3階","Tel":"03-1234-5678
               {"Slot":2,"Hired":"2026-01-05","Municipality":"131016","Ordinary":"普F"}]}' |
     run yearend payees --year 2026 --save >/dev/null || fail "payees save"
 echo '{"MyNo":"'"$myno"'","HousingCredit":400000,"Housing":[{"Start":"2020-03-01","Kind":1,"Balance":20000000}],
- "Insurance":{"LifeNew":120000,"Earthquake":30000},"Spouse":{"Name":"住宅　花子","Birth":"1982-02-02","Income":0}}' |
+ "Insurance":{"LifeNew":120000,"Earthquake":30000},
+ "Spouse":{"Name":"住宅　花子","Kana":"ジュウタク　ハナコ","MyNo":"'"$spouseno"'","Birth":"1982-02-02","Income":0},
+ "Relatives":[{"Name":"住宅　次郎","Kana":"ジュウタク　ジロウ","MyNo":"'"$childno"'","Birth":"2015-05-05"},
+              {"Name":"住宅　三郎","Birth":"2009-05-05","Nonresident":true}]}' |
     run yearend declare --year 2026 --key k1 --save >/dev/null || fail "declare k1"
 for s in 1 2 3; do run yearend slip --year 2026 --slot $s --json >"$base/s$s.json" 2>/dev/null || fail "slip $s"; done
 
@@ -47,9 +53,9 @@ iconv -f CP932 -t UTF-8 "$base/slips.csv" >"$base/slips.utf8" || fail "slips.csv
 run yearend slips --year 2026 --csv "$base/withno.csv" --mynumber >/dev/null 2>&1 || fail "slips --mynumber"
 iconv -f CP932 -t UTF-8 "$base/withno.csv" >"$base/withno.utf8" || fail "withno.csv is not CP932"
 
-python3 - "$base" "$here/../../docs/formats/taxslip_csv.md" "$myno" <<'PY' || fail "csv content"
+python3 - "$base" "$here/../../docs/formats/taxslip_csv.md" "$myno" "$spouseno" "$childno" <<'PY' || fail "csv content"
 import csv, json, re, sys
-base, doc, myno = sys.argv[1:]
+base, doc, myno, spouseno, childno = sys.argv[1:]
 def rows(name):
     raw = open(f"{base}/{name}", "rb").read()
     assert raw.endswith(b"\r\n") and b"\n" not in raw.replace(b"\r\n", b""), "lines must end CR LF"
@@ -87,15 +93,21 @@ one = next(r for r in plain[1:] if r[col["受給者番号"]] == "1")
 assert (one[col["フリガナ"]], one[col["役職名"]], one[col["住所（居所）"]]) == ("ジュウタク　イチロウ", "課長", "東京都千代田区2-2")
 assert (one[col["新生命保険料の金額"]], one[col["住宅借入金等特別控除適用数"]], one[col["居住開始年月日（1回目）"]],
         one[col["住宅借入金等年末残高（1回目）"]], one[col["居住開始年月日（2回目）"]]) == ("120000", "1", "2020-03-01", "20000000", "")
+# The people named, in their boxes; the non-resident counted.
+assert (one[col["控除対象配偶者の氏名"]], one[col["控除対象配偶者のフリガナ"]], one[col["配偶者の合計所得"]]) == ("住宅　花子", "ジュウタク　ハナコ", "0")
+assert (one[col["16歳未満の扶養親族1の氏名"]], one[col["16歳未満の扶養親族1のフリガナ"]], one[col["16歳未満の扶養親族2の氏名"]]) == ("住宅　次郎", "ジュウタク　ジロウ", "")
+assert (one[col["控除対象扶養親族1の氏名"]], one[col["控除対象扶養親族1の非居住者"]], one[col["非居住者である親族の数"]]) == ("住宅　三郎", "○", "1")
+assert all(one[i] == "" for h, i in col.items() if "個人番号" in h), "a 個人番号 written without --mynumber"
 two = next(r for r in plain[1:] if r[col["受給者番号"]] == "2")
 assert two[col["新生命保険料の金額"]] == "" and two[col["給与所得控除後の金額（調整控除後）"]] == "", "unadjusted slip items"
 # --mynumber fills the numbers and changes nothing else.
 assert withno[0] == header
 for a, b in zip(plain[1:], withno[1:]):
     for i, h in enumerate(header):
-        if h != "個人番号":
+        if "個人番号" not in h:
             assert a[i] == b[i], h
-assert next(r for r in withno[1:] if r[0] == "1")[col["個人番号"]] == myno
+one = next(r for r in withno[1:] if r[0] == "1")
+assert (one[col["個人番号"]], one[col["控除対象配偶者の個人番号"]], one[col["16歳未満の扶養親族1の個人番号"]]) == (myno, spouseno, childno)
 PY
 
 # A name CP932 cannot hold is refused, naming the line; nothing is written.

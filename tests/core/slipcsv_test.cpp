@@ -89,8 +89,11 @@ TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
     adjusted.lifeInsurance = 40000;
     adjusted.flags = {"外国人"};
     adjusted.municipality = "011002";
+    adjusted.MyNo = "123456789018";
+    adjusted.spouse = yearend::SlipPerson{"山田　花子", "ヤマダ　ハナコ", std::string("234567890123"), false};
+    adjusted.spouseIncome = 0;
+    adjusted.youngDependants = {{"山田　一", "ヤマダ　ハジメ", std::nullopt, true}};
     yearend::Declaration d;
-    d.MyNo = "123456789018";
     d.insurance.LifeNew = 150000;
 
     yearend::Slip left;
@@ -119,7 +122,16 @@ TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
     EXPECT_EQ(a[column("外国人")], "○");
     EXPECT_EQ(a[column("乙欄")], "");
     EXPECT_EQ(a[column("提出先市町村コード")], "011002");
-    EXPECT_EQ(a[column("個人番号")], "") << "the number only with the option";
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        if (head[i].find("個人番号") != std::string::npos) {
+            EXPECT_EQ(a[i], "") << head[i] << ": a number only with the option";
+        }
+    }
+    EXPECT_EQ(a[column("控除対象配偶者の氏名")], "山田　花子");
+    EXPECT_EQ(a[column("配偶者の合計所得")], "0");
+    EXPECT_EQ(a[column("16歳未満の扶養親族1のフリガナ")], "ヤマダ　ハジメ");
+    EXPECT_EQ(a[column("16歳未満の扶養親族1の非居住者")], "○");
+    EXPECT_EQ(a[column("16歳未満の扶養親族2の氏名")], "");
     EXPECT_EQ(a[column("支払者電話番号")], "03-1234-5678");
     EXPECT_EQ(a[column("支払者法人番号")], "0123456789012");
 
@@ -132,6 +144,7 @@ TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
 
     const auto withNo = lines(slipCsv({{&adjusted, &d}, {&left, nullptr}}, payer, true));
     EXPECT_EQ(splitLine(withNo[1])[column("個人番号")], "123456789018");
+    EXPECT_EQ(splitLine(withNo[1])[column("控除対象配偶者の個人番号")], "234567890123");
     EXPECT_EQ(splitLine(withNo[2])[column("個人番号")], "");
 }
 

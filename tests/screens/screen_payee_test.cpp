@@ -54,8 +54,9 @@ void showTab(QWidget *w, const char *tabs, int index)
 void typeCell(QTableView *grid, int row, int column, const QString &text)
 {
     const QModelIndex at = grid->model()->index(row, column);
-    grid->setCurrentIndex(at);
-    grid->edit(at);
+    grid->setCurrentIndex(at); // opens the cell's editor
+    if (grid->viewport()->findChildren<QLineEdit *>().isEmpty())
+        grid->edit(at);
     const auto editors = grid->viewport()->findChildren<QLineEdit *>();
     QVERIFY(!editors.isEmpty());
     QLineEdit *e = editors.last();
@@ -139,6 +140,7 @@ private slots:
         click(&ed, "btOk");
         QVERIFY2(ed.result() == int(QDialog::Accepted), c.ask.asked.empty() ? "" : c.ask.asked.back().c_str());
 
+        QVERIFY2(c.ask.asked.empty(), c.ask.asked.empty() ? "" : c.ask.asked.front().c_str());
         auto db = readDb(c);
         auto p = (*db).profile(kKey);
         QVERIFY(p && *p);
