@@ -821,7 +821,7 @@ int reportTaxPapers(const Context &ctx, const ReportArgs &a)
             std::cerr << "orvane2-cli: " << w << "\n";
         reports::TotalsSheet sheet{totals, {}};
         sheet.notes.push_back("支払金額・源泉徴収税額には前職分を含みません。");
-        sheet.notes.push_back("Ⓑ 源泉徴収票を提出するもの: 給与支払報告書の提出で源泉徴収票の提出と"
+        sheet.notes.push_back("（Ｂ）源泉徴収票を提出するもの: 給与支払報告書の提出で源泉徴収票の提出と"
                               "みなされる令和9年1月以後の記入方法が確認できないため表示しません。");
         if (!efile.empty())
             sheet.notes.push_back(efile);

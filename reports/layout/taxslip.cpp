@@ -793,7 +793,7 @@ void drawTotalsSheet(Canvas &c, const TOption &opt, int year, const TotalsSheet 
     for (int i = 0; i < 4; ++i)
         p.box(xs[i], y, xs[i + 1], y + 14);
     p.size(3.0);
-    p.text("Ⓐ 俸給、給与、賞与等の総額", L + 2, y + 2, xs[1] - L - 4);
+    p.text("（Ａ）俸給、給与、賞与等の総額", L + 2, y + 2, xs[1] - L - 4);
     p.size(3.6);
     p.right(people(t.totals.people), xs[1], xs[2] - 1, y + 2);
     p.right(slipAmount(t.totals.payment) + "円", xs[2], xs[3] - 1, y + 2);
