@@ -30,6 +30,7 @@
 #include "reports/model/residentpayment.h"
 #include "reports/layout/residentpayment.h"
 #include "settings/companydb/companydb.h"
+#include "settings/companydb/yearslips.h"
 #include "reports/layout/transferlist.h"
 #include "app/cli/transferjob.h"
 #include "reports/files/safename.h"
@@ -799,30 +800,18 @@ int reportTaxPapers(const Context &ctx, const ReportArgs &a)
         return kExitOk;
     }
 
-    auto munis = in.db->municipalities();
-    if (!munis)
-        return fail(kExitFail, command + ": " + munis.message());
-    std::map<std::string, std::string> names;
-    std::map<std::string, std::optional<std::string>> designations;
-    for (const companydb::Municipality &m : *munis) {
-        names[m.Code] = m.Name;
-        designations[m.Code] = m.Designation;
-    }
-    const yearend::SlipTotals totals = yearend::totalSlips(*slips, names, designations, *in.rules);
-    const std::string efile =
-        totals.efileRequired
-            ? "源泉徴収票・給与支払報告書が" + std::to_string(in.rules->efileSlips) +
-                  "枚以上のため電子提出（e-Tax・eLTAX・光ディスク）が必要です。このプログラムは"
-                  "提出用の電子データをまだ作成しません。"
-            : std::string();
+    auto counted = companydb::slipTotals(*slips, *in.db, *in.rules);
+    if (!counted)
+        return fail(kExitFail, command + ": " + counted.message());
+    const yearend::SlipTotals &totals = *counted;
+    const std::string efile = companydb::eFilingNotice(totals, *in.rules);
 
     if (a.kind->kind == Kind::TaxTotals) {
         for (const std::string &w : totals.warnings)
             std::cerr << "orvane2-cli: " << w << "\n";
         reports::TotalsSheet sheet{totals, {}};
         sheet.notes.push_back("支払金額・源泉徴収税額には前職分を含みません。");
-        sheet.notes.push_back("（Ｂ）源泉徴収票を提出するもの: 給与支払報告書の提出で源泉徴収票の提出と"
-                              "みなされる令和9年1月以後の記入方法が確認できないため表示しません。");
+        sheet.notes.push_back(companydb::kTotalsNoteB);
         if (!efile.empty())
             sheet.notes.push_back(efile);
         const Document doc = reports::taxTotalsDocument(opt, a.year, sheet, *payer);
