@@ -4,6 +4,7 @@
 #include "app/cli/yearendcommon.h"
 #include "core/util/sjis.h"
 #include "core/yearend/slip.h"
+#include "settings/companydb/yearslips.h"
 
 #include <nlohmann/json.hpp>
 
@@ -239,27 +240,9 @@ int cmdTotals(const Context &ctx, Args &args)
 
 } // namespace
 
-// The payee data of the slips of `year`: the profile and the yearly row of 1 January year + 1.
 Result<yearend::SlipPayee> payeeOf(const companydb::Database &db, const std::string &key, int year)
 {
-    yearend::SlipPayee p;
-    auto prof = db.profile(key);
-    if (!prof)
-        return prof.status();
-    if (*prof) {
-        p.Kana = (*prof)->Kana;
-        p.Hired = (*prof)->Hired;
-        p.Post = (*prof)->Post;
-    }
-    auto y = db.employeeYear(key, year + 1);
-    if (!y)
-        return y.status();
-    if (*y) {
-        p.Address = (*y)->Address;
-        p.Municipality = (*y)->Municipality;
-        p.Ordinary = (*y)->Ordinary;
-    }
-    return p;
+    return companydb::slipPayee(db, key, year);
 }
 
 Result<std::vector<yearend::Slip>> slipsOf(YearEndInputs &in, const std::string &onlyKey)
@@ -269,18 +252,10 @@ Result<std::vector<yearend::Slip>> slipsOf(YearEndInputs &in, const std::string 
         return book.status();
     for (const std::string &w : book->figures.warnings)
         std::cerr << "orvane2-cli: " << w << "\n";
-    std::vector<yearend::Slip> slips;
-    for (const companydb::EmployeeYearEnd &e : book->employees) {
+    for (const companydb::EmployeeYearEnd &e : book->employees)
         for (const std::string &w : e.warnings)
             std::cerr << "orvane2-cli: " << e.figures.Simei << ": " << w << "\n";
-        auto payee = payeeOf(*in.db, e.figures.UniqueKey, in.year);
-        if (!payee)
-            return payee.status();
-        const yearend::Declaration *d =
-            e.declaration.confirmed ? &e.declaration.declaration : nullptr;
-        slips.push_back(yearend::makeSlip(in.year, e.figures, e.adjustment, d, *payee, *in.rules));
-    }
-    return slips;
+    return companydb::bookSlips(*book, *in.db, *in.rules);
 }
 
 int cmdYearSlip(const Context &ctx, Args &args) { return cmdSlip(ctx, args); }

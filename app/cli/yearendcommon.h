@@ -5,6 +5,7 @@
 
 #include "app/cli/clicommon.h"
 #include "core/yearend/slip.h"
+#include "reports/layout/taxslip.h"
 #include "settings/companydb/yearendbook.h"
 
 #include <memory>
@@ -54,6 +55,10 @@ Result<yearend::SlipPayee> payeeOf(const companydb::Database &db, const std::str
 // The slips of the year (of the employee `onlyKey`, or everyone when it is empty), the book's
 // warnings printed on standard error.
 Result<std::vector<yearend::Slip>> slipsOf(YearEndInputs &in, const std::string &onlyKey);
+
+// The payer printed on the slips: the company's name from the latest run of the year, its
+// address, telephone and 法人番号 from the company database.
+Result<reports::SlipPayer> slipPayerOf(YearEndInputs &in);
 
 int cmdYearSettle(const Context &ctx, Args &args);
 int cmdYearSlip(const Context &ctx, Args &args);

@@ -144,6 +144,16 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
         s.spousePresent = d.Spouse && a.spouseDeduction > 0 &&
                           rules.spouseDeduction.upto && d.Spouse->Income <= *rules.spouseDeduction.upto;
         s.ownTax = std::max<std::int64_t>(a.annualTax - d.Previous.Tax, 0);
+        const Insurance &ins = d.insurance;
+        s.lifeNew = ins.LifeNew;
+        s.lifeOld = ins.LifeOld;
+        s.medicalCare = ins.MedicalCare;
+        s.pensionNew = ins.PensionNew;
+        s.pensionOld = ins.PensionOld;
+        s.longTermOld = ins.LongTermOld;
+        s.nationalPension = ins.NationalPension;
+        if (a.housingCredit > 0)
+            s.housing = d.Housing;
         if (d.Previous.Pay || d.Previous.Tax || d.Previous.Social)
             remarks.push_back("前職分 支払金額" + yenText(d.Previous.Pay) + " 源泉徴収税額" +
                               yenText(d.Previous.Tax) + " 社会保険料等" +
@@ -223,6 +233,12 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
     return s;
 }
 
+std::string missingDesignationWarning(const MunicipalityTotals &m)
+{
+    return (m.name.empty() ? std::string() : m.name + "（") + m.code + (m.name.empty() ? "" : "）") +
+           "の指定番号が未入力です";
+}
+
 SlipTotals totalSlips(const std::vector<Slip> &slips,
                       const std::map<std::string, std::string> &names,
                       const std::map<std::string, std::optional<std::string>> &designations,
@@ -258,8 +274,7 @@ SlipTotals totalSlips(const std::vector<Slip> &slips,
             m.designation = it->second;
         if (!m.designation || m.designation->empty()) {
             m.designation.reset();
-            t.warnings.push_back((m.name.empty() ? std::string() : m.name + "（") + code +
-                                 (m.name.empty() ? "" : "）") + "の指定番号が未入力です");
+            t.warnings.push_back(missingDesignationWarning(m));
         }
         t.municipalities.push_back(std::move(m));
     }

@@ -60,6 +60,11 @@ struct Slip {
         lifeInsurance, earthquakeInsurance, housingCredit, basicDeduction, incomeAdjustment,
         specificRelative;
     std::optional<std::int64_t> housingCreditAvailable; // 可能額: when the credit exceeded the tax
+    // The breakdowns printed after an adjustment: the premiums declared (生命保険料の金額の内訳,
+    // 旧長期損害保険料, 国民年金保険料等) and the housing loans (適用数 = their number).
+    std::int64_t lifeNew = 0, lifeOld = 0, medicalCare = 0, pensionNew = 0, pensionOld = 0;
+    std::int64_t longTermOld = 0, nationalPension = 0;
+    std::vector<HousingLoan> housing;
     bool spousePresent = false, spouseElderly = false;
     int dependantsSpecific = 0, dependantsElderly = 0, dependantsElderlyTogether = 0,
         dependantsOther = 0, under16 = 0;
@@ -102,6 +107,9 @@ struct SlipTotals {
     std::vector<std::string> warnings; // a municipality without 指定番号, a slip without one
     bool efileRequired = false;        // as many slips as the e-filing duty counts
 };
+
+// 「横浜市（141003）の指定番号が未入力です」: the warning of a municipality without 指定番号.
+std::string missingDesignationWarning(const MunicipalityTotals &m);
 
 // The totals of `slips`; `names` and `designations` by municipality code from the database.
 SlipTotals totalSlips(const std::vector<Slip> &slips,

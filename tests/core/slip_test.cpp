@@ -202,6 +202,8 @@ TEST(Slip, HousingCreditLargerThanTheTaxShowsWhatWasPossible)
 {
     Declaration d;
     d.HousingCredit = 300000;
+    d.Housing.push_back({{2024, 3, 20}, 1, 25000000});
+    d.insurance.LifeOld = 120000;
     const EmployeeFigures f = employee(5000000, 100000, 750000);
     const Adjustment a = adjustFor(f, &d);
     ASSERT_TRUE(a.eligible);
@@ -210,6 +212,9 @@ TEST(Slip, HousingCreditLargerThanTheTaxShowsWhatWasPossible)
     const Slip s = makeSlip(2026, f, a, &d, {}, rules2026());
     EXPECT_EQ(s.housingCredit, a.computedTax);
     EXPECT_EQ(s.housingCreditAvailable, 300000);
+    ASSERT_EQ(s.housing.size(), 1u);
+    EXPECT_EQ(s.housing[0].Balance, 25000000);
+    EXPECT_EQ(s.lifeOld, 120000);
     EXPECT_EQ(s.tax, 0);
     EXPECT_EQ(s.ownTax, 0);
 
@@ -268,6 +273,7 @@ TEST(Slip, NamesThePeopleAndPutsTheFifthAndLaterInRemarks)
     EXPECT_EQ(s.nonresidents, 2);
     EXPECT_EQ(s.MyNo, "123456789018");
     EXPECT_EQ(s.remarks, "5人目以降の控除対象扶養親族 五、六　5人目以降の16歳未満の扶養親族 幼五");
+    EXPECT_TRUE(s.housing.empty()); // no credit, no breakdown
 
     // A spouse with too much income for any spouse deduction is not named; 乙欄 names nobody.
     d.Spouse->Income = 2000000;
