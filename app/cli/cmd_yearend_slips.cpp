@@ -8,6 +8,7 @@
 #include "core/util/fileio.h"
 #include "core/util/sjis.h"
 #include "core/yearend/slip.h"
+#include "settings/companydb/yearslips.h"
 
 #include <iostream>
 
@@ -80,10 +81,11 @@ int cmdYearSlips(const Context &ctx, Args &args)
     const std::string file = withCsvExtension(*csvFile);
     if (Status s = writeOutputFile(file, *bytes); !s)
         return fail(kExitFail, "yearend slips: " + s.message());
-    if (in.rules->efileSlips > 0 && static_cast<int>(slips.size()) >= in.rules->efileSlips)
-        std::cerr << "orvane2-cli: 源泉徴収票・給与支払報告書が" << in.rules->efileSlips
-                  << "枚以上のため電子提出（e-Tax・eLTAX・光ディスク）が必要です。このプログラムは"
-                     "提出用の電子データをまだ作成しません。\n";
+    // The e-filing duty counts the slips: said here too, since the file is no e-filing file.
+    if (auto totals = companydb::slipTotals(slips, *in.db, *in.rules); !totals)
+        return fail(kExitFail, "yearend slips: " + totals.message());
+    else if (const std::string notice = companydb::eFilingNotice(*totals, *in.rules); !notice.empty())
+        std::cerr << "orvane2-cli: " << notice << "\n";
     std::cout << "written: " << file << " (" << slips.size() << " slips"
               << (myNumber ? ", with 個人番号" : "") << ")\n";
     return kExitOk;
