@@ -135,6 +135,12 @@ PayeeTab::PayeeTab(QWidget *parent) : QWidget(parent)
             edEDeliveryDate->setText(QDate::currentDate().toString("yyyy-MM-dd"));
     });
     connect(edCode, &QLineEdit::textChanged, this, [this] { showMunicipalityName(); });
+    // A date typed as 2026/4/1 is shown as it is stored.
+    for (QLineEdit *e : {edHired, edEDeliveryDate})
+        connect(e, &QLineEdit::editingFinished, this, [e] {
+            if (auto iso = isoDate(e->text()))
+                e->setText(QString::fromStdString(*iso));
+        });
     connect(spYear, &QSpinBox::valueChanged, this, [this](int y) { showYear(y); });
     edEDeliveryDate->setEnabled(false);
 }

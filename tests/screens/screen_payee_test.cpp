@@ -121,6 +121,8 @@ private slots:
         QCOMPARE(child<QSpinBox>(&ed, "spYear")->value(), 2027);
         type(&ed, "edKana", "ジュウショ　イチロウ");
         type(&ed, "edHired", "2019/4/1");
+        QTest::keyClick(child<QLineEdit>(&ed, "edHired"), Qt::Key_Return);
+        QCOMPARE(child<QLineEdit>(&ed, "edHired")->text(), QString("2019-04-01"));
         type(&ed, "edPost", "課長");
         type(&ed, "edAddress", "東京都千代田区千代田1-1");
         type(&ed, "edMunicipality", "131016");
