@@ -311,7 +311,7 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
             p.centre("○", sp[0], sp[1], val + 0.6);
         if (s.spouseElderly)
             p.centre("○", sp[2], sp[3], val + 0.6);
-        p.right(optAmount(s.spouseDeduction), 25, 43, val + 0.6);
+        p.right(optAmount(s.spouseDeduction), 25, 43 - 1.2, val + 0.6);
         p.right(count(s.dependantsSpecific), 44, 59 - 1.2, val + 0.6);
         if (s.dependantsElderlyTogether) {
             p.size(1.5);

@@ -87,7 +87,7 @@ for s in 1 2 3 4; do
 done
 python3 -c "import json; assert json.load(open('$base/s1.json'))['HousingCreditAvailable'] == 400000" || fail "no 可能額"
 for t in 住宅 長男 四男 ジュウタク 給与所得の源泉徴収票 受給者交付用 前職分 '5人目以降の控除対象扶養親族 五男' \
-         '5人目以降の16歳未満の扶養親族 五女' 東京都千代田区1-1 03-1234-5678; do
+         '5人目以降の16歳未満の扶養親族 五女' 東京都千代田区1-1 03-1234-5678 25,000,000 令和6年3月20日; do
     grep -qF -- "$t" "$base/slips.txt" || fail "'$t' is not on the slips"
 done
 # No 個人番号 on the employee's copy: neither in the text nor in the file's bytes.
