@@ -152,7 +152,7 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
         s.pensionOld = ins.PensionOld;
         s.longTermOld = ins.LongTermOld;
         s.nationalPension = ins.NationalPension;
-        if (a.housingCredit > 0)
+        if (a.housingCreditAvailable > 0) // the loans even when the tax left nothing to credit
             s.housing = d.Housing;
         if (d.Previous.Pay || d.Previous.Tax || d.Previous.Social)
             remarks.push_back("前職分 支払金額" + yenText(d.Previous.Pay) + " 源泉徴収税額" +

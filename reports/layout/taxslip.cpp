@@ -208,9 +208,7 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
             p.text(lines[i], 9, 8.6 + 3.4 * static_cast<double>(i), 68.5);
     }
     p.line(78, 9.3, kR, 9.3);
-    p.label("（受給者番号）", 78, 5.5, 96);
-    p.size(1.8);
-    p.text(std::to_string(s.slot), 79, 7.3, 16);
+    p.label("（受給者番号）", 78, 5.5, 96); // the employer's own numbering: none is kept
     p.line(96, 5.5, 96, 9.3);
     p.label("（個人番号）", 96, 5.5, 110);
     p.digitBoxes(110, 5.8, kR - 0.3, 9.0, 12, municipal ? s.MyNo : std::nullopt);
@@ -311,7 +309,7 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
             p.centre("○", sp[0], sp[1], val + 0.6);
         if (s.spouseElderly)
             p.centre("○", sp[2], sp[3], val + 0.6);
-        p.right(optAmount(s.spouseDeduction), 25, 43, val + 0.6);
+        p.right(optAmount(s.spouseDeduction), 25, 43 - 1.2, val + 0.6);
         p.right(count(s.dependantsSpecific), 44, 59 - 1.2, val + 0.6);
         if (s.dependantsElderlyTogether) {
             p.size(1.5);

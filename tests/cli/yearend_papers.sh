@@ -87,7 +87,7 @@ for s in 1 2 3 4; do
 done
 python3 -c "import json; assert json.load(open('$base/s1.json'))['HousingCreditAvailable'] == 400000" || fail "no 可能額"
 for t in 住宅 長男 四男 ジュウタク 給与所得の源泉徴収票 受給者交付用 前職分 '5人目以降の控除対象扶養親族 五男' \
-         '5人目以降の16歳未満の扶養親族 五女' 東京都千代田区1-1 03-1234-5678; do
+         '5人目以降の16歳未満の扶養親族 五女' 東京都千代田区1-1 03-1234-5678 25,000,000 令和6年3月20日; do
     grep -qF -- "$t" "$base/slips.txt" || fail "'$t' is not on the slips"
 done
 # No 個人番号 on the employee's copy: neither in the text nor in the file's bytes.
@@ -178,4 +178,24 @@ grep -qF "$(python3 -c "import json; print(f\"{json.load(open('$base/s1.json'))[
     fail "the attachment is not the employee's slip"
 grep -q 転職 "$base/att.flat" && fail "the attachment holds another employee"
 for m in $mynos; do grep -q "$m" "$base/att.flat" && fail "the mailed copy shows $m"; done
+
+# Handed to the mail program: the PDF in a private run folder, the address as its last argument.
+mkdir -p "$base/bin"
+cat >"$base/bin/xdg-email" <<'SH'
+#!/usr/bin/env bash
+prev=
+for a in "$@"; do
+    [ "$prev" = --attach ] && echo "attach $(stat -c %a "$a") $(head -c 5 "$a")" >>"$MAIL_LOG"
+    prev=$a
+done
+echo "to ${*: -1}" >>"$MAIL_LOG"
+SH
+chmod +x "$base/bin/xdg-email"
+export MAIL_LOG="$base/calls.log" XDG_CACHE_HOME="$base/cache"
+out=$(PATH="$base/bin:$PATH" run mail taxslip --year 2026 --slot 1 --send 2>/dev/null) || fail "--send: $out"
+[ "$out" = "handed to the mail program: 住宅　一郎 <ichiro@example.jp>" ] || fail "--send said: $out"
+[ "$(cat "$MAIL_LOG")" = "attach 600 %PDF-
+to ichiro@example.jp" ] || fail "xdg-email got: $(cat "$MAIL_LOG")"
+out=$(PATH="$base/bin:$PATH" run mail taxslip --year 2026 --key k4 --send 2>/dev/null)
+[ "$out" = "skipped: 転職　四郎 <shiro@example.jp>: 電子交付の同意が登録されていません" ] || fail "--key k4 said: $out"
 echo ok
