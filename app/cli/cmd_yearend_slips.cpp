@@ -41,28 +41,9 @@ int cmdYearSlips(const Context &ctx, Args &args)
     YearEndInputs in;
     if (int rc = in.load(ctx, *year, "yearend slips", false); rc != kExitOk)
         return rc;
-    auto book = in.compute({}, false);
-    if (!book)
-        return fail(kExitFail, "yearend slips: " + book.message());
-    for (const std::string &w : book->figures.warnings)
-        std::cerr << "orvane2-cli: " << w << "\n";
-    std::vector<yearend::Slip> slips;
-    std::vector<const yearend::Declaration *> declarations;
-    slips.reserve(book->employees.size());
-    for (const EmployeeYearEnd &e : book->employees) {
-        for (const std::string &w : e.warnings)
-            std::cerr << "orvane2-cli: " << e.figures.Simei << ": " << w << "\n";
-        auto payee = payeeOf(*in.db, e.figures.UniqueKey, in.year);
-        if (!payee)
-            return fail(kExitFail, "yearend slips: " + payee.message());
-        const yearend::Declaration *d =
-            e.declaration.confirmed ? &e.declaration.declaration : nullptr;
-        slips.push_back(yearend::makeSlip(in.year, e.figures, e.adjustment, d, *payee, *in.rules));
-        declarations.push_back(d);
-    }
-    std::vector<exchange::SlipCsvEntry> entries;
-    for (std::size_t i = 0; i < slips.size(); ++i)
-        entries.push_back({&slips[i], declarations[i]});
+    auto slips = slipsOf(in, {});
+    if (!slips)
+        return fail(kExitFail, "yearend slips: " + slips.message());
 
     auto company = in.db->company();
     if (!company)
@@ -75,18 +56,18 @@ int cmdYearSlips(const Context &ctx, Args &args)
         if (const PayImage *img = in.files.current->period(k); img && img->Head.Sakusei[k - 1])
             payer.Name = trim(sjisToUtf8(img->Kihon.Syamei.view()));
 
-    auto bytes = exchange::slipCsvBytes(exchange::slipCsv(entries, payer, myNumber));
+    auto bytes = exchange::slipCsvBytes(exchange::slipCsv(*slips, payer, myNumber));
     if (!bytes)
         return fail(kExitFail, "yearend slips: " + bytes.message());
     const std::string file = withCsvExtension(*csvFile);
     if (Status s = writeOutputFile(file, *bytes); !s)
         return fail(kExitFail, "yearend slips: " + s.message());
-    // The e-filing duty counts the slips: said here too, since the file is no e-filing file.
-    if (auto totals = companydb::slipTotals(slips, *in.db, *in.rules); !totals)
+    // The e-filing duty counts the slips: said here too, since this file is no e-filing file.
+    if (auto totals = companydb::slipTotals(*slips, *in.db, *in.rules); !totals)
         return fail(kExitFail, "yearend slips: " + totals.message());
     else if (const std::string notice = companydb::eFilingNotice(*totals, *in.rules); !notice.empty())
         std::cerr << "orvane2-cli: " << notice << "\n";
-    std::cout << "written: " << file << " (" << slips.size() << " slips"
+    std::cout << "written: " << file << " (" << slips->size() << " slips"
               << (myNumber ? ", with 個人番号" : "") << ")\n";
     return kExitOk;
 }

@@ -12,7 +12,6 @@ namespace orv::exchange
 namespace
 {
 
-using yearend::Declaration;
 using yearend::Slip;
 
 // What one column gives for one slip: nothing, a text, or a number written as it is.
@@ -56,11 +55,8 @@ Cell code(const std::optional<std::string> &c)
 
 struct Row {
     const Slip &s;
-    const Declaration *d;
     const SlipPayer &payer;
     bool myNo;
-    // The declaration's figures printed only on an adjusted slip.
-    const Declaration *adjustedDecl() const { return s.adjusted ? d : nullptr; }
     bool hasFlag(const char *f) const
     {
         return std::find(s.flags.begin(), s.flags.end(), f) != s.flags.end();
@@ -72,18 +68,18 @@ struct Column {
     std::function<Cell(const Row &)> get;
 };
 
-Cell adjustedAmount(const Row &r, std::int64_t yearend::Insurance::*field)
+// A breakdown printed only after an adjustment.
+Cell adjustedAmount(const Row &r, std::int64_t Slip::*field)
 {
-    const Declaration *d = r.adjustedDecl();
-    return d ? number(d->insurance.*field) : Cell{};
+    return r.s.adjusted ? number(r.s.*field) : Cell{};
 }
 
+// The k-th housing loan: 居住開始年月日 (0), 区分 (1), 年末残高 (2).
 Cell housing(const Row &r, std::size_t k, int what)
 {
-    const Declaration *d = r.adjustedDecl();
-    if (!d || k >= d->Housing.size() || !r.s.housingCredit || *r.s.housingCredit == 0)
+    if (k >= r.s.housing.size())
         return {};
-    const yearend::HousingLoan &h = d->Housing[k];
+    const yearend::HousingLoan &h = r.s.housing[k];
     switch (what) {
     case 0:
         return date(h.Start);
@@ -126,7 +122,7 @@ const std::vector<Column> &columns()
 {
     static const std::vector<Column> all = [] {
         std::vector<Column> cols = {
-            {"受給者番号", [](const Row &r) { return number(r.s.slot); }},
+            {"番号", [](const Row &r) { return number(r.s.slot); }},
             {"識別キー", [](const Row &r) { return text(r.s.UniqueKey); }},
             {"住所（居所）", [](const Row &r) { return text(r.s.Address); }},
             {"個人番号", [](const Row &r) { return r.myNo ? code(r.s.MyNo) : Cell{}; }},
@@ -164,22 +160,18 @@ const std::vector<Column> &columns()
             {"住宅借入金等特別控除の額", [](const Row &r) { return optNumber(r.s.housingCredit); }},
             {"特定親族特別控除の額", [](const Row &r) { return optNumber(r.s.specificRelative); }},
             {"摘要", [](const Row &r) { return text(r.s.remarks); }},
-            {"新生命保険料の金額",
-             [](const Row &r) { return adjustedAmount(r, &yearend::Insurance::LifeNew); }},
-            {"旧生命保険料の金額",
-             [](const Row &r) { return adjustedAmount(r, &yearend::Insurance::LifeOld); }},
+            {"新生命保険料の金額", [](const Row &r) { return adjustedAmount(r, &Slip::lifeNew); }},
+            {"旧生命保険料の金額", [](const Row &r) { return adjustedAmount(r, &Slip::lifeOld); }},
             {"介護医療保険料の金額",
-             [](const Row &r) { return adjustedAmount(r, &yearend::Insurance::MedicalCare); }},
+             [](const Row &r) { return adjustedAmount(r, &Slip::medicalCare); }},
             {"新個人年金保険料の金額",
-             [](const Row &r) { return adjustedAmount(r, &yearend::Insurance::PensionNew); }},
+             [](const Row &r) { return adjustedAmount(r, &Slip::pensionNew); }},
             {"旧個人年金保険料の金額",
-             [](const Row &r) { return adjustedAmount(r, &yearend::Insurance::PensionOld); }},
+             [](const Row &r) { return adjustedAmount(r, &Slip::pensionOld); }},
             {"住宅借入金等特別控除適用数",
              [](const Row &r) {
-                 const Declaration *d = r.adjustedDecl();
-                 return d && r.s.housingCredit && *r.s.housingCredit > 0 && !d->Housing.empty()
-                            ? number(static_cast<std::int64_t>(d->Housing.size()))
-                            : Cell{};
+                 return r.s.housing.empty() ? Cell{}
+                                            : number(static_cast<std::int64_t>(r.s.housing.size()));
              }},
             {"住宅借入金等特別控除可能額",
              [](const Row &r) { return optNumber(r.s.housingCreditAvailable); }},
@@ -199,9 +191,9 @@ const std::vector<Column> &columns()
              [](const Row &r) { return mark(r.s.spouse && r.s.spouse->nonresident); }},
             {"配偶者の合計所得", [](const Row &r) { return optNumber(r.s.spouseIncome); }},
             {"国民年金保険料等の金額",
-             [](const Row &r) { return adjustedAmount(r, &yearend::Insurance::NationalPension); }},
+             [](const Row &r) { return adjustedAmount(r, &Slip::nationalPension); }},
             {"旧長期損害保険料の金額",
-             [](const Row &r) { return adjustedAmount(r, &yearend::Insurance::LongTermOld); }},
+             [](const Row &r) { return adjustedAmount(r, &Slip::longTermOld); }},
             {"基礎控除の額", [](const Row &r) { return optNumber(r.s.basicDeduction); }},
             {"所得金額調整控除額", [](const Row &r) { return optNumber(r.s.incomeAdjustment); }},
         };
@@ -263,15 +255,14 @@ std::vector<std::string> slipCsvColumns()
     return out;
 }
 
-std::string slipCsv(const std::vector<SlipCsvEntry> &entries, const SlipPayer &payer,
-                    bool withMyNumber)
+std::string slipCsv(const std::vector<Slip> &slips, const SlipPayer &payer, bool withMyNumber)
 {
     std::string out;
     for (const Column &c : columns())
         out += (out.empty() ? "" : ",") + slipCsvField(c.name, true);
     out += "\r\n";
-    for (const SlipCsvEntry &e : entries) {
-        const Row row{*e.slip, e.declaration, payer, withMyNumber};
+    for (const Slip &slip : slips) {
+        const Row row{slip, payer, withMyNumber};
         bool first = true;
         for (const Column &c : columns()) {
             if (!first)

@@ -11,7 +11,6 @@
 // "YYYY-MM-DD", codes their exact digits.
 
 #include "core/util/status.h"
-#include "core/yearend/declaration.h"
 #include "core/yearend/slip.h"
 
 #include <string>
@@ -19,12 +18,6 @@
 #include <vector>
 
 namespace orv::exchange {
-
-// One slip and the confirmed declaration it was made from (null: none).
-struct SlipCsvEntry {
-    const yearend::Slip *slip = nullptr;
-    const yearend::Declaration *declaration = nullptr;
-};
 
 // 支払者: the company information.
 struct SlipPayer {
@@ -35,7 +28,7 @@ struct SlipPayer {
 std::vector<std::string> slipCsvColumns();
 
 // The CSV text (UTF-8). The 個人番号 columns are empty unless `withMyNumber`.
-std::string slipCsv(const std::vector<SlipCsvEntry> &entries, const SlipPayer &payer,
+std::string slipCsv(const std::vector<yearend::Slip> &slips, const SlipPayer &payer,
                     bool withMyNumber);
 
 // One field as written: quoted when needed; a text guarded against formulas.

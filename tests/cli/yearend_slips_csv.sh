@@ -78,7 +78,7 @@ keys = {"支払金額": "Payment", "内未払金額": "Unpaid", "給与所得控
 counts = {"控除対象扶養親族の数（特定）": ("Dependants", "Specific"), "16歳未満扶養親族の数": ("Dependants", "Under16"),
           "障害者の数（その他）": ("Disabled", "Other")}
 for r in plain[1:]:
-    s = json.load(open(f"{base}/s{r[col['受給者番号']]}.json"))
+    s = json.load(open(f"{base}/s{r[col['番号']]}.json"))
     assert r[col["識別キー"]] == s["UniqueKey"]
     for h, k in keys.items():
         want = "" if s[k] is None else str(s[k])
@@ -89,7 +89,7 @@ for r in plain[1:]:
     assert r[col["個人番号"]] == "", "個人番号 written without --mynumber"
     assert r[col["支払者氏名又は名称"]] == "源泉商事" and r[col["支払者住所"]] == "東京都千代田区1-1, 3階"
     assert r[col["支払者電話番号"]] == "03-1234-5678" and r[col["支払者法人番号"]] == "1234567890123"
-one = next(r for r in plain[1:] if r[col["受給者番号"]] == "1")
+one = next(r for r in plain[1:] if r[col["番号"]] == "1")
 assert (one[col["フリガナ"]], one[col["役職名"]], one[col["住所（居所）"]]) == ("ジュウタク　イチロウ", "課長", "東京都千代田区2-2")
 assert (one[col["新生命保険料の金額"]], one[col["住宅借入金等特別控除適用数"]], one[col["居住開始年月日（1回目）"]],
         one[col["住宅借入金等年末残高（1回目）"]], one[col["居住開始年月日（2回目）"]]) == ("120000", "1", "2020-03-01", "20000000", "")
@@ -98,7 +98,7 @@ assert (one[col["控除対象配偶者の氏名"]], one[col["控除対象配偶�
 assert (one[col["16歳未満の扶養親族1の氏名"]], one[col["16歳未満の扶養親族1のフリガナ"]], one[col["16歳未満の扶養親族2の氏名"]]) == ("住宅　次郎", "ジュウタク　ジロウ", "")
 assert (one[col["控除対象扶養親族1の氏名"]], one[col["控除対象扶養親族1の非居住者"]], one[col["非居住者である親族の数"]]) == ("住宅　三郎", "○", "1")
 assert all(one[i] == "" for h, i in col.items() if "個人番号" in h), "a 個人番号 written without --mynumber"
-two = next(r for r in plain[1:] if r[col["受給者番号"]] == "2")
+two = next(r for r in plain[1:] if r[col["番号"]] == "2")
 assert two[col["新生命保険料の金額"]] == "" and two[col["給与所得控除後の金額（調整控除後）"]] == "", "unadjusted slip items"
 # --mynumber fills the numbers and changes nothing else.
 assert withno[0] == header

@@ -93,8 +93,8 @@ TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
     adjusted.spouse = yearend::SlipPerson{"山田　花子", "ヤマダ　ハナコ", std::string("234567890123"), false};
     adjusted.spouseIncome = 0;
     adjusted.youngDependants = {{"山田　一", "ヤマダ　ハジメ", std::nullopt, true}};
-    yearend::Declaration d;
-    d.insurance.LifeNew = 150000;
+    adjusted.lifeNew = 150000;
+    adjusted.housing = {{{2020, 3, 1}, 1, 20000000}};
 
     yearend::Slip left;
     left.slot = 2;
@@ -106,7 +106,7 @@ TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
     left.ordinary = "普F";
 
     const SlipPayer payer{"0123456789012", "東京都", "源泉商事", "03-1234-5678"};
-    const std::string text = slipCsv({{&adjusted, &d}, {&left, &d}}, payer, false);
+    const std::string text = slipCsv({adjusted, left}, payer, false);
     const auto ls = lines(text);
     ASSERT_EQ(ls.size(), 3u);
     const auto head = splitLine(ls[0]), a = splitLine(ls[1]), b = splitLine(ls[2]);
@@ -119,6 +119,11 @@ TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
     EXPECT_EQ(a[column("支払金額")], "4800000");
     EXPECT_EQ(a[column("所得控除の額の合計額")], "1234567");
     EXPECT_EQ(a[column("新生命保険料の金額")], "150000");
+    EXPECT_EQ(a[column("旧生命保険料の金額")], "0");
+    EXPECT_EQ(a[column("住宅借入金等特別控除適用数")], "1");
+    EXPECT_EQ(a[column("居住開始年月日（1回目）")], "2020-03-01");
+    EXPECT_EQ(a[column("住宅借入金等年末残高（1回目）")], "20000000");
+    EXPECT_EQ(a[column("居住開始年月日（2回目）")], "");
     EXPECT_EQ(a[column("外国人")], "○");
     EXPECT_EQ(a[column("乙欄")], "");
     EXPECT_EQ(a[column("提出先市町村コード")], "011002");
@@ -142,7 +147,7 @@ TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
     EXPECT_EQ(b[column("中途退職年月日")], "2026-06-30");
     EXPECT_EQ(b[column("普通徴収")], "普F");
 
-    const auto withNo = lines(slipCsv({{&adjusted, &d}, {&left, nullptr}}, payer, true));
+    const auto withNo = lines(slipCsv({adjusted, left}, payer, true));
     EXPECT_EQ(splitLine(withNo[1])[column("個人番号")], "123456789018");
     EXPECT_EQ(splitLine(withNo[1])[column("控除対象配偶者の個人番号")], "234567890123");
     EXPECT_EQ(splitLine(withNo[2])[column("個人番号")], "");
