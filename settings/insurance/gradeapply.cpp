@@ -8,6 +8,7 @@
 #include "settings/slipitemsio.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -46,6 +47,11 @@ int slotOf(const PayImage &img, const std::string &key)
         if (SlotInUse(img, a) && img.Syain[a].UniqueKey.view() == key)
             return a;
     return 0;
+}
+
+bool samePath(const std::string &a, const std::string &b)
+{
+    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
 }
 
 std::string simeiOf(const TSyainRec *m) { return m ? trim(sjisToUtf8(m->Simei.view())) : ""; }
@@ -127,7 +133,7 @@ GradePlan planSanteiGrades(const DeterminationRun &run, int year)
     for (const SanteiEntry &e : santeiDetermination(*run.input, year))
         if (!e.excluded && e.healthGrade > 0)
             changes.push_back({e.key, e.slot, simeiOf(e.master), YearMonth{year, 9}, e.healthGrade, 0,
-                               e.healthGrade, e.pensionGrade, {}});
+                               e.healthGrade, e.pensionGrade, e.previousPensionGrade, {}});
     return planPeriods(run, year, std::move(changes));
 }
 
@@ -148,7 +154,7 @@ Result<GradePlan> planGetsuhenGrades(const DeterminationRun &run, int year,
         // grade, the pension grade following it by the table.
         const int row = chosen->healthRevise ? chosen->healthGrade : chosen->previousHealthGrade;
         changes.push_back({key, chosen->slot, simeiOf(chosen->master), chosen->effective, row, 0,
-                           chosen->healthGrade, chosen->pensionGrade, {}});
+                           chosen->healthGrade, chosen->pensionGrade, chosen->previousPensionGrade, {}});
     }
     return planPeriods(run, year, std::move(changes));
 }
@@ -170,7 +176,7 @@ Result<GradeApplyOutcome> applyGradePlan(const GradePlan &plan, const GradeApply
     for (const auto &[id, entry] : byPeriod) {
         const auto &[ref, list] = entry;
         const std::string path = places.dataDir + yearFileNameForYear(ref.fileYear);
-        if (open && open->img && open->path == path && open->img->KikanNo == ref.period) {
+        if (open && open->img && samePath(open->path, path) && open->img->KikanNo == ref.period) {
             // The period on screen: changed in memory, what the user typed kept.
             PayImage &img = *open->img;
             bool changed = false;

@@ -37,6 +37,7 @@ struct GradeChange {
     int row = 0;         // the health grade set (row of the grade table)
     int previousRow = 0; // the grade the first period holds
     int healthGrade = 0, pensionGrade = 0; // as determined, pension in its own numbering
+    int previousPensionGrade = 0;          // the determination's grade before
     std::vector<GradePeriod> periods;      // to be changed, in premium-month order
 };
 
