@@ -17,6 +17,7 @@ QTableWidget *makeGrid(QWidget *parent, const char *name, const QStringList &hea
     g->setHorizontalHeaderLabels(heads);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::NoSelection);
+    g->setFocusPolicy(Qt::NoFocus);
     g->verticalHeader()->setVisible(false);
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
