@@ -93,6 +93,7 @@ private slots:
     void egovRefusesATextAndWritesNothing();
     void egovFileAsTheCommandLineWritesIt();
     void applyKeepsClosedPeriodsAndWhatWasTyped();
+    void applySavesThePeriodOnScreenWithoutChanges();
     void printedListGoesToPreviewAndPdf();
 };
 
@@ -285,6 +286,26 @@ void ScreenSyahoTodokeTest::applyKeepsClosedPeriodsAndWhatWasTyped()
     }));
     // The lists were read again: the determination's grade before is now the new one.
     QCOMPARE(dlg.sgSantei()->rowCount(), 2);
+}
+
+void ScreenSyahoTodokeTest::applySavesThePeriodOnScreenWithoutChanges()
+{
+    TestBase base;
+    makeCompany(base.base());
+    Session s;
+    RulePrompter p;
+    openSession(base, s, p);
+    QVERIFY(s.openSavedPeriod(12).isOk());
+    TfmSyahoTodoke dlg(s);
+    dlg.confirmApply = [](const GradePlan &plan) { return plan.anyPeriod(); };
+    QTest::mouseClick(dlg.btApply(), Qt::LeftButton);
+    // November from the file, December through the screen's image: both written.
+    QVERIFY(p.wasAsked("標準報酬月額を反映しました（2期間を保存）。"));
+    QVERIFY(!p.wasAsked("保存してください"));
+    QCOMPARE(int(savedMaster(s.curFile, 11, 2).KenhoTokyu), 20);
+    QCOMPARE(int(savedMaster(s.curFile, 12, 2).KenhoTokyu), 20);
+    QCOMPARE(int(s.img->Syain[2].KenhoTokyu), 20);
+    QCOMPARE(s.unsavedChanges(false, true, p), Prompter::Answer::No);
 }
 
 void ScreenSyahoTodokeTest::printedListGoesToPreviewAndPdf()
