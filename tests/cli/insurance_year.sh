@@ -21,7 +21,7 @@ rates="--ken 4.925 --kai 0.81 --nen 9.15 --sien 0.115"
 #   2..24  150,000 + 12,000 i; the even ones work 20 hours' overtime (1,600 an hour) in April
 #          to June only; 7 is absent 15 days in April (8,000 a day deducted)
 #   25     joins on 1 June
-#   26     leaves on 30 June
+#   26     leaves on 30 June (paid for June, marked as left in July's run)
 #   27     short-time worker (11-day rule), 1,200 an hour x 5 hours, 16 / 12 / 10 days in April-June
 #   28     part-timer by the hour (not short-time), 1,300 x 6 hours, 16 / 15 / 14 days
 #   29     raised from 250,000 to 320,000 with April's pay: 月額変更 from July
@@ -44,7 +44,7 @@ def premiums(g, care):
     return cache[(g, care)]
 syain, kintai = [], []
 for i in range(1, 31):
-    if i == 25 and k < 6 or i == 26 and k > 6:
+    if i == 25 and k < 6 or i == 26 and k > 7:
         continue
     s = {"slot": i, "Simei": "社員　%02d" % i, "UniqueKey": "260101_0900%02d" % i, "Keitai": 1,
          "Chingin2": 1600, "Kekkin": 8000, "Kenkou": True, "NenHoken": True, "Koyou": True,
@@ -72,8 +72,8 @@ for i in range(1, 31):
         base, pay = 250000, (320000 if k >= 4 else 250000)
     else:
         base, pay = 300000, (310000 if k >= 5 else 300000)
-    if i == 26 and k == 6:
-        s["TaiYMD"] = "080630"
+    if i == 26 and k == 7:
+        s["TaiYMD"] = "080630"  # marked as left once June's pay is paid
     g = grade(base)
     p = premiums(g, s.get("Kaigo", False))
     s.update({"Chingin1": pay, "KenhoTokyu": g, "KenhoRyo": p["KenhoRyo"], "KoseiRyo": p["KoseiRyo"],
@@ -140,7 +140,7 @@ check "$s" "$(row 28)" "(120900, 13, 8, 5, 118000, 118000)"
 check "$s" "$(row 30)" "(306666, 22, 22, 19, 300000, 300000)"
 # Excluded, with the reason.
 check "$s" "$E[25]['Excluded']" "6月1日以降に資格取得"
-check "$s" "$E[26]['Excluded']" "6月30日以前に退職"
+check "$s" "$E[26]['Excluded'], [m['Pay'] for m in $E[26]['Months']]" "('6月30日以前に退職', [200000, 200000, 200000])"
 check "$s" "$E[29]['Excluded']" "7月〜9月の月額変更で改定（2026-07から）"
 check "$s" "sum(1 for e in d['Employees'] if e['Excluded'])" 3
 
