@@ -82,7 +82,7 @@ for i in range(1, 31):
         s["KaigoRyo"] = p["KaigoRyo"]
     syain.append(s)
     kintai.append(t)
-print(json.dumps({"Kihon": {"Syamei": "通年商事", "Nissu": 21, "Jikan": 168, "KoyRitu": 0.5,
+print(json.dumps({"Kihon": {"Syamei": "通年商事", "Nissu": 21, "Jikan": 168, "Jigyo": True, "KoyRitu": 0.5,
                             "KenRitu": 4.925, "KaiRitu": 0.81, "NenRitu": 9.15, "SienRitu": 0.115},
                   "Syain": syain, "Kintai": kintai}, ensure_ascii=False))
 EOF
