@@ -35,6 +35,13 @@ public:
     // (every employee when none is selected).
     reports::Document listDocument() const;
     reports::Document bookDocument() const;
+    // The papers of the year's slips: the employees' 源泉徴収票 (of the selected employee, or
+    // everyone), the 給与支払報告書 of every municipality (個人別明細書 and 総括表) and the
+    // 合計表 figures. An empty document when the slips cannot be made; `problem` says why and
+    // lists the warnings (a municipality without 指定番号).
+    reports::Document taxSlipDocument(QString *problem = nullptr) const;
+    reports::Document municipalDocument(QString *problem = nullptr) const;
+    reports::Document taxTotalsDocument(QString *problem = nullptr) const;
     // Opens the preview of a document; replaceable in tests.
     std::function<void(const reports::Document &, const QString &title)> preview;
 
@@ -42,8 +49,15 @@ public slots:
     void reload();
     void mnPreviewListClick();
     void mnPreviewBookClick();
+    void mnPreviewTaxSlipClick();
+    void mnPreviewMunicipalClick();
+    void mnPreviewTaxTotalsClick();
 
 private:
+    enum class Paper { Slips, Municipal, Totals };
+    reports::Document paper(Paper which, QString *problem) const;
+    void previewPaper(Paper which, const QString &title);
+
     Session &m_session;
     int m_year;
     std::unique_ptr<companydb::YearEndBook> m_book; // null when it cannot be computed
