@@ -4,6 +4,7 @@
 // sent and what was not. The company is made with orvane2-cli as a user would.
 
 #include "core/util/numtext.h"
+#include "screens/help/helpdesk.h"
 #include "screens/yearend/tfmtaxslipmail.h"
 #include "screens/yearend/tfmyearendlist.h"
 #include "scriptedprompter.h"
@@ -274,6 +275,8 @@ private slots:
         auto list = openList(out);
         TfmTaxSlipMail w(m_s, 2026, *list->book(), nullptr, out.output());
         w.show();
+        QVERIFY(HelpDesk::contextOf(&w) != 0); // F1: the page of the list it opens from
+        QCOMPARE(HelpDesk::contextOf(&w), HelpDesk::contextOf(list.get()));
         QVERIFY(!w.toMailProgram()->isEnabled());
         QVERIFY(w.toEmlFiles()->isChecked());
         QTest::mouseClick(w.button(QStringLiteral("btNone")), Qt::LeftButton);
