@@ -306,6 +306,37 @@ private slots:
         QVERIFY(w.summary().startsWith(QStringLiteral("メールファイルを作成しました：2件")));
         QVERIFY(w.summary().contains(QStringLiteral("送信しなかった社員：3人")));
     }
+
+    // Stopped from the progress (中止 in the progress window): what was done stays done, the
+    // rest is not run and nothing is written for it.
+    void aStoppedRunLeavesTheRestNotRun()
+    {
+        FakeMail out;
+        auto list = openList(out);
+        TfmTaxSlipMail w(m_s, 2026, *list->book(), nullptr, out.output());
+        const QString folder = m_tmp.path() + QStringLiteral("/stopped");
+        QVERIFY(QDir().mkpath(folder));
+        reports::TaxSlipMailRun run;
+        run.way = reports::SlipMailWay::HandOver;
+        run.folder = folder.toStdString();
+        run.year = 2026;
+        run.opt = m_s.opt;
+        run.handOver = out.output().handOver;
+        std::vector<std::string> names;
+        run.progress = [&](int done, int, const std::string &name) {
+            names.push_back(name);
+            return done < 1;
+        };
+        const auto outcomes = reports::runTaxSlipMail(run, w.targets());
+        QCOMPARE(names, (std::vector<std::string>{"住宅　一郎", "同意　二郎"}));
+        using State = reports::SlipMailOutcome::State;
+        QCOMPARE(outcomes.size(), std::size_t(5));
+        QVERIFY(outcomes[0].state == State::Done);
+        for (std::size_t i = 1; i < 5; ++i)
+            QVERIFY(outcomes[i].state == State::NotRun);
+        QCOMPARE(out.calls.size(), std::size_t(1));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("令和8年分源泉徴収票[住宅　一郎].pdf")});
+    }
 };
 
 QTEST_MAIN(TaxSlipMailTest)
