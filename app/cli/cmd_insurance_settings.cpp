@@ -1,9 +1,9 @@
 // insurance settings: the office and each employee's insurance particulars in the company
 // database, printed or merged from JSON on standard input.
 #include "app/cli/insurancesetup.h"
+#include "core/insurance/insurancefields.h"
 #include "core/util/fileio.h"
 #include "core/util/kana.h"
-#include "core/util/sjis.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,33 +17,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Json opt(const std::optional<std::string> &v) { return v ? Json(*v) : Json(nullptr); }
-
-bool digits(const std::string &s, std::size_t lo, std::size_t hi)
-{
-    return s.size() >= lo && s.size() <= hi &&
-           s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool digitGroups(const std::string &s, std::initializer_list<std::pair<std::size_t, std::size_t>> parts)
-{
-    std::size_t start = 0, i = 0;
-    for (auto [lo, hi] : parts) {
-        const std::size_t dash = s.find('-', start);
-        const bool last = ++i == parts.size();
-        if (last != (dash == std::string::npos))
-            return false;
-        if (!digits(s.substr(start, last ? std::string::npos : dash - start), lo, hi))
-            return false;
-        start = dash + 1;
-    }
-    return true;
-}
-
-std::size_t sjisSize(const std::string &utf8)
-{
-    auto b = utf8ToSjis(utf8);
-    return b ? b->size() : std::string::npos;
-}
 
 // A text field of the JSON: absent keeps, null clears, a string is checked by `ok`.
 template <typename Check>
@@ -176,28 +149,15 @@ int cmdInsuranceSettings(const Context &ctx, Args &args)
             bool (*ok)(const std::string &);
             const char *rule;
         } texts[] = {
-            {"Pref", c.OfficePref, [](const std::string &v) { return digits(v, 2, 2) && v >= "01" && v <= "47"; },
-             "the prefecture code, 2 digits 01..47"},
-            {"District", c.OfficeDistrict, [](const std::string &v) { return digits(v, 2, 2); }, "2 digits"},
-            {"Symbol", c.OfficeSymbol,
-             [](const std::string &v) {
-                 auto h = halfWidthKana(v);
-                 const std::string t = h ? *h : v;
-                 if (t.empty() || sjisSize(t) > 4)
-                     return false;
-                 for (char ch : t)
-                     if (static_cast<unsigned char>(ch) < 0x80 && !std::isalnum(static_cast<unsigned char>(ch)))
-                         return false;
-                 return true;
-             },
-             "1..4 bytes of digits, latin letters or katakana"},
-            {"Number", c.OfficeNumber, [](const std::string &v) { return digits(v, 1, 5); }, "1..5 digits"},
-            {"Zip", c.Zip, [](const std::string &v) { return digitGroups(v, {{3, 3}, {4, 4}}); }, "NNN-NNNN"},
-            {"Address", c.Address, [](const std::string &v) { return sjisSize(v) <= 75; }, "at most 75 bytes in Shift-JIS"},
-            {"Name", c.OfficeName, [](const std::string &v) { return sjisSize(v) <= 50; }, "at most 50 bytes in Shift-JIS"},
-            {"Owner", c.Owner, [](const std::string &v) { return sjisSize(v) <= 25; }, "at most 25 bytes in Shift-JIS"},
-            {"Tel", c.Tel, [](const std::string &v) { return digitGroups(v, {{2, 5}, {1, 4}, {4, 5}}); },
-             "area-local-number, for example 03-1234-5678"},
+            {"Pref", c.OfficePref, isPrefectureCode, "the prefecture code, 2 digits 01..47"},
+            {"District", c.OfficeDistrict, isDistrictCode, "2 digits"},
+            {"Symbol", c.OfficeSymbol, isOfficeSymbol, "1..4 bytes of digits, latin letters or katakana"},
+            {"Number", c.OfficeNumber, isOfficeNumber, "1..5 digits"},
+            {"Zip", c.Zip, isZipCode, "NNN-NNNN"},
+            {"Address", c.Address, isOfficeAddress, "at most 75 bytes in Shift-JIS"},
+            {"Name", c.OfficeName, isOfficeName, "at most 50 bytes in Shift-JIS"},
+            {"Owner", c.Owner, isOwnerName, "at most 25 bytes in Shift-JIS"},
+            {"Tel", c.Tel, isOfficeTel, "area-local-number, for example 03-1234-5678"},
         };
         for (const auto &t : texts)
             if (Status st = mergeText(o, t.name, t.field, t.ok, w, t.rule); !st)
@@ -208,7 +168,7 @@ int cmdInsuranceSettings(const Context &ctx, Args &args)
             const Json &v = o["Closing"];
             if (v.is_null())
                 c.Closing.reset();
-            else if (v.is_number_integer() && v.get<int>() >= 1 && v.get<int>() <= 31)
+            else if (v.is_number_integer() && isClosingDay(v.get<int>()))
                 c.Closing = v.get<int>();
             else
                 return fail(kExitUsage, "insurance settings: Office.Closing: a day 1..31 or null");
@@ -251,13 +211,10 @@ int cmdInsuranceSettings(const Context &ctx, Args &args)
                                       "a date YYYY-MM-DD");
                 !st)
                 return bad(st);
-            if (Status st = mergeText(e, "InsuredNo", p.InsuredNo, [](const std::string &v) { return digits(v, 1, 6); },
-                                      w, "1..6 digits");
+            if (Status st = mergeText(e, "InsuredNo", p.InsuredNo, isInsuredNo, w, "1..6 digits");
                 !st)
                 return bad(st);
-            if (Status st = mergeText(e, "PensionNo", p.PensionNo,
-                                      [](const std::string &v) { return digitGroups(v, {{4, 4}, {6, 6}}); }, w,
-                                      "NNNN-NNNNNN");
+            if (Status st = mergeText(e, "PensionNo", p.PensionNo, isPensionNo, w, "NNNN-NNNNNN");
                 !st)
                 return bad(st);
             if (Status st = mergeBool(e, "ShortTime", p.ShortTime, w); !st)

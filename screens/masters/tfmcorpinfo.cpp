@@ -9,6 +9,7 @@
 #include "session/session.h"
 #include "screens/masters/tfmkenritu.h"
 #include "screens/masters/transferbox.h"
+#include "screens/masters/officetab.h"
 #include "screens/masters/payertab.h"
 #include "settings/companydb/companydb.h"
 #include "settings/options.h"
@@ -226,6 +227,8 @@ TfmCorpInfo::TfmCorpInfo(Session &session, QWidget *parent) : QDialog(parent), m
     tcCorp->setObjectName("tcCorp");
     tcCorp->addTab(basic, "基本情報");
     tcCorp->addTab(tsPayer, "住所・市区町村");
+    tsOffice = new OfficeTab(this);
+    tcCorp->addTab(tsOffice, "社会保険");
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(tcCorp);
     lay->addLayout(buttons);
@@ -283,10 +286,12 @@ void TfmCorpInfo::fill()
     m_address.reset();
     m_tel.reset();
     m_municipalities.clear();
+    m_office = {};
     if (auto db = companydb::Database::openForReading(m_session.dataDir)) {
         if (auto c = (*db)->company(); c) {
             m_address = c->Address;
             m_tel = c->Tel;
+            m_office = *c;
         }
         if (auto m = (*db)->municipalities(); m)
             m_municipalities = std::move(*m);
@@ -301,6 +306,7 @@ void TfmCorpInfo::fill()
     gbTransfer->setSettings(transfer);
     tsPayer->setData(m_address, m_tel, m_municipalities);
     TKihonRec &k = m_session.img->Kihon;
+    tsOffice->setData(m_office, fromSjis(trim(k.Syamei.view())));
     m_firstTime = trim(k.Syamei.view()).empty();
     // Defaults for rates never entered; they stay even when the dialog is cancelled. A new
     // company starts with the statutory rates of the period; the fixed values fill what the
@@ -450,6 +456,13 @@ void TfmCorpInfo::btOkClick()
         ask.error(payer.message());
         return;
     }
+    const auto office = tsOffice->applyTo(m_office);
+    if (!office) {
+        tcCorp->setCurrentWidget(tsOffice);
+        ask.error(office.message());
+        tsOffice->focusBadField();
+        return;
+    }
     auto numOf = [&](QLineEdit *e) { return TextToNum(us(e->text()), ask); };
     const std::string name = trim(toSjisCut(edSyamei->text().trimmed(), 1000));
     if (name.empty()) {
@@ -531,7 +544,8 @@ void TfmCorpInfo::btOkClick()
                 ask.information(rateChangeUngradedMessage(names));
         }
     }
-    const bool payerChanged = !samePayer(*payer, m_address, m_tel, m_municipalities);
+    const bool payerChanged = !samePayer(*payer, m_address, m_tel, m_municipalities) ||
+                              !sameOffice(*office, m_office);
     if (*transfer || m_transferSet || payerChanged) {
         // Stored (or cleared) in the company database; the rest of the window is in the period.
         auto db = m_session.writeLock
@@ -539,12 +553,21 @@ void TfmCorpInfo::btOkClick()
                       : Result<std::unique_ptr<companydb::Database>>(Status::error(
                             *transfer || m_transferSet
                                 ? "振込設定を保存できません（設定フォルダーを他のカナリエが使用中です）。"
-                                : "会社の住所・市区町村を保存できません（設定フォルダーを他のカナリエが使用中です）。"));
+                                : "会社の住所・市区町村と社会保険の設定を保存できません（設定フォルダーを他のカナリエが使用中です）。"));
         Status begun = db ? (*db)->begin() : db.status();
         auto c = begun ? (*db)->company() : Result<companydb::CompanyInfo>(begun);
         if (c) {
             c->Address = payer->Address;
             c->Tel = payer->Tel;
+            c->OfficePref = office->OfficePref;
+            c->OfficeDistrict = office->OfficeDistrict;
+            c->OfficeSymbol = office->OfficeSymbol;
+            c->OfficeNumber = office->OfficeNumber;
+            c->Zip = office->Zip;
+            c->OfficeName = office->OfficeName;
+            c->Owner = office->Owner;
+            c->Specified = office->Specified;
+            c->Closing = office->Closing;
         }
         if (c && (*transfer || m_transferSet)) {
             const TransferSettings t = transfer->value_or(TransferSettings{});

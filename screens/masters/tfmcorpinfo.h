@@ -1,7 +1,8 @@
 #pragma once
 
 // Company information ("会社情報の設定"): the company block of the open period on the first tab,
-// the company's address, telephone and municipalities (company database) on the second. OK
+// the company's address, telephone and municipalities (company database) on the second, its
+// social-insurance particulars (company database too) on the third. OK
 // stores them, writes the working hours per day into the company settings file, offers to set
 // the employees' premiums again after a rate change and recomputes every employee.
 
@@ -28,6 +29,7 @@ class MasterNumEdit;
 class MasterTextEdit;
 class TransferBox;
 class PayerTab;
+class OfficeTab;
 
 class TfmCorpInfo : public QDialog {
     Q_OBJECT
@@ -87,9 +89,12 @@ private:
     bool m_transferSet = false; // the company database held transfer settings when opened
     QTabWidget *tcCorp = nullptr;
     PayerTab *tsPayer = nullptr;
+    OfficeTab *tsOffice = nullptr;
     // The company address, telephone and municipalities as the database held them when opened.
     std::optional<std::string> m_address, m_tel;
     std::vector<companydb::Municipality> m_municipalities;
+    // The company's insurance particulars as the database held them when opened.
+    companydb::CompanyInfo m_office;
 };
 
 } // namespace orv

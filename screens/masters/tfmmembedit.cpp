@@ -17,6 +17,7 @@
 #include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmkenhohyo.h"
 #include "screens/masters/accountstab.h"
+#include "screens/masters/insuredtab.h"
 #include "screens/masters/payeetab.h"
 #include "settings/companydb/companydb.h"
 #include "settings/transfer/transferstore.h"
@@ -384,6 +385,12 @@ void TfmMembEdit::btOkClick()
         ask.error(payee.message());
         tcMemb->setCurrentWidget(tsPayee);
         tsPayee->focusBadField();
+        return;
+    }
+    if (auto insured = tsInsured->applyTo({}); !insured) {
+        ask.error(insured.message());
+        tcMemb->setCurrentWidget(tsInsured);
+        tsInsured->focusBadField();
         return;
     }
     TSyainRec rec = m_work;

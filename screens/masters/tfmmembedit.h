@@ -28,6 +28,7 @@ namespace orv {
 class Session;
 class AccountsTab;
 class PayeeTab;
+class InsuredTab;
 class MasterNumEdit;
 class MasterTextEdit;
 
@@ -80,11 +81,13 @@ private:
     void loadAccounts();
     // The tab's accounts into the company database when they changed; false after the message.
     bool saveAccounts(const EmployeeAccounts &accounts);
-    // The employee's slip data from the company database into the 住所・年末調整 tab.
+    // The employee's slip and insurance data from the company database into the 住所・年末調整
+    // and 社会保険 tabs.
     void loadPayee();
     // What the tab holds differs from the database (or is refused).
     bool payeeChanged() const;
-    // The tab's data into the company database where it differs; false after the message.
+    // The two tabs' data into the company database, in one transaction, where it differs; false
+    // after the message.
     bool savePayee();
 
     Session &m_session;
@@ -113,6 +116,7 @@ private:
     QTabWidget *tcMemb = nullptr;
     AccountsTab *tsAccounts = nullptr;
     PayeeTab *tsPayee = nullptr;
+    InsuredTab *tsInsured = nullptr;
     std::unique_ptr<BankTable> m_banks;
     EmployeeAccounts m_loadedAccounts; // what the database held when the record was loaded
 };

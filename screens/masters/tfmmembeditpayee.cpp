@@ -1,8 +1,9 @@
-// The employee editor's 住所・年末調整 tab and the company database: loaded with the record,
-// stored on OK where it differs from what the database holds.
+// The employee editor's 住所・年末調整 and 社会保険 tabs and the company database: loaded with
+// the record, stored on OK in one transaction where they differ from what the database holds.
 #include "screens/masters/tfmmembedit.h"
 
 #include "core/util/sjis.h"
+#include "screens/masters/insuredtab.h"
 #include "screens/masters/payeetab.h"
 #include "session/session.h"
 #include "settings/companydb/companydb.h"
@@ -17,7 +18,8 @@ int defaultAddressYear(const Date &today) { return today.month == 1 ? today.year
 
 bool sameProfile(const companydb::EmployeeProfile &a, const companydb::EmployeeProfile &b)
 {
-    return a.Kana == b.Kana && a.Hired == b.Hired && a.Post == b.Post && a.EDelivery == b.EDelivery;
+    return a.Kana == b.Kana && a.Hired == b.Hired && a.Post == b.Post && a.EDelivery == b.EDelivery &&
+           sameInsured(a, b);
 }
 
 bool sameYear(const companydb::EmployeeYear &a, const companydb::EmployeeYear &b)
@@ -67,6 +69,8 @@ void TfmMembEdit::loadPayee()
     });
     tsPayee->setData(loaded, year);
     tsPayee->setReadOnly(m_viewOnly);
+    tsInsured->setData(loaded.profile);
+    tsInsured->setReadOnly(m_viewOnly);
 }
 
 bool TfmMembEdit::payeeChanged() const
@@ -74,6 +78,10 @@ bool TfmMembEdit::payeeChanged() const
     auto v = tsPayee->values();
     if (!v)
         return true;
+    auto insured = tsInsured->applyTo(v->profile);
+    if (!insured)
+        return true;
+    v->profile = *insured;
     const std::string key = m_new ? std::string() : keyOf(m_work);
     auto db = companydb::Database::openForReading(m_session.dataDir);
     if (!db)
@@ -98,13 +106,14 @@ bool TfmMembEdit::payeeChanged() const
 bool TfmMembEdit::savePayee()
 {
     auto v = tsPayee->values();
-    if (!v)
+    auto insured = v ? tsInsured->applyTo(v->profile) : Result<companydb::EmployeeProfile>(v.status());
+    if (!insured)
         return false; // checked before the record was stored
     if (!payeeChanged())
         return true;
     if (!m_session.writeLock) {
         m_session.ask().error(
-            "住所・年末調整の内容を保存できません（設定フォルダーを他のカナリエが使用中です）。");
+            "住所・年末調整と社会保険の内容を保存できません（設定フォルダーを他のカナリエが使用中です）。");
         return false;
     }
     const std::string key = keyOf(m_session.img->Syain[m_slot]);
@@ -120,14 +129,10 @@ bool TfmMembEdit::savePayee()
         if (!stored)
             s = stored.status();
         if (s) {
-            // The profile's other fields (insurance numbers, flags) stay as stored.
-            companydb::EmployeeProfile p = stored->value_or(companydb::EmployeeProfile{});
+            companydb::EmployeeProfile p = *insured;
             p.UniqueKey = key;
-            p.Kana = v->profile.Kana;
-            p.Hired = v->profile.Hired;
-            p.Post = v->profile.Post;
-            p.EDelivery = v->profile.EDelivery;
-            const bool any = p.Kana || p.Hired || p.Post || p.EDelivery;
+            const bool any = p.Kana || p.Hired || p.Post || p.EDelivery || p.InsuredNo || p.PensionNo ||
+                             p.ShortTime || p.Over70;
             if (*stored ? !sameProfile(p, **stored) : any)
                 s = d.putProfile(p);
         }

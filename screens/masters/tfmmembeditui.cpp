@@ -18,6 +18,7 @@
 #include "settings/membertemplate.h"
 
 #include "screens/masters/accountstab.h"
+#include "screens/masters/insuredtab.h"
 #include "screens/masters/payeetab.h"
 
 #include <QTabWidget>
@@ -268,6 +269,8 @@ void TfmMembEdit::buildUi()
     tcMemb->addTab(tsAccounts, "振込口座");
     tsPayee = new PayeeTab(this);
     tcMemb->addTab(tsPayee, "住所・年末調整");
+    tsInsured = new InsuredTab(this);
+    tcMemb->addTab(tsInsured, "社会保険");
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(tcMemb);
     lay->addLayout(buttons);
