@@ -36,6 +36,7 @@
 #include "screens/reports/tfminji.h"
 #include "screens/reports/tfmpreview.h"
 #include "screens/reports/tfmsendmail.h"
+#include "screens/reports/tfmsyahotodoke.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -211,6 +212,7 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
              return made<TfmSendMail>(c.s, std::vector<int>{EntryCompany::kMonthly},
                                       QStringLiteral("給与明細書"));
          }},
+        {"TfmSyahoTodoke", [](EntryCompany &c, QTemporaryDir &) { return made<TfmSyahoTodoke>(c.s); }},
         {"TfmFolder",
          [](EntryCompany &, QTemporaryDir &dir) {
              return made<TfmFolder>(nullptr, QStringLiteral("バックアップ先の選択"), dir.path());
