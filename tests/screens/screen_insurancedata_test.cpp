@@ -49,6 +49,13 @@ void showTab(QWidget *w, const char *tabs, int index)
     QCOMPARE(t->currentIndex(), index);
 }
 
+// A click on a check box's indicator, as the user ticks it.
+void tick(QWidget *parent, const char *name)
+{
+    auto *box = child<QCheckBox>(parent, name);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
 // One monthly employee in period 4, saved so that the command line lists them.
 void addPerson(MastersCompany &c)
 {
@@ -108,8 +115,8 @@ private slots:
             type(&ed, "edPensionNo", "1234567890");
             QTest::keyClick(child<QLineEdit>(&ed, "edPensionNo"), Qt::Key_Return);
             QCOMPARE(child<QLineEdit>(&ed, "edPensionNo")->text(), QString("1234-567890"));
-            QTest::mouseClick(child<QCheckBox>(&ed, "cbShortTime"), Qt::LeftButton);
-            QTest::mouseClick(child<QCheckBox>(&ed, "cbOver70"), Qt::LeftButton);
+            tick(&ed, "cbShortTime");
+            tick(&ed, "cbOver70");
             orvScreenshot(&ed, "TfmMembEdit_insured");
             click(&ed, "btOk");
             QVERIFY2(ed.result() == int(QDialog::Accepted), c.ask.asked.empty() ? "" : c.ask.asked.back().c_str());
@@ -140,7 +147,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(&again, "edInsuredNo")->text(), QString("42"));
         QVERIFY(child<QCheckBox>(&again, "cbOver70")->isChecked());
         type(&again, "edPensionNo", "");
-        QTest::mouseClick(child<QCheckBox>(&again, "cbOver70"), Qt::LeftButton);
+        tick(&again, "cbOver70");
         click(&again, "btOk");
         QCOMPARE(again.result(), int(QDialog::Accepted));
         auto p2 = readDb(c)->profile(kKey);
@@ -207,7 +214,7 @@ private slots:
             type(&corp, "edOfficeDistrict", "01");
             type(&corp, "edOfficeSymbol", "アイウ");
             type(&corp, "edOfficeNumber", "12345");
-            QTest::mouseClick(child<QCheckBox>(&corp, "cbSpecified"), Qt::LeftButton);
+            tick(&corp, "cbSpecified");
             type(&corp, "edZip", "106-0041");
             type(&corp, "edOfficeName", "オルバネ商事株式会社");
             type(&corp, "edOwner", "代表取締役　山田一郎");
