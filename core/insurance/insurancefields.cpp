@@ -44,13 +44,18 @@ bool isDistrictCode(const std::string &v) { return digits(v, 2, 2); }
 
 bool isOfficeSymbol(const std::string &v)
 {
+    // Full-width katakana counts as the half-width letters the files hold; in Shift-JIS each of
+    // those is one byte 0xA6..0xDF (ｦ..ﾟ, the long vowel mark included), and no other
+    // character but digits and latin letters may appear.
     auto h = halfWidthKana(v);
-    const std::string t = h ? *h : v;
-    if (t.empty() || sjisSize(t) > 4)
+    auto b = utf8ToSjis(h ? *h : v);
+    if (!b || b->empty() || b->size() > 4)
         return false;
-    for (char ch : t)
-        if (static_cast<unsigned char>(ch) < 0x80 && !std::isalnum(static_cast<unsigned char>(ch)))
+    for (char ch : *b) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (!(u < 0x80 ? std::isalnum(u) != 0 : u >= 0xA6 && u <= 0xDF))
             return false;
+    }
     return true;
 }
 

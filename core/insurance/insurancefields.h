@@ -12,8 +12,8 @@ namespace orv {
 bool isPrefectureCode(const std::string &v);
 // 郡市区符号: two digits.
 bool isDistrictCode(const std::string &v);
-// 事業所記号: 1..4 bytes (as half-width Shift-JIS) of digits, latin letters or katakana;
-// full-width katakana counts as its half-width form.
+// 事業所記号: 1..4 half-width characters, each a digit, a latin letter or katakana (a voiced
+// letter counts as two); full-width katakana counts as its half-width form.
 bool isOfficeSymbol(const std::string &v);
 // 事業所番号: 1..5 digits.
 bool isOfficeNumber(const std::string &v);
