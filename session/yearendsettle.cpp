@@ -393,24 +393,27 @@ Status logSettlement(const SettlementPlace &place, const SettlementPlan &plan, c
     return SysLog(place.dataDir, kLogYearEndSettled, now, logDetail(plan));
 }
 
-int lastRunOfYear(const std::string &dataDir, int year)
+std::vector<yearend::Run> savedRunsOfYear(const std::string &dataDir, int year)
 {
+    std::vector<yearend::Run> out;
     auto files = yearend::loadYearFiles(dataDir, year);
     if (!files || !files->current)
-        return 0;
+        return out;
     auto figures = yearend::collectYear(year, *files);
     if (!figures)
-        return 0;
-    // The latest saved run of this year's file paid in the year (a December salary paid in
-    // January belongs to the next year and is not one).
-    int period = 0;
-    Date last;
+        return out;
+    // The runs are in pay-date order; a December salary paid in January belongs to the next
+    // year and is not among them.
     for (const yearend::Run &run : figures->runs)
-        if (run.saved && run.fileYear == year && !(run.payDate < last)) {
-            last = run.payDate;
-            period = run.period;
-        }
-    return period;
+        if (run.saved && run.fileYear == year)
+            out.push_back(run);
+    return out;
+}
+
+int lastRunOfYear(const std::string &dataDir, int year)
+{
+    const std::vector<yearend::Run> runs = savedRunsOfYear(dataDir, year);
+    return runs.empty() ? 0 : runs.back().period;
 }
 
 SettleResult planSettlement(const Session &session, const SettleRequest &request)

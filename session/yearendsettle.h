@@ -117,8 +117,10 @@ Status saveSettlement(const SettlementPlace &place, companydb::Database &db,
 // how many were settled; nothing when nobody's settlement changed.
 Status logSettlement(const SettlementPlace &place, const SettlementPlan &plan, const LogTime &now);
 
-// The run a year is normally settled in: the last pay of the year among its saved runs (the
-// December salary or the winter bonus, whichever is paid last); 0 when none is saved.
+// The saved runs of the year's file paid in the year, in pay-date order (what a settlement can
+// go into), and the one a year is normally settled in: the last of them (the December salary
+// or the winter bonus, whichever is paid last); 0 when none is saved.
+std::vector<yearend::Run> savedRunsOfYear(const std::string &dataDir, int year);
 int lastRunOfYear(const std::string &dataDir, int year);
 
 // For the windows: plans through the session's company, refusing the period open in the main

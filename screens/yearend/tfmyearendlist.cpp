@@ -10,6 +10,7 @@
 #include "settings/companydb/yearendbook.h"
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
+#include "screens/yearend/tfmyearendsettle.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -81,6 +82,9 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     outer->addWidget(m_message);
 
     auto *buttons = new QHBoxLayout;
+    auto *settle = new QPushButton(QStringLiteral("過不足の精算(&S)"), this);
+    settle->setObjectName(QStringLiteral("btSettle"));
+    buttons->addWidget(settle);
     auto *list = new QPushButton(QStringLiteral("年末調整一覧のプレビュー(&L)"), this);
     list->setObjectName(QStringLiteral("btPreviewList"));
     auto *book = new QPushButton(QStringLiteral("源泉徴収簿のプレビュー(&B)"), this);
@@ -92,6 +96,7 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     buttons->addStretch(1);
     buttons->addWidget(close);
     outer->addLayout(buttons);
+    connect(settle, &QPushButton::clicked, this, &TfmYearEndList::btSettleClick);
     connect(list, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewListClick);
     connect(book, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewBookClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -196,6 +201,15 @@ void TfmYearEndList::mnPreviewListClick()
 {
     if (m_book)
         preview(listDocument(), QStringLiteral("年末調整一覧"));
+}
+
+void TfmYearEndList::btSettleClick()
+{
+    TfmYearEndSettle dlg(m_session, m_year, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_settled = true;
+    reload();
 }
 
 void TfmYearEndList::mnPreviewBookClick()

@@ -35,6 +35,9 @@ public:
     // (every employee when none is selected).
     reports::Document listDocument() const;
     reports::Document bookDocument() const;
+    // A settlement was saved from this window (the main window's period may have changed).
+    bool settled() const { return m_settled; }
+
     // Opens the preview of a document; replaceable in tests.
     std::function<void(const reports::Document &, const QString &title)> preview;
 
@@ -42,6 +45,8 @@ public slots:
     void reload();
     void mnPreviewListClick();
     void mnPreviewBookClick();
+    // 過不足の精算: the settlement dialog; the list is read again after a settlement.
+    void btSettleClick();
 
 private:
     Session &m_session;
@@ -49,6 +54,7 @@ private:
     std::unique_ptr<companydb::YearEndBook> m_book; // null when it cannot be computed
     QTableWidget *m_grid;
     QLabel *m_message, *m_totals;
+    bool m_settled = false;
 };
 
 } // namespace orv
