@@ -2,12 +2,16 @@
 // mail program (xdg-email) or written as .eml files; one line per employee says what happened.
 #include "app/cli/clicommon.h"
 #include "app/cli/reportjob.h"
+#include "app/cli/yearendcommon.h"
+#include "core/calc/premiums.h"
+#include "core/util/sjis.h"
 #include "core/report/paydate.h"
 #include "core/util/fileio.h"
 #include "platform/mailcache.h"
 #include "platform/mailhandoff.h"
 #include "reports/files/emlfile.h"
 #include "reports/qt/slipmail.h"
+#include "reports/qt/taxslipmail.h"
 #include "settings/options.h"
 
 #include <sys/stat.h>
@@ -39,12 +43,132 @@ bool headerSafe(const std::string &text)
     return !text.empty();
 }
 
+// One line per employee saying what happened; kExitFail when any failed.
+int reportOutcomes(const std::vector<reports::SlipMailOutcome> &outcomes, bool send)
+{
+    int failed = 0;
+    for (const reports::SlipMailOutcome &o : outcomes) {
+        const std::string who = shown(o.name) + " <" + shown(o.address) + ">";
+        switch (o.state) {
+        case reports::SlipMailOutcome::State::Done:
+            if (send)
+                std::cout << "handed to the mail program: " << who << "\n";
+            else
+                std::cout << "written: " << o.file << " (" << who << ")\n";
+            break;
+        case reports::SlipMailOutcome::State::Skipped:
+            std::cout << "skipped: " << who << ": "
+                      << (o.reason == reports::kUnusableAddress ? "unusable address" : o.reason)
+                      << "\n";
+            break;
+        case reports::SlipMailOutcome::State::Failed:
+        case reports::SlipMailOutcome::State::NotRun:
+            ++failed;
+            std::cout << "failed: " << who << ": " << shown(o.reason) << "\n";
+            break;
+        }
+    }
+    return failed ? kExitFail : kExitOk;
+}
+
+// The employee's mail address in the latest run of the year that holds them.
+std::string mailAddressOf(YearEndInputs &in, const yearend::Slip &s)
+{
+    for (int k = kPeriods; k >= 1; --k) {
+        const PayImage *img = in.files.current->period(k);
+        if (!img || !img->Head.Sakusei[k - 1] || s.slot < 1 || s.slot > kSlots)
+            continue;
+        const TSyainRec &rec = img->Syain[s.slot];
+        if (std::string(trimView(rec.UniqueKey.view())) == s.UniqueKey)
+            return std::string(trimView(rec.MailAdrs.view()));
+    }
+    return {};
+}
+
+// mail taxslip: each consenting employee's 源泉徴収票 as a PDF attachment.
+int mailTaxSlips(const Context &ctx, Args &args)
+{
+    auto year = args.intValue("--year", 2004, 2038, std::nullopt);
+    if (!year)
+        return fail(kExitUsage, "mail taxslip: " + year.message());
+    auto who = EmployeeChoice::read(args, false);
+    if (!who)
+        return fail(kExitUsage, "mail taxslip: " + who.message());
+    const bool all = args.flag("--all");
+    const bool send = args.flag("--send");
+    const auto eml = args.value("--eml");
+    const auto date = args.value("--date");
+    if (Status s = args.finish(); !s)
+        return fail(kExitUsage, "mail taxslip: " + s.message());
+    if (all && who->given())
+        return fail(kExitUsage, "mail taxslip: --slot, --key and --all exclude each other");
+    if (send == eml.has_value())
+        return fail(kExitUsage, "mail taxslip: give one of --eml DIR, --send");
+    if (date && (!eml || !headerSafe(*date)))
+        return fail(kExitUsage, eml ? "mail taxslip: --date: give an RFC 5322 date in ASCII"
+                                    : "mail taxslip: --date goes with --eml");
+    YearEndInputs in;
+    if (int rc = in.load(ctx, *year, "mail taxslip", false); rc != kExitOk)
+        return rc;
+    std::string onlyKey;
+    if (who->given()) {
+        auto e = who->find(in.figures());
+        if (!e)
+            return fail(kExitUsage, "mail taxslip: " + e.message());
+        onlyKey = (*e)->UniqueKey;
+    }
+    auto slips = slipsOf(in, onlyKey);
+    if (!slips)
+        return fail(kExitFail, "mail taxslip: " + slips.message());
+    if (slips->empty())
+        return fail(kExitFail, "メール送信対象者が選択されていません。");
+    auto payer = slipPayerOf(in);
+    if (!payer)
+        return fail(kExitFail, "mail taxslip: " + payer.message());
+    std::vector<reports::TaxSlipMailTarget> targets;
+    for (const yearend::Slip &s : *slips) {
+        auto prof = in.db->profile(s.UniqueKey);
+        if (!prof)
+            return fail(kExitFail, "mail taxslip: " + prof.message());
+        targets.push_back({s, mailAddressOf(in, s), *prof ? (*prof)->EDelivery : std::nullopt});
+    }
+
+    reports::TaxSlipMailRun run;
+    run.year = *year;
+    run.opt = LoadOptions(corpIni(ctx), !findWithholdingFile(dataDir(ctx)).empty());
+    run.payer = *payer;
+    if (send) {
+        (void)cleanMailCache();
+        if (!mailProgramFound())
+            return fail(kExitFail, "mail taxslip: no mail program (xdg-email) was found; write "
+                                   ".eml files with --eml DIR");
+        auto dir = newMailRunDir();
+        if (!dir)
+            return fail(kExitFail, dir.message());
+        run.way = reports::SlipMailWay::HandOver;
+        run.folder = *dir;
+        run.handOver = [](const MailHandoff &m) { return handToMailProgram(m); };
+    } else {
+        if (::mkdir(eml->c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
+            return fail(kExitFail, "mail taxslip: " + *eml + ": the folder cannot be made");
+        run.way = reports::SlipMailWay::WriteEml;
+        run.folder = *eml;
+        run.date = date ? *date : reports::rfc5322Date(std::time(nullptr));
+    }
+    guiApplication();
+    return reportOutcomes(reports::runTaxSlipMail(run, targets), send);
+}
+
 } // namespace
 
 int cmdMail(const Context &ctx)
 {
+    if (!ctx.args.empty() && ctx.args.front() == "taxslip") {
+        Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
+        return mailTaxSlips(ctx, args);
+    }
     if (ctx.args.empty() || ctx.args.front() != "slips")
-        return fail(kExitUsage, "mail: give what to mail: slips (see --help)");
+        return fail(kExitUsage, "mail: give what to mail: slips or taxslip (see --help)");
     Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     auto year = args.intValue("--year", 2004, 2038, std::nullopt);
     if (!year)
@@ -127,28 +251,7 @@ int cmdMail(const Context &ctx)
         run.date = date ? *date : reports::rfc5322Date(std::time(nullptr));
     }
     guiApplication();
-    int failed = 0;
-    for (const reports::SlipMailOutcome &o : reports::runSlipMail(src, run, targets)) {
-        const std::string who = shown(o.name) + " <" + shown(o.address) + ">";
-        switch (o.state) {
-        case reports::SlipMailOutcome::State::Done:
-            if (send)
-                std::cout << "handed to the mail program: " << who << "\n";
-            else
-                std::cout << "written: " << o.file << " (" << who << ")\n";
-            break;
-        case reports::SlipMailOutcome::State::Skipped:
-            std::cout << "skipped: " << who << ": "
-                      << (o.address.empty() ? reports::kNoAddress : "unusable address") << "\n";
-            break;
-        case reports::SlipMailOutcome::State::Failed:
-        case reports::SlipMailOutcome::State::NotRun:
-            ++failed;
-            std::cout << "failed: " << who << ": " << shown(o.reason) << "\n";
-            break;
-        }
-    }
-    return failed ? kExitFail : kExitOk;
+    return reportOutcomes(reports::runSlipMail(src, run, targets), send);
 }
 
 } // namespace orv::cli

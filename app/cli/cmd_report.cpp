@@ -30,11 +30,13 @@
 #include "reports/model/residentpayment.h"
 #include "reports/layout/residentpayment.h"
 #include "settings/companydb/companydb.h"
+#include "settings/companydb/yearslips.h"
 #include "reports/layout/transferlist.h"
 #include "app/cli/transferjob.h"
 #include "reports/files/safename.h"
 #include "reports/model/yearend.h"
 #include "reports/layout/payslips.h"
+#include "reports/layout/taxslip.h"
 #include "reports/model/ledgertable.h"
 #include "reports/model/payslip.h"
 #include "reports/qt/output.h"
@@ -51,6 +53,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <cerrno>
 #include <sys/stat.h>
@@ -72,7 +75,10 @@ enum class Kind {
     Transfer,
     ResidentPay,
     YearEnd,
-    WithholdingBook
+    WithholdingBook,
+    TaxSlip,
+    Municipal,
+    TaxTotals
 };
 
 struct KindInfo {
@@ -98,6 +104,9 @@ const KindInfo kKinds[] = {
     {Kind::ResidentPay, "residentpay", true, true, false, false, false, false},
     {Kind::YearEnd, "yearend", true, true, true, false, false, true},
     {Kind::WithholdingBook, "withholdingbook", true, true, true, true, false, true},
+    {Kind::TaxSlip, "taxslip", true, false, true, true, false, true},
+    {Kind::Municipal, "municipal", true, false, true, false, false, true},
+    {Kind::TaxTotals, "taxtotals", true, false, true, false, false, true},
 };
 
 enum class Output { Ops, Pdf, Png, Printer, Csv, Xlsx, Jpeg };
@@ -112,6 +121,8 @@ struct ReportArgs {
     Output output = Output::Ops;
     std::string target; // file, folder or queue
     std::string company; // the period's company name, UTF-8: a PDF's author
+    std::string key;     // taxslip: --key UNIQUEKEY
+    std::string city;    // municipal: --city CODE
 };
 
 } // namespace
@@ -159,6 +170,20 @@ Result<ReportArgs> parseArgs(const KindInfo &kind, Args &args)
         if (all && *slot != 0)
             return Status::error("--slot and --all exclude each other");
         r.slot = *slot;
+        if (kind.kind == Kind::TaxSlip) {
+            if (auto key = args.value("--key")) {
+                if (all || *slot != 0)
+                    return Status::error("--key, --slot and --all exclude each other");
+                r.key = *key;
+            }
+        }
+    }
+    if (kind.kind == Kind::Municipal) {
+        if (auto city = args.value("--city")) {
+            if (city->size() != 6 || city->find_first_not_of("0123456789") != std::string::npos)
+                return Status::error("--city: give the municipality's code of 6 digits");
+            r.city = *city;
+        }
     }
     if (kind.kind == Kind::Monthly) {
         auto method = args.intValue("--method", 0, 2, 0);
@@ -736,6 +761,108 @@ int reportYearEnd(const Context &ctx, const ReportArgs &a)
     return kExitOk;
 }
 
+// The papers of the year's slips: the employees' 源泉徴収票, each municipality's 個人別明細書 and
+// 総括表, and the 合計表 figures.
+int reportTaxPapers(const Context &ctx, const ReportArgs &a)
+{
+    const std::string command = std::string("report ") + a.kind->name;
+    YearEndInputs in;
+    if (int rc = in.load(ctx, a.year, command, false); rc != kExitOk)
+        return rc;
+    auto slips = slipsOf(in, {});
+    if (!slips)
+        return fail(kExitFail, command + ": " + slips.message());
+    auto payer = slipPayerOf(in);
+    if (!payer)
+        return fail(kExitFail, command + ": " + payer.message());
+    const TOption opt = LoadOptions(corpIni(ctx), !findWithholdingFile(dataDir(ctx)).empty());
+    ReportArgs out = a;
+    out.company = payer->name;
+    const std::string yearText = reports::yearTitle(a.year);
+
+    if (a.kind->kind == Kind::TaxSlip) {
+        std::vector<yearend::Slip> chosen;
+        for (const yearend::Slip &s : *slips)
+            if ((a.slot == 0 && a.key.empty()) || s.slot == a.slot || (!a.key.empty() && s.UniqueKey == a.key))
+                chosen.push_back(s);
+        if (chosen.empty())
+            return fail(a.slot || !a.key.empty() ? kExitUsage : kExitFail,
+                        a.slot ? command + ": slot " + std::to_string(a.slot) +
+                                     " holds no employee paid in " + std::to_string(a.year)
+                        : !a.key.empty() ? command + ": no employee with UniqueKey '" + a.key +
+                                               "' was paid in " + std::to_string(a.year)
+                                         : std::string("印刷対象者が選択されていません。"));
+        const Document doc = reports::taxSlipDocument(opt, a.year, chosen, *payer,
+                                                      reports::SlipCopy::Employee);
+        if (Status s = render(doc, out, yearText + " 給与所得の源泉徴収票"); !s)
+            return fail(kExitFail, s.message());
+        reportPages(doc, out);
+        return kExitOk;
+    }
+
+    auto counted = companydb::slipTotals(*slips, *in.db, *in.rules);
+    if (!counted)
+        return fail(kExitFail, command + ": " + counted.message());
+    const yearend::SlipTotals &totals = *counted;
+    const std::string efile = companydb::eFilingNotice(totals, *in.rules);
+
+    if (a.kind->kind == Kind::TaxTotals) {
+        for (const std::string &w : totals.warnings)
+            std::cerr << "orvane2-cli: " << w << "\n";
+        reports::TotalsSheet sheet{totals, {}};
+        sheet.notes.push_back("支払金額・源泉徴収税額には前職分を含みません。");
+        sheet.notes.push_back(companydb::kTotalsNoteB);
+        if (!efile.empty())
+            sheet.notes.push_back(efile);
+        const Document doc = reports::taxTotalsDocument(opt, a.year, sheet, *payer);
+        if (Status s = render(doc, out, yearText + " 給与所得の源泉徴収票合計表"); !s)
+            return fail(kExitFail, s.message());
+        reportPages(doc, out);
+        return kExitOk;
+    }
+
+    // 給与支払報告書: each municipality's 個人別明細書, then its 総括表.
+    std::vector<std::vector<yearend::Slip>> byCity;
+    std::vector<reports::SummarySheet> sheets;
+    for (const yearend::MunicipalityTotals &m : totals.municipalities) {
+        if (!a.city.empty() && m.code != a.city)
+            continue;
+        reports::SummarySheet sheet;
+        sheet.city = m;
+        sheet.total = totals.people;
+        std::vector<yearend::Slip> own;
+        for (const yearend::Slip &s : *slips)
+            if (s.municipality == m.code) {
+                own.push_back(s);
+                if (s.left)
+                    ++sheet.leavers;
+            }
+        if (!m.designation) {
+            sheet.warnings.push_back(yearend::missingDesignationWarning(m));
+            std::cerr << "orvane2-cli: " << sheet.warnings.back() << "\n";
+        }
+        if (!efile.empty())
+            sheet.warnings.push_back(efile);
+        byCity.push_back(std::move(own));
+        sheets.push_back(std::move(sheet));
+    }
+    if (a.city.empty())
+        for (const std::string &w : totals.warnings)
+            if (w.find("指定番号") == std::string::npos)
+                std::cerr << "orvane2-cli: " << w << "\n";
+    if (sheets.empty())
+        return fail(kExitFail, a.city.empty()
+                                   ? command + ": no employee has the municipality of 1 January "
+                                               "entered (yearend payees)"
+                                   : command + ": no employee lives in " + a.city +
+                                         " on 1 January");
+    const Document doc = reports::municipalDocument(opt, a.year, byCity, sheets, *payer);
+    if (Status s = render(doc, out, yearText + " 給与支払報告書"); !s)
+        return fail(kExitFail, s.message());
+    reportPages(doc, out);
+    return kExitOk;
+}
+
 } // namespace
 
 int cmdReport(const Context &ctx)
@@ -747,12 +874,15 @@ int cmdReport(const Context &ctx)
             kind = &k;
     if (!kind)
         return fail(kExitUsage, "report: give the report kind: slips, ledger, monthly, grandtotal, "
-                                "employees, denomination, residenttax, residentpay, transfer, yearend or "
-                                "withholdingbook (see --help)");
+                                "employees, denomination, residenttax, residentpay, transfer, yearend, "
+                                "withholdingbook, taxslip, municipal or taxtotals (see --help)");
     Args rest(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     auto a = parseArgs(*kind, rest);
     if (!a)
         return fail(kExitUsage, "report " + name + ": " + a.message());
+    if (kind->kind == Kind::TaxSlip || kind->kind == Kind::Municipal ||
+        kind->kind == Kind::TaxTotals)
+        return reportTaxPapers(ctx, *a);
     if (kind->wholeYear)
         return reportYearEnd(ctx, *a);
     auto opened = openReportJob(ctx, a->year, a->period, a->today);
@@ -781,6 +911,9 @@ int cmdReport(const Context &ctx)
         return reportResidentPay(ctx, *a, job);
     case Kind::YearEnd:
     case Kind::WithholdingBook:
+    case Kind::TaxSlip:
+    case Kind::Municipal:
+    case Kind::TaxTotals:
         break; // handled above
     }
     return fail(kExitUsage, "report " + name + ": unknown kind");

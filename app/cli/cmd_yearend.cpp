@@ -277,6 +277,8 @@ int cmdYearEnd(const Context &ctx)
         return cmdYearSlip(ctx, args);
     if (sub == "totals")
         return cmdYearTotals(ctx, args);
+    if (sub == "slips")
+        return cmdYearSlips(ctx, args);
     if (sub == "payees")
         return cmdYearPayees(ctx, args);
     return fail(kExitUsage, "yearend: unknown subcommand '" + sub + "'");

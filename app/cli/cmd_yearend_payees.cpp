@@ -7,6 +7,7 @@
 #include "app/cli/yearendcommon.h"
 #include "core/exchange/payeecsv.h"
 #include "core/util/fileio.h"
+#include "core/yearend/payeefields.h"
 #include "core/yearend/slip.h"
 
 #include <ctime>
@@ -38,16 +39,7 @@ bool allDigits(const std::string &s, std::size_t minLen, std::size_t maxLen)
     return true;
 }
 
-bool isTel(const std::string &s)
-{
-    int digits = 0;
-    for (char c : s)
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c != '-' && c != '(' && c != ')')
-            return false;
-    return digits >= 6 && digits <= 15 && s.size() <= 20;
-}
+bool isTel(const std::string &s) { return yearend::isTelNumber(s); }
 
 // One field of the input: absent (nothing to do), null (clear) or a checked value.
 using Check = bool (*)(const std::string &);
@@ -89,17 +81,9 @@ public:
 };
 
 bool anyText(const std::string &s) { return !s.empty() && s.size() <= 200; }
-bool isCode(const std::string &s) { return allDigits(s, 6, 6); }
+bool isCode(const std::string &s) { return yearend::isMunicipalityCode(s); }
 bool isHouNo(const std::string &s) { return allDigits(s, 13, 13); }
-bool isDesignation(const std::string &s)
-{
-    if (s.empty() || s.size() > 20)
-        return false;
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'))
-            return false;
-    return true;
-}
+bool isDesignation(const std::string &s) { return yearend::isDesignation(s); }
 bool isDate(const std::string &s) { return yearend::parseIsoDate(s).has_value(); }
 bool isKana(const std::string &s) { return yearend::isFullWidthKatakana(s); }
 bool isOrdinary(const std::string &s) { return yearend::isOrdinaryCode(s); }
@@ -253,7 +237,7 @@ Result<Changes> readChanges(const json &doc, YearEndInputs &in)
             auto code = o.find("Code");
             if (code == o.end() || !code->is_string() || !isCode(code->get<std::string>()))
                 return Status::error(where + "Code: " + (code == o.end() ? "missing" : code->dump()) +
-                                     " is not a 全国地方公共団体コード of 6 digits");
+                                     " is not a 全国地方公共団体コード (6 digits, the last the check digit)");
             Municipality m;
             m.Code = code->get<std::string>();
             for (const Municipality &s : *stored)
@@ -315,7 +299,7 @@ Result<Changes> readChanges(const json &doc, YearEndInputs &in)
                 !r.field(o, where, "EDelivery", prof.EDelivery, isDate, "a date \"YYYY-MM-DD\"") ||
                 !r.field(o, where, "Address", yr.Address, anyText, "an address") ||
                 !r.field(o, where, "Municipality", yr.Municipality, isCode,
-                         "a 全国地方公共団体コード of 6 digits") ||
+                         "a 全国地方公共団体コード (6 digits, the last the check digit)") ||
                 !r.field(o, where, "Ordinary", yr.Ordinary, isOrdinary,
                          "a 普通徴収 reason \"普A\"…\"普F\""))
                 return Status::error(r.error);

@@ -4,6 +4,7 @@
 #include "app/cli/yearendcommon.h"
 #include "core/util/sjis.h"
 #include "core/yearend/slip.h"
+#include "settings/companydb/yearslips.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,50 +71,6 @@ ordered_json slipJson(const yearend::Slip &s)
         {"Flags", s.flags},
         {"HousingCreditAvailable", optAmount(s.housingCreditAvailable)},
     };
-}
-
-// The payee data of the slips of `year`: the profile and the yearly row of 1 January year + 1.
-Result<yearend::SlipPayee> payeeOf(const Database &db, const std::string &key, int year)
-{
-    yearend::SlipPayee p;
-    auto prof = db.profile(key);
-    if (!prof)
-        return prof.status();
-    if (*prof) {
-        p.Kana = (*prof)->Kana;
-        p.Hired = (*prof)->Hired;
-        p.Post = (*prof)->Post;
-    }
-    auto y = db.employeeYear(key, year + 1);
-    if (!y)
-        return y.status();
-    if (*y) {
-        p.Address = (*y)->Address;
-        p.Municipality = (*y)->Municipality;
-        p.Ordinary = (*y)->Ordinary;
-    }
-    return p;
-}
-
-Result<std::vector<yearend::Slip>> slipsOf(YearEndInputs &in, const std::string &onlyKey)
-{
-    auto book = in.compute(onlyKey, false);
-    if (!book)
-        return book.status();
-    for (const std::string &w : book->figures.warnings)
-        std::cerr << "orvane2-cli: " << w << "\n";
-    std::vector<yearend::Slip> slips;
-    for (const EmployeeYearEnd &e : book->employees) {
-        for (const std::string &w : e.warnings)
-            std::cerr << "orvane2-cli: " << e.figures.Simei << ": " << w << "\n";
-        auto payee = payeeOf(*in.db, e.figures.UniqueKey, in.year);
-        if (!payee)
-            return payee.status();
-        const yearend::Declaration *d =
-            e.declaration.confirmed ? &e.declaration.declaration : nullptr;
-        slips.push_back(yearend::makeSlip(in.year, e.figures, e.adjustment, d, *payee, *in.rules));
-    }
-    return slips;
 }
 
 void printSlip(const yearend::Slip &s)
@@ -282,6 +239,24 @@ int cmdTotals(const Context &ctx, Args &args)
 }
 
 } // namespace
+
+Result<yearend::SlipPayee> payeeOf(const companydb::Database &db, const std::string &key, int year)
+{
+    return companydb::slipPayee(db, key, year);
+}
+
+Result<std::vector<yearend::Slip>> slipsOf(YearEndInputs &in, const std::string &onlyKey)
+{
+    auto book = in.compute(onlyKey, false);
+    if (!book)
+        return book.status();
+    for (const std::string &w : book->figures.warnings)
+        std::cerr << "orvane2-cli: " << w << "\n";
+    for (const companydb::EmployeeYearEnd &e : book->employees)
+        for (const std::string &w : e.warnings)
+            std::cerr << "orvane2-cli: " << e.figures.Simei << ": " << w << "\n";
+    return companydb::bookSlips(*book, *in.db, *in.rules);
+}
 
 int cmdYearSlip(const Context &ctx, Args &args) { return cmdSlip(ctx, args); }
 int cmdYearTotals(const Context &ctx, Args &args) { return cmdTotals(ctx, args); }

@@ -103,7 +103,21 @@ Commands:
   report withholdingbook --year YYYY [--slot N | --all] (PAGES | --csv FILE | --xlsx FILE)
                                               源泉徴収簿: the year's payments by pay date and
                                               boxes 7-27, one employee a sheet
+  report taxslip --year YYYY [--slot N | --key KEY | --all] PAGES
+                                              給与所得の源泉徴収票 (受給者交付用, without any
+                                              個人番号), two A6 forms to an A4 sheet
+  report municipal --year YYYY [--city CODE] PAGES
+                                              給与支払報告書: each municipality's 個人別明細書
+                                              (with 個人番号) followed by its 総括表; a
+                                              municipality without 指定番号 is named
+  report taxtotals --year YYYY PAGES          the 給与所得の源泉徴収票合計表 figures to copy
          PAGES: --ops FILE | --pdf FILE | --png DIR | --printer QUEUE [--today YYYY-MM-DD]
+  mail taxslip --year YYYY [--slot N | --key KEY | --all]
+         (--eml DIR [--date RFC5322-DATE] | --send)
+                                              each employee's 源泉徴収票 as a PDF attachment,
+                                              only where consent to electronic delivery is
+                                              recorded (yearend payees EDelivery); others
+                                              are listed as skipped with the reason
   mail slips --year YYYY --period K [--slot N | --all]
          (--eml DIR [--date RFC5322-DATE] | --send)
                                               each employee's pay slip image in a message with
@@ -175,6 +189,10 @@ Commands:
   yearend slip --year YYYY (--slot N | --key KEY) [--json]
                                               the figures of the employee's 源泉徴収票 and
                                               給与支払報告書 of the year
+  yearend slips --year YYYY --csv FILE [--mynumber]
+                                              every slip of the year in one CSV file (CP932);
+                                              the 個人番号 columns stay empty unless
+                                              --mynumber is given
   yearend totals --year YYYY [--json]         the 法定調書合計表's figures (Ⓐ) and each
                                               municipality's 総括表 counts; the e-filing files
                                               (e-Tax, eLTAX) are not made yet

@@ -1,5 +1,7 @@
 #include "app/cli/yearendcommon.h"
 
+#include "core/util/sjis.h"
+
 namespace orv::cli {
 
 Result<EmployeeChoice> EmployeeChoice::read(Args &args, bool required)
@@ -75,6 +77,21 @@ const yearend::YearFigures &YearEndInputs::figures()
 Result<companydb::YearEndBook> YearEndInputs::compute(const std::string &onlyKey, bool trace) const
 {
     return companydb::computeYearEnd(year, files, *db, *rules, onlyKey, trace);
+}
+
+Result<reports::SlipPayer> slipPayerOf(YearEndInputs &in)
+{
+    reports::SlipPayer payer;
+    auto company = in.db->company();
+    if (!company)
+        return company.status();
+    payer.address = company->Address;
+    payer.tel = company->Tel;
+    payer.houNo = company->HouNo;
+    for (int k = 15; k >= 1 && payer.name.empty(); --k)
+        if (const PayImage *img = in.files.current->period(k); img && img->Head.Sakusei[k - 1])
+            payer.name = trim(sjisToUtf8(img->Kihon.Syamei.view()));
+    return payer;
 }
 
 } // namespace orv::cli

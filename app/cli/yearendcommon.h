@@ -4,11 +4,14 @@
 // year's rules, yearly files and company database.
 
 #include "app/cli/clicommon.h"
+#include "core/yearend/slip.h"
+#include "reports/layout/taxslip.h"
 #include "settings/companydb/yearendbook.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv::cli {
 
@@ -46,9 +49,21 @@ private:
     std::optional<yearend::YearFigures> m_figures;
 };
 
+// The payee data of the slips of `year` from the company database: the profile and the yearly
+// row of 1 January `year` + 1.
+Result<yearend::SlipPayee> payeeOf(const companydb::Database &db, const std::string &key, int year);
+// The slips of the year (of the employee `onlyKey`, or everyone when it is empty), the book's
+// warnings printed on standard error.
+Result<std::vector<yearend::Slip>> slipsOf(YearEndInputs &in, const std::string &onlyKey);
+
+// The payer printed on the slips: the company's name from the latest run of the year, its
+// address, telephone and 法人番号 from the company database.
+Result<reports::SlipPayer> slipPayerOf(YearEndInputs &in);
+
 int cmdYearSettle(const Context &ctx, Args &args);
 int cmdYearSlip(const Context &ctx, Args &args);
 int cmdYearTotals(const Context &ctx, Args &args);
+int cmdYearSlips(const Context &ctx, Args &args);
 int cmdYearPayees(const Context &ctx, Args &args);
 
 } // namespace orv::cli

@@ -125,7 +125,11 @@ PayHistory::PayHistory(std::vector<YearData> years, int closing) : m_years(std::
                 p.pay = months.pay;
                 p.work = months.work;
                 p.amount = img->Koujo[a].SyahoSantei;
-                p.days = paymentBaseDays(m, img->Kintai[a], img->Sikyu[a], months.work, closing);
+                // Nothing paid (unpaid leave with no absence entered, a month after leaving):
+                // no day was paid for, so the month never enters an average.
+                p.days = p.amount > 0
+                             ? paymentBaseDays(m, img->Kintai[a], img->Sikyu[a], months.work, closing)
+                             : 0;
                 p.master = &m;
                 const std::string key = m.UniqueKey.str();
                 auto [it, added] = m_payments.try_emplace(key);

@@ -61,7 +61,8 @@ int paymentBaseDays(const TSyainRec &m, const TKintaiRec &k, const TSikyuRec &s,
                     const YearMonth &work, int closing);
 
 // Every employee's saved salary payments in pay-month order, from the yearly files given (the
-// year asked for and, where they exist, the years around it).
+// year asked for and, where they exist, the years around it). A payment of nothing counted for
+// social insurance has no base days.
 class PayHistory {
 public:
     PayHistory(std::vector<YearData> years, int closing);

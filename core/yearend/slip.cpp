@@ -61,6 +61,22 @@ Adjustment peopleOnly(int year, const Declaration &d, const Rules &rules)
     return adjust(in, rules);
 }
 
+SlipPerson slipPerson(const Person &p)
+{
+    return SlipPerson{p.Name, p.Kana, p.MyNo, p.Nonresident};
+}
+
+// "5人目以降の控除対象扶養親族 A、B" for the people beyond the boxes; empty when all fit.
+std::string beyondTheBoxes(const char *what, const std::vector<SlipPerson> &people)
+{
+    if (people.size() <= kSlipNameBoxes)
+        return {};
+    std::string out = std::string("5人目以降の") + what + " ";
+    for (std::size_t i = kSlipNameBoxes; i < people.size(); ++i)
+        out += (i > kSlipNameBoxes ? "、" : "") + people[i].Name;
+    return out;
+}
+
 std::string joinRemarks(const std::vector<std::string> &parts)
 {
     std::string out;
@@ -128,6 +144,16 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
         s.spousePresent = d.Spouse && a.spouseDeduction > 0 &&
                           rules.spouseDeduction.upto && d.Spouse->Income <= *rules.spouseDeduction.upto;
         s.ownTax = std::max<std::int64_t>(a.annualTax - d.Previous.Tax, 0);
+        const Insurance &ins = d.insurance;
+        s.lifeNew = ins.LifeNew;
+        s.lifeOld = ins.LifeOld;
+        s.medicalCare = ins.MedicalCare;
+        s.pensionNew = ins.PensionNew;
+        s.pensionOld = ins.PensionOld;
+        s.longTermOld = ins.LongTermOld;
+        s.nationalPension = ins.NationalPension;
+        if (a.housingCreditAvailable > 0) // the loans even when the tax left nothing to credit
+            s.housing = d.Housing;
         if (d.Previous.Pay || d.Previous.Tax || d.Previous.Social)
             remarks.push_back("前職分 支払金額" + yenText(d.Previous.Pay) + " 源泉徴収税額" +
                               yenText(d.Previous.Tax) + " 社会保険料等" +
@@ -143,6 +169,31 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
         s.ownTax = std::max<std::int64_t>(f.tax, 0);
     }
     s.spouseElderly = s.spousePresent && people.spouseElderly;
+
+    // The people named on the slip, counted by the same rules as the counts above.
+    if (d.Spouse && (a.eligible ? a.spouseDeduction > 0 : s.spousePresent)) {
+        s.spouse = slipPerson(*d.Spouse);
+        if (a.eligible)
+            s.spouseIncome = d.Spouse->Income;
+        if (d.Spouse->Nonresident)
+            ++s.nonresidents;
+    }
+    if (a.eligible || (!f.otsu && declaration)) {
+        for (const Person &p : d.Relatives) {
+            if (p.Income > rules.dependantIncomeLimit)
+                continue;
+            const bool young = ageAtYearEnd(p.Birth, year) < rules.minDependantAge;
+            (young ? s.youngDependants : s.dependants).push_back(slipPerson(p));
+            if (p.Nonresident)
+                ++s.nonresidents;
+        }
+    }
+    for (const std::string &extra :
+         {beyondTheBoxes("控除対象扶養親族", s.dependants),
+          beyondTheBoxes("16歳未満の扶養親族", s.youngDependants)})
+        if (!extra.empty())
+            remarks.push_back(extra);
+    s.MyNo = d.MyNo;
 
     if (known(f.birth)) {
         s.birth = f.birth;
@@ -182,6 +233,12 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
     return s;
 }
 
+std::string missingDesignationWarning(const MunicipalityTotals &m)
+{
+    return (m.name.empty() ? std::string() : m.name + "（") + m.code + (m.name.empty() ? "" : "）") +
+           "の指定番号が未入力です";
+}
+
 SlipTotals totalSlips(const std::vector<Slip> &slips,
                       const std::map<std::string, std::string> &names,
                       const std::map<std::string, std::optional<std::string>> &designations,
@@ -217,8 +274,7 @@ SlipTotals totalSlips(const std::vector<Slip> &slips,
             m.designation = it->second;
         if (!m.designation || m.designation->empty()) {
             m.designation.reset();
-            t.warnings.push_back((m.name.empty() ? std::string() : m.name + "（") + code +
-                                 (m.name.empty() ? "" : "）") + "の指定番号が未入力です");
+            t.warnings.push_back(missingDesignationWarning(m));
         }
         t.municipalities.push_back(std::move(m));
     }

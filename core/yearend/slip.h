@@ -36,6 +36,16 @@ struct SlipPayee {
     std::optional<std::string> Address, Municipality, Ordinary;
 };
 
+// A person named on the slip: the 控除対象配偶者, a 控除対象扶養親族 or a 16歳未満の扶養親族.
+struct SlipPerson {
+    std::string Name, Kana;
+    std::optional<std::string> MyNo; // printed on the municipal copy only
+    bool nonresident = false;        // 区分: 非居住者
+};
+
+// How many dependants of each kind have their own boxes on the form; the rest go to 摘要.
+inline constexpr std::size_t kSlipNameBoxes = 4;
+
 struct Slip {
     int slot = 0;
     std::string UniqueKey, Simei, Kana, Post, Address;
@@ -50,6 +60,11 @@ struct Slip {
         lifeInsurance, earthquakeInsurance, housingCredit, basicDeduction, incomeAdjustment,
         specificRelative;
     std::optional<std::int64_t> housingCreditAvailable; // 可能額: when the credit exceeded the tax
+    // The breakdowns printed after an adjustment: the premiums declared (生命保険料の金額の内訳,
+    // 旧長期損害保険料, 国民年金保険料等) and the housing loans (適用数 = their number).
+    std::int64_t lifeNew = 0, lifeOld = 0, medicalCare = 0, pensionNew = 0, pensionOld = 0;
+    std::int64_t longTermOld = 0, nationalPension = 0;
+    std::vector<HousingLoan> housing;
     bool spousePresent = false, spouseElderly = false;
     int dependantsSpecific = 0, dependantsElderly = 0, dependantsElderlyTogether = 0,
         dependantsOther = 0, under16 = 0;
@@ -57,6 +72,14 @@ struct Slip {
     std::vector<std::string> flags;  // 「未成年者」「外国人」…「勤労学生」 in the slip's order
     std::optional<Date> birth, joined, left;
     std::optional<std::string> municipality, ordinary;
+    // The people named: the spouse in the (源泉・特別)控除対象配偶者 box with the 合計所得 where a
+    // spouse deduction applied; every 控除対象扶養親族 and 16歳未満の扶養親族 in the
+    // declaration's order (the first kSlipNameBoxes of each in their boxes, the rest in 摘要).
+    std::optional<SlipPerson> spouse;
+    std::optional<std::int64_t> spouseIncome;
+    std::vector<SlipPerson> dependants, youngDependants;
+    int nonresidents = 0;            // 非居住者である親族の数
+    std::optional<std::string> MyNo; // the employee's 個人番号: municipal copy only
     std::string remarks;             // 摘要
     // For the 合計表: this employer's own share (a previous employer's amounts left out; a tax
     // below zero after a refund counts as 0).
@@ -84,6 +107,9 @@ struct SlipTotals {
     std::vector<std::string> warnings; // a municipality without 指定番号, a slip without one
     bool efileRequired = false;        // as many slips as the e-filing duty counts
 };
+
+// 「横浜市（141003）の指定番号が未入力です」: the warning of a municipality without 指定番号.
+std::string missingDesignationWarning(const MunicipalityTotals &m);
 
 // The totals of `slips`; `names` and `designations` by municipality code from the database.
 SlipTotals totalSlips(const std::vector<Slip> &slips,

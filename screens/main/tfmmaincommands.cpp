@@ -465,6 +465,9 @@ void TfmMain::mnSyahoTodokeClick()
 {
     TfmSyahoTodoke dlg(m_session, this);
     dlg.exec();
+    // New grades went into the period on screen.
+    if (dlg.openPeriodChanged())
+        afterMasterChange(false);
 }
 
 bool TfmMain::printTargetsChecked()

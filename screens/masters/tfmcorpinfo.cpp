@@ -9,6 +9,7 @@
 #include "session/session.h"
 #include "screens/masters/tfmkenritu.h"
 #include "screens/masters/transferbox.h"
+#include "screens/masters/payertab.h"
 #include "settings/companydb/companydb.h"
 #include "settings/options.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -214,10 +216,18 @@ TfmCorpInfo::TfmCorpInfo(Session &session, QWidget *parent) : QDialog(parent), m
     gbTransfer->setBankTable(m_banks.get());
     lower->addLayout(left);
     lower->addWidget(ritu);
+    auto *basic = new QWidget(this);
+    auto *basicLay = new QVBoxLayout(basic);
+    basicLay->addLayout(grid);
+    basicLay->addLayout(lower);
+    basicLay->addWidget(gbTransfer);
+    tsPayer = new PayerTab(this);
+    tcCorp = new QTabWidget(this);
+    tcCorp->setObjectName("tcCorp");
+    tcCorp->addTab(basic, "基本情報");
+    tcCorp->addTab(tsPayer, "住所・市区町村");
     auto *lay = new QVBoxLayout(this);
-    lay->addLayout(grid);
-    lay->addLayout(lower);
-    lay->addWidget(gbTransfer);
+    lay->addWidget(tcCorp);
     lay->addLayout(buttons);
 
     // Behaviour.
@@ -270,7 +280,16 @@ void TfmCorpInfo::fill()
     // The transfer settings live in the company database.
     m_transferSet = false;
     std::optional<TransferSettings> transfer;
+    m_address.reset();
+    m_tel.reset();
+    m_municipalities.clear();
     if (auto db = companydb::Database::openForReading(m_session.dataDir)) {
+        if (auto c = (*db)->company(); c) {
+            m_address = c->Address;
+            m_tel = c->Tel;
+        }
+        if (auto m = (*db)->municipalities(); m)
+            m_municipalities = std::move(*m);
         if (auto c = (*db)->company(); c && c->TransferCode) {
             transfer = TransferSettings{c->TransferCode.value_or(""),   c->TransferName.value_or(""),
                                         c->TransferBank.value_or(""),   c->TransferBranch.value_or(""),
@@ -280,6 +299,7 @@ void TfmCorpInfo::fill()
         }
     }
     gbTransfer->setSettings(transfer);
+    tsPayer->setData(m_address, m_tel, m_municipalities);
     TKihonRec &k = m_session.img->Kihon;
     m_firstTime = trim(k.Syamei.view()).empty();
     // Defaults for rates never entered; they stay even when the dialog is cancelled. A new
@@ -385,12 +405,49 @@ void TfmCorpInfo::pickRate()
         edKenRitu->setText(fmtRate(*picker.rate()));
 }
 
+namespace
+{
+
+bool samePayer(const PayerTab::Values &v, const std::optional<std::string> &address,
+               const std::optional<std::string> &tel, const std::vector<companydb::Municipality> &munis)
+{
+    if (v.Address != address || v.Tel != tel || v.municipalities.size() != munis.size())
+        return false;
+    for (std::size_t i = 0; i < munis.size(); ++i)
+        if (v.municipalities[i].Code != munis[i].Code || v.municipalities[i].Name != munis[i].Name ||
+            v.municipalities[i].Designation != munis[i].Designation)
+            return false;
+    return true;
+}
+
+// The grid's municipalities in place of those stored: a code no longer listed is removed.
+Status storeMunicipalities(companydb::Database &db, const std::vector<companydb::Municipality> &before,
+                           const std::vector<companydb::Municipality> &after)
+{
+    for (const companydb::Municipality &m : before)
+        if (std::none_of(after.begin(), after.end(), [&](const auto &a) { return a.Code == m.Code; }))
+            if (Status s = db.deleteMunicipality(m.Code); !s)
+                return s;
+    for (const companydb::Municipality &m : after)
+        if (Status s = db.putMunicipality(m); !s)
+            return s;
+    return Status::ok();
+}
+
+} // namespace
+
 void TfmCorpInfo::btOkClick()
 {
     Prompter &ask = m_session.ask();
     const auto transfer = gbTransfer->settings();
     if (!transfer) {
         ask.error(transfer.message());
+        return;
+    }
+    const auto payer = tsPayer->values();
+    if (!payer) {
+        tcCorp->setCurrentWidget(tsPayer);
+        ask.error(payer.message());
         return;
     }
     auto numOf = [&](QLineEdit *e) { return TextToNum(us(e->text()), ask); };
@@ -474,14 +531,22 @@ void TfmCorpInfo::btOkClick()
                 ask.information(rateChangeUngradedMessage(names));
         }
     }
-    if (*transfer || m_transferSet) {
+    const bool payerChanged = !samePayer(*payer, m_address, m_tel, m_municipalities);
+    if (*transfer || m_transferSet || payerChanged) {
         // Stored (or cleared) in the company database; the rest of the window is in the period.
         auto db = m_session.writeLock
                       ? companydb::Database::openForWriting(m_session.dataDir, *m_session.writeLock)
                       : Result<std::unique_ptr<companydb::Database>>(Status::error(
-                            "振込設定を保存できません（設定フォルダーを他のカナリエが使用中です）。"));
-        auto c = db ? (*db)->company() : Result<companydb::CompanyInfo>(db.status());
+                            *transfer || m_transferSet
+                                ? "振込設定を保存できません（設定フォルダーを他のカナリエが使用中です）。"
+                                : "会社の住所・市区町村を保存できません（設定フォルダーを他のカナリエが使用中です）。"));
+        Status begun = db ? (*db)->begin() : db.status();
+        auto c = begun ? (*db)->company() : Result<companydb::CompanyInfo>(begun);
         if (c) {
+            c->Address = payer->Address;
+            c->Tel = payer->Tel;
+        }
+        if (c && (*transfer || m_transferSet)) {
             const TransferSettings t = transfer->value_or(TransferSettings{});
             auto opt = [&](const std::string &v) {
                 return *transfer ? std::optional<std::string>(v) : std::nullopt;
@@ -494,8 +559,16 @@ void TfmCorpInfo::btOkClick()
             c->TransferType = *transfer ? std::optional<int>(t.type) : std::nullopt;
             c->TransferCRLF = *transfer && t.crlf;
         }
-        if (Status s = c ? (*db)->putCompany(*c) : c.status(); !s)
+        Status s = c ? (*db)->putCompany(*c) : c.status();
+        if (s)
+            s = storeMunicipalities(**db, m_municipalities, payer->municipalities);
+        if (s)
+            s = (*db)->commit();
+        if (!s) {
+            if (begun)
+                (*db)->rollback();
             ask.error(s.message());
+        }
     }
     recalcAfterChange(m_session);
     g_firstTimeDone = m_firstTime;

@@ -1,19 +1,25 @@
 #pragma once
 
-// Company information ("会社情報の設定"): the company block of the open period. OK stores it,
-// writes the working hours per day into the company settings file, offers to set the
-// employees' premiums again after a rate change and recomputes every employee.
+// Company information ("会社情報の設定"): the company block of the open period on the first tab,
+// the company's address, telephone and municipalities (company database) on the second. OK
+// stores them, writes the working hours per day into the company settings file, offers to set
+// the employees' premiums again after a rate change and recomputes every employee.
 
 #include "core/transfer/banktable.h"
+#include "settings/companydb/companydb.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QTabWidget;
 
 namespace orv {
 
@@ -21,6 +27,7 @@ class Session;
 class MasterNumEdit;
 class MasterTextEdit;
 class TransferBox;
+class PayerTab;
 
 class TfmCorpInfo : public QDialog {
     Q_OBJECT
@@ -78,6 +85,11 @@ private:
     TransferBox *gbTransfer = nullptr;
     std::unique_ptr<BankTable> m_banks;
     bool m_transferSet = false; // the company database held transfer settings when opened
+    QTabWidget *tcCorp = nullptr;
+    PayerTab *tsPayer = nullptr;
+    // The company address, telephone and municipalities as the database held them when opened.
+    std::optional<std::string> m_address, m_tel;
+    std::vector<companydb::Municipality> m_municipalities;
 };
 
 } // namespace orv

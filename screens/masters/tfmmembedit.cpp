@@ -17,6 +17,7 @@
 #include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmkenhohyo.h"
 #include "screens/masters/accountstab.h"
+#include "screens/masters/payeetab.h"
 #include "settings/companydb/companydb.h"
 #include "settings/transfer/transferstore.h"
 #include "settings/membertemplate.h"
@@ -180,6 +181,7 @@ void TfmMembEdit::loadRecord()
     applyEnablement();
     updateStepButtons();
     loadAccounts();
+    loadPayee();
     m_loading = false;
 
     // What the controls give unchanged, the reference for the change test of stepping.
@@ -343,7 +345,7 @@ void TfmMembEdit::step(int dir)
         return;
     const auto accounts = tsAccounts->accounts();
     if (std::memcmp(&now, &m_loadedControls, sizeof now) != 0 || !accounts ||
-        !sameAccounts(*accounts, m_loadedAccounts)) {
+        !sameAccounts(*accounts, m_loadedAccounts) || payeeChanged()) {
         m_session.ask().warning("データ内容に変更がある場合は出来ません。");
         return;
     }
@@ -378,6 +380,12 @@ void TfmMembEdit::btOkClick()
         tcMemb->setCurrentWidget(tsAccounts);
         return;
     }
+    if (auto payee = tsPayee->values(); !payee) {
+        ask.error(payee.message());
+        tcMemb->setCurrentWidget(tsPayee);
+        tsPayee->focusBadField();
+        return;
+    }
     TSyainRec rec = m_work;
     if (!storeControls(rec, false))
         return;
@@ -398,6 +406,7 @@ void TfmMembEdit::btOkClick()
     if (Status s = m_session.sysLog(code); !s)
         ask.error(s.message());
     saveAccounts(*accounts);
+    savePayee();
     recalcAfterChange(m_session);
     accept();
 }

@@ -27,6 +27,7 @@ namespace orv {
 
 class Session;
 class AccountsTab;
+class PayeeTab;
 class MasterNumEdit;
 class MasterTextEdit;
 
@@ -79,6 +80,12 @@ private:
     void loadAccounts();
     // The tab's accounts into the company database when they changed; false after the message.
     bool saveAccounts(const EmployeeAccounts &accounts);
+    // The employee's slip data from the company database into the 住所・年末調整 tab.
+    void loadPayee();
+    // What the tab holds differs from the database (or is refused).
+    bool payeeChanged() const;
+    // The tab's data into the company database where it differs; false after the message.
+    bool savePayee();
 
     Session &m_session;
     int m_slot = 0;
@@ -105,6 +112,7 @@ private:
     QPushButton *btPrev, *btNext, *btKihon, *btTokyu, *btCalc, *btOk, *btCancel;
     QTabWidget *tcMemb = nullptr;
     AccountsTab *tsAccounts = nullptr;
+    PayeeTab *tsPayee = nullptr;
     std::unique_ptr<BankTable> m_banks;
     EmployeeAccounts m_loadedAccounts; // what the database held when the record was loaded
 };

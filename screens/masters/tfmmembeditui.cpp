@@ -18,6 +18,7 @@
 #include "settings/membertemplate.h"
 
 #include "screens/masters/accountstab.h"
+#include "screens/masters/payeetab.h"
 
 #include <QTabWidget>
 #include <QApplication>
@@ -248,7 +249,8 @@ void TfmMembEdit::buildUi()
     gPay->setLayout(pay);
     auto *gIns = new QGroupBox(this);
     gIns->setLayout(ins);
-    // The master record on the first tab, the bank accounts (company database) on the second.
+    // The master record on the first tab; the bank accounts and the slips' data (company
+    // database) on the others.
     auto *basic = new QWidget(this);
     auto *basicLay = new QVBoxLayout(basic);
     basicLay->setContentsMargins(0, 0, 0, 0);
@@ -264,6 +266,8 @@ void TfmMembEdit::buildUi()
     tcMemb->setObjectName("tcMemb");
     tcMemb->addTab(basic, "基本情報");
     tcMemb->addTab(tsAccounts, "振込口座");
+    tsPayee = new PayeeTab(this);
+    tcMemb->addTab(tsPayee, "住所・年末調整");
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(tcMemb);
     lay->addLayout(buttons);

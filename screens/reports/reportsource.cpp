@@ -478,4 +478,9 @@ std::unique_ptr<ReportSource> makeReportSource(const Session &s, const ReportCou
     return nullptr;
 }
 
+std::unique_ptr<ReportSource> documentSource(reports::Document doc)
+{
+    return std::make_unique<DocumentSource>(std::move(doc));
+}
+
 } // namespace orv

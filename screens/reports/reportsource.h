@@ -106,4 +106,7 @@ Result<TableOutputResult> writeTableOutput(const Session &s, const ReportCount &
 std::unique_ptr<ReportSource> makeReportSource(const Session &s, const ReportCount &count,
                                                const SlipPrintTexts &texts);
 
+// The source of a document drawn already (a list window's list).
+std::unique_ptr<ReportSource> documentSource(reports::Document doc);
+
 } // namespace orv

@@ -1,22 +1,50 @@
 #include "screens/reports/tfmsyahotodoke.h"
 
 #include "core/util/fileio.h"
+#include "platform/singleinstance.h"
 #include "reports/files/xlsxfile.h"
+#include "reports/qt/output.h"
+#include "screens/reports/reportsource.h"
+#include "screens/reports/tfmgradeapply.h"
+#include "screens/reports/tfmpreview.h"
 #include "session/session.h"
+#include "settings/insurance/egovrecords.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace orv {
+namespace {
+
+QPushButton *button(QWidget *parent, const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string out;
+    for (const std::string &l : lines)
+        out += (out.empty() ? "" : "\r") + l;
+    return out;
+}
+
+} // namespace
 
 TfmSyahoTodoke::TfmSyahoTodoke(Session &session, QWidget *parent)
     : QDialog(parent), m_session(session), m_tabs(new QTabWidget(this)),
@@ -34,8 +62,11 @@ TfmSyahoTodoke::TfmSyahoTodoke(Session &session, QWidget *parent)
     m_message->setWordWrap(true);
     for (QTableWidget *g : {m_santei, m_getsuhen, m_syoyo}) {
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->verticalHeader()->setVisible(false);
     }
+    // The 月額変更 to apply or report are the rows chosen.
+    m_getsuhen->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tabs->addTab(m_santei, QStringLiteral("算定基礎（定時決定）"));
     m_tabs->addTab(m_getsuhen, QStringLiteral("月額変更の候補"));
     auto *bonusPage = new QWidget(this);
@@ -46,31 +77,81 @@ TfmSyahoTodoke::TfmSyahoTodoke(Session &session, QWidget *parent)
     bonusLay->addWidget(m_syoyo);
     m_tabs->addTab(bonusPage, QStringLiteral("賞与支払届"));
 
-    auto *csv = new QPushButton(QStringLiteral("CSVファイルに保存(&C)..."), this);
-    csv->setObjectName(QStringLiteral("btCsv"));
-    auto *xlsx = new QPushButton(QStringLiteral("Excelファイルに保存(&E)..."), this);
-    xlsx->setObjectName(QStringLiteral("btXlsx"));
-    auto *close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setObjectName(QStringLiteral("btClose"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(csv);
-    buttons->addWidget(xlsx);
-    buttons->addStretch();
-    buttons->addWidget(close);
+    m_apply = button(this, QStringLiteral("標準報酬を反映(&A)..."), "btApply");
+    m_egov = button(this, QStringLiteral("e-Gov ファイル作成(&G)..."), "btEgov");
+    auto *printButton = button(this, QStringLiteral("印刷(&P)..."), "btPrint");
+    auto *previewButton = button(this, QStringLiteral("プレビュー(&V)"), "btPreview");
+    auto *pdf = button(this, QStringLiteral("PDF(&D)..."), "btPdf");
+    auto *csv = button(this, QStringLiteral("CSV(&C)..."), "btCsv");
+    auto *xlsx = button(this, QStringLiteral("Excel(&E)..."), "btXlsx");
+    auto *close = button(this, QStringLiteral("閉じる"), "btClose");
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(m_apply);
+    actions->addWidget(m_egov);
+    actions->addStretch();
+    auto *outputs = new QHBoxLayout;
+    for (QPushButton *b : {printButton, previewButton, pdf, csv, xlsx})
+        outputs->addWidget(b);
+    outputs->addStretch();
+    outputs->addWidget(close);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(m_message);
     lay->addWidget(m_tabs);
-    lay->addLayout(buttons);
+    lay->addLayout(actions);
+    lay->addLayout(outputs);
+    connect(m_apply, &QPushButton::clicked, this, &TfmSyahoTodoke::btApplyClick);
+    connect(m_egov, &QPushButton::clicked, this, &TfmSyahoTodoke::btEgovClick);
+    connect(printButton, &QPushButton::clicked, this, &TfmSyahoTodoke::btPrintClick);
+    connect(previewButton, &QPushButton::clicked, this, &TfmSyahoTodoke::btPreviewClick);
+    connect(pdf, &QPushButton::clicked, this, &TfmSyahoTodoke::btPdfClick);
     connect(csv, &QPushButton::clicked, this, &TfmSyahoTodoke::btCsvClick);
     connect(xlsx, &QPushButton::clicked, this, &TfmSyahoTodoke::btXlsxClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_bonusPeriod, &QComboBox::currentIndexChanged, this, &TfmSyahoTodoke::cbSyoyoChange);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &TfmSyahoTodoke::pcListsChange);
 
     chooseFile = [this](const QString &filter) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("保存"),
                                             QString::fromStdString(m_session.dataDir), filter);
     };
-    resize(900, 520);
+    chooseFolder = [this] {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("e-Gov ファイルの作成先"),
+                                                 QString::fromStdString(m_session.dataDir));
+    };
+    confirmApply = [this](const GradePlan &plan) {
+        const bool open = m_session.periodOpen && m_session.img;
+        TfmGradeApply dlg(plan, open ? m_session.fileYear() : 0, open ? m_session.img->KikanNo : 0,
+                          open && m_session.unsavedChanges(false, true, m_session.ask()) ==
+                                      Prompter::Answer::Yes,
+                          this);
+        return dlg.exec() == QDialog::Accepted;
+    };
+    print = [this](const reports::Document &doc) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QPrintDialog dlg(&printer, this);
+        dlg.setWindowTitle(QStringLiteral("印刷"));
+        if (dlg.exec() != QDialog::Accepted)
+            return Status::ok();
+        reports::PrintJob job;
+        job.printer = printer.printerName().toStdString();
+        job.orientation = 2;
+        job.copies = std::max(1, printer.copyCount());
+        job.title = doc.title;
+        return reports::printDocument(doc, job);
+    };
+    preview = [this](const reports::Document &doc) {
+        std::unique_ptr<ReportSource> src = documentSource(doc);
+        TfmPreView dlg(*src, [this, doc] {
+            const Status st = this->print(doc);
+            if (!st)
+                m_session.ask().error(st.message());
+            return st.isOk();
+        }, m_session.previewBar, this);
+        dlg.setWindowTitle(QString::fromStdString(doc.title));
+        dlg.exec();
+    };
+    resize(960, 560);
     loadLists();
 }
 
@@ -101,6 +182,7 @@ void TfmSyahoTodoke::loadLists()
     const int year = m_session.fileYear();
     const GradeTable *grades = m_session.tables.grades();
     m_run.reset();
+    m_candidates.clear();
     m_santeiList = m_getsuhenList = m_syoyoList = {};
     if (year <= 0 || !grades) {
         m_message->setText(QStringLiteral("給与データの年または健康保険料額表がないため表示できません。"));
@@ -112,13 +194,15 @@ void TfmSyahoTodoke::loadLists()
             m_run->data.office.closing >= 31
                 ? "支払基礎日数: 支払の対象となる月の暦日数（末日締め）"
                 : "支払基礎日数: " + std::to_string(m_run->data.office.closing) + "日締めの期間の暦日数";
+        m_candidates = getsuhenCandidates(*m_run->input, year);
         m_santeiList = reports::santeiList(santeiDetermination(*m_run->input, year), year, rule);
-        m_getsuhenList = reports::getsuhenList(getsuhenCandidates(*m_run->input, year), year, rule);
+        m_getsuhenList = reports::getsuhenList(m_candidates, year, rule);
         m_message->setText(QString::fromStdString(std::to_string(year) + "年　" + rule));
     }
     fill(m_santei, m_santeiList);
     fill(m_getsuhen, m_getsuhenList);
     cbSyoyoChange();
+    pcListsChange();
 }
 
 void TfmSyahoTodoke::cbSyoyoChange()
@@ -133,6 +217,13 @@ void TfmSyahoTodoke::cbSyoyoChange()
     fill(m_syoyo, m_syoyoList);
 }
 
+void TfmSyahoTodoke::pcListsChange()
+{
+    // A bonus sets no grade.
+    m_apply->setEnabled(m_run && m_tabs->currentIndex() < 2);
+    m_egov->setEnabled(bool(m_run));
+}
+
 const reports::InsuranceList *TfmSyahoTodoke::currentList() const
 {
     switch (m_tabs->currentIndex()) {
@@ -143,6 +234,52 @@ const reports::InsuranceList *TfmSyahoTodoke::currentList() const
     default:
         return &m_syoyoList;
     }
+}
+
+bool TfmSyahoTodoke::listShown() const
+{
+    if (!currentList()->rows.empty())
+        return true;
+    m_session.ask().error("出力するデータがありません。");
+    return false;
+}
+
+reports::Document TfmSyahoTodoke::listDocument() const
+{
+    reports::Document doc = reports::insuranceListDocument(*currentList(), m_session.opt.FontName,
+                                                           m_session.today());
+    doc.title = currentList()->title;
+    return doc;
+}
+
+void TfmSyahoTodoke::btPrintClick()
+{
+    if (!listShown())
+        return;
+    if (const Status st = print(listDocument()); !st)
+        m_session.ask().error(st.message());
+}
+
+void TfmSyahoTodoke::btPreviewClick()
+{
+    if (listShown())
+        preview(listDocument());
+}
+
+void TfmSyahoTodoke::btPdfClick()
+{
+    if (!listShown())
+        return;
+    QString path = chooseFile(QStringLiteral("PDF ファイル (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    if (const Status st = reports::writePdf(listDocument(), path.toStdString()); !st) {
+        m_session.ask().error(st.message());
+        return;
+    }
+    m_session.ask().notice("PDFファイルに保存しました。");
 }
 
 void TfmSyahoTodoke::btCsvClick()
@@ -168,6 +305,140 @@ void TfmSyahoTodoke::btXlsxClick()
         m_session.opt.TimeStyle);
     if (!st)
         m_session.ask().error(st.message());
+}
+
+std::vector<std::string> TfmSyahoTodoke::chosenCandidates() const
+{
+    std::set<int> rows;
+    for (const QModelIndex &i : m_getsuhen->selectionModel()->selectedRows())
+        rows.insert(i.row());
+    std::vector<std::string> keys;
+    for (int r : rows)
+        if (r >= 0 && r < static_cast<int>(m_candidates.size()) &&
+            m_candidates[static_cast<std::size_t>(r)].revise() &&
+            std::find(keys.begin(), keys.end(), m_candidates[static_cast<std::size_t>(r)].key) == keys.end())
+            keys.push_back(m_candidates[static_cast<std::size_t>(r)].key);
+    return keys;
+}
+
+void TfmSyahoTodoke::btApplyClick()
+{
+    if (!m_run || m_tabs->currentIndex() > 1)
+        return;
+    const int year = m_session.fileYear();
+    GradePlan plan;
+    if (m_tabs->currentIndex() == 0) {
+        plan = planSanteiGrades(*m_run, year);
+    } else {
+        const std::vector<std::string> keys = chosenCandidates();
+        if (keys.empty()) {
+            m_session.ask().error("反映する月額変更の候補（改定するもの）を選択してください。");
+            return;
+        }
+        auto chosen = planGetsuhenGrades(*m_run, year, keys);
+        if (!chosen) {
+            m_session.ask().error(chosen.message());
+            return;
+        }
+        plan = std::move(*chosen);
+    }
+    if (plan.changes.empty() && plan.skipped.empty()) {
+        m_session.ask().information("反映する社員がいません。");
+        return;
+    }
+    if (!confirmApply(plan) || !plan.anyPeriod())
+        return;
+
+    SingleInstanceLock lock = SingleInstanceLock::forWriting(m_session.loc.BaseDir);
+    if (!lock.acquired()) {
+        m_session.ask().error(lock.message());
+        return;
+    }
+    // The period on screen is changed in memory, so that nothing the user typed is lost.
+    OpenGradePeriod open;
+    const bool onScreen = m_session.periodOpen && m_session.img && !m_session.readOnly() &&
+                          !m_session.closed() && m_session.img->KikanNo <= 12;
+    if (onScreen) {
+        open.path = m_session.curFile;
+        open.img = m_session.img.get();
+        open.grades = m_session.tables.grades();
+        open.unsaved = m_session.unsavedChanges(false, true, m_session.ask()) == Prompter::Answer::Yes;
+        open.recalc = [this] { m_session.recalcAll(); };
+        open.save = [this] {
+            SilentPrompter yes(Prompter::Answer::Yes);
+            return m_session.save(yes);
+        };
+    }
+    const GradeApplyPlaces places{m_session.loc.ProgDir, m_session.loc.BaseDir + "tables",
+                                  m_session.corpIni, m_session.dataDir};
+    auto done = applyGradePlan(plan, places, m_session.now(), onScreen ? &open : nullptr);
+    if (done && done->openChanged)
+        m_openChanged = true;
+    loadLists();
+    if (!done) {
+        m_session.ask().error(done.message());
+        return;
+    }
+    if (!done->calcErrors.empty()) {
+        m_session.ask().error(joined(done->calcErrors));
+        return;
+    }
+    std::vector<std::string> lines{"標準報酬月額を反映しました（" + std::to_string(done->written.size()) +
+                                   "期間を保存）。"};
+    if (done->openPending)
+        lines.push_back("表示中の期間は画面のデータに反映しました。保存してください。");
+    for (const GradeSkip &k : done->skipped)
+        lines.push_back("【" + k.simei + "】 " + k.reason);
+    m_session.ask().information(joined(lines));
+}
+
+void TfmSyahoTodoke::btEgovClick()
+{
+    if (!m_run)
+        return;
+    EgovRequest request;
+    switch (m_tabs->currentIndex()) {
+    case 0:
+        request.kind = EgovRequest::Kind::Santei;
+        break;
+    case 1:
+        request.kind = EgovRequest::Kind::Getsuhen;
+        request.keys = chosenCandidates();
+        if (request.keys.empty()) {
+            m_session.ask().error("届け出る月額変更の候補（改定するもの）を選択してください。");
+            return;
+        }
+        break;
+    default:
+        request.kind = EgovRequest::Kind::Bonus;
+        request.bonusPeriod = m_bonusPeriod->currentData().toInt();
+        break;
+    }
+    const EgovRecords records = egovRecords(*m_run, m_session.fileYear(), request);
+    if (records.fault != EgovRecords::Fault::None) {
+        m_session.ask().error(records.message + "\rファイルは作成していません。");
+        return;
+    }
+    if (records.lines.empty()) {
+        m_session.ask().error("届け出る社員がいません。ファイルは作成していません。");
+        return;
+    }
+    const QString folder = chooseFolder();
+    if (folder.isEmpty())
+        return;
+    const std::string target = egovTarget(folder.toStdString());
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec) &&
+        m_session.ask().ask(Prompter::Kind::Confirmation, Prompter::Buttons::YesNo,
+                            "同名のファイルが存在します。上書きしますか？\r\r" + target) != Prompter::Answer::Yes)
+        return;
+    auto written = writeEgovRecords(m_run->data.egov, records.lines, m_session.today(), target);
+    if (!written) {
+        m_session.ask().error(written.message());
+        return;
+    }
+    m_session.ask().information(std::string(kEgovFileName) + " を作成しました（" +
+                                std::to_string(records.lines.size()) + "件）。\r" + *written);
 }
 
 } // namespace orv

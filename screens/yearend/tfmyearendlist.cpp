@@ -3,11 +3,14 @@
 #include "core/report/runlabel.h"
 #include "core/util/numtext.h"
 #include "core/yearend/rules.h"
+#include "reports/layout/taxslip.h"
 #include "reports/layout/yearend.h"
 #include "reports/model/payslip.h"
 #include "reports/model/yearend.h"
 #include "session/session.h"
 #include "settings/companydb/yearendbook.h"
+#include "settings/companydb/yearslips.h"
+#include "core/util/sjis.h"
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
 #include "screens/yearend/tfmyearendsettle.h"
@@ -82,23 +85,38 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     outer->addWidget(m_message);
 
     auto *buttons = new QHBoxLayout;
-    auto *settle = new QPushButton(QStringLiteral("過不足の精算(&S)"), this);
+    auto *settle = new QPushButton(QStringLiteral("過不足の精算(&A)"), this);
     settle->setObjectName(QStringLiteral("btSettle"));
     buttons->addWidget(settle);
     auto *list = new QPushButton(QStringLiteral("年末調整一覧のプレビュー(&L)"), this);
     list->setObjectName(QStringLiteral("btPreviewList"));
     auto *book = new QPushButton(QStringLiteral("源泉徴収簿のプレビュー(&B)"), this);
     book->setObjectName(QStringLiteral("btPreviewBook"));
+    auto *slips = new QPushButton(QStringLiteral("源泉徴収票(&S)"), this);
+    slips->setObjectName(QStringLiteral("btPreviewTaxSlip"));
+    slips->setToolTip(QStringLiteral("選択した社員（選択がなければ全員）の給与所得の源泉徴収票（受給者交付用）"));
+    auto *municipal = new QPushButton(QStringLiteral("給与支払報告書(&M)"), this);
+    municipal->setObjectName(QStringLiteral("btPreviewMunicipal"));
+    municipal->setToolTip(QStringLiteral("市区町村ごとの個人別明細書と総括表"));
+    auto *totals = new QPushButton(QStringLiteral("合計表(&T)"), this);
+    totals->setObjectName(QStringLiteral("btPreviewTaxTotals"));
+    totals->setToolTip(QStringLiteral("給与所得の源泉徴収票合計表の記入額"));
     auto *close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     close->setObjectName(QStringLiteral("btClose"));
     buttons->addWidget(list);
     buttons->addWidget(book);
+    buttons->addWidget(slips);
+    buttons->addWidget(municipal);
+    buttons->addWidget(totals);
     buttons->addStretch(1);
     buttons->addWidget(close);
     outer->addLayout(buttons);
     connect(settle, &QPushButton::clicked, this, &TfmYearEndList::btSettleClick);
     connect(list, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewListClick);
     connect(book, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewBookClick);
+    connect(slips, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewTaxSlipClick);
+    connect(municipal, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewMunicipalClick);
+    connect(totals, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewTaxTotalsClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(1000, 560);
 
@@ -216,6 +234,121 @@ void TfmYearEndList::mnPreviewBookClick()
 {
     if (m_book)
         preview(bookDocument(), QStringLiteral("源泉徴収簿"));
+}
+
+reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
+{
+    auto say = [&](const std::string &text) {
+        if (problem)
+            *problem = QString::fromStdString(text);
+        return reports::Document{};
+    };
+    if (!m_book)
+        return say("年末調整の計算ができないため作成できません。");
+    auto rules = yearend::Rules::load(m_session.loc.ProgDir, m_year, m_session.loc.BaseDir + "tables");
+    if (!rules)
+        return say(rules.message());
+    auto db = companydb::Database::openForReading(m_session.dataDir);
+    if (!db)
+        return say(db.message());
+    auto slips = companydb::bookSlips(*m_book, **db, *rules);
+    if (!slips)
+        return say(slips.message());
+    auto totals = companydb::slipTotals(*slips, **db, *rules);
+    if (!totals)
+        return say(totals.message());
+    auto company = (*db)->company();
+    if (!company)
+        return say(company.message());
+    reports::SlipPayer payer;
+    payer.name = m_session.img ? trim(reports::validText(m_session.img->Kihon.Syamei.view())) : std::string();
+    payer.address = company->Address;
+    payer.tel = company->Tel;
+    payer.houNo = company->HouNo;
+    const std::string efile = companydb::eFilingNotice(*totals, *rules);
+    std::string notes;
+    for (const std::string &w : totals->warnings)
+        notes += (notes.empty() ? "" : "\n") + w;
+    if (!efile.empty())
+        notes += (notes.empty() ? "" : "\n") + efile;
+    if (problem)
+        *problem = QString::fromStdString(notes);
+
+    switch (which) {
+    case Paper::Slips: {
+        const int selected = m_grid->currentRow();
+        std::vector<yearend::Slip> chosen;
+        for (std::size_t i = 0; i < slips->size(); ++i)
+            if (selected < 0 || static_cast<int>(i) == selected)
+                chosen.push_back((*slips)[i]);
+        return reports::taxSlipDocument(m_session.opt, m_year, chosen, payer,
+                                        reports::SlipCopy::Employee);
+    }
+    case Paper::Municipal: {
+        std::vector<std::vector<yearend::Slip>> byCity;
+        std::vector<reports::SummarySheet> sheets;
+        for (const yearend::MunicipalityTotals &m : totals->municipalities) {
+            reports::SummarySheet sheet;
+            sheet.city = m;
+            sheet.total = totals->people;
+            std::vector<yearend::Slip> own;
+            for (const yearend::Slip &sl : *slips)
+                if (sl.municipality == m.code) {
+                    own.push_back(sl);
+                    if (sl.left)
+                        ++sheet.leavers;
+                }
+            if (!m.designation)
+                sheet.warnings.push_back(yearend::missingDesignationWarning(m));
+            if (!efile.empty())
+                sheet.warnings.push_back(efile);
+            byCity.push_back(std::move(own));
+            sheets.push_back(std::move(sheet));
+        }
+        return reports::municipalDocument(m_session.opt, m_year, byCity, sheets, payer);
+    }
+    case Paper::Totals: {
+        reports::TotalsSheet sheet{*totals, {}};
+        sheet.notes.push_back("支払金額・源泉徴収税額には前職分を含みません。");
+        sheet.notes.push_back(companydb::kTotalsNoteB);
+        if (!efile.empty())
+            sheet.notes.push_back(efile);
+        return reports::taxTotalsDocument(m_session.opt, m_year, sheet, payer);
+    }
+    }
+    return {};
+}
+
+reports::Document TfmYearEndList::taxSlipDocument(QString *problem) const { return paper(Paper::Slips, problem); }
+reports::Document TfmYearEndList::municipalDocument(QString *problem) const { return paper(Paper::Municipal, problem); }
+reports::Document TfmYearEndList::taxTotalsDocument(QString *problem) const { return paper(Paper::Totals, problem); }
+
+void TfmYearEndList::previewPaper(Paper which, const QString &title)
+{
+    QString notes;
+    const reports::Document doc = paper(which, &notes);
+    m_message->setText(notes);
+    if (doc.pages.empty()) {
+        if (notes.isEmpty())
+            m_message->setText(QStringLiteral("印刷対象者がいません。"));
+        return;
+    }
+    preview(doc, title);
+}
+
+void TfmYearEndList::mnPreviewTaxSlipClick()
+{
+    previewPaper(Paper::Slips, QStringLiteral("給与所得の源泉徴収票"));
+}
+
+void TfmYearEndList::mnPreviewMunicipalClick()
+{
+    previewPaper(Paper::Municipal, QStringLiteral("給与支払報告書"));
+}
+
+void TfmYearEndList::mnPreviewTaxTotalsClick()
+{
+    previewPaper(Paper::Totals, QStringLiteral("給与所得の源泉徴収票合計表"));
 }
 
 } // namespace orv

@@ -38,6 +38,13 @@ public:
     // A settlement was saved from this window (the main window's period may have changed).
     bool settled() const { return m_settled; }
 
+    // The papers of the year's slips: the employees' 源泉徴収票 (of the selected employee, or
+    // everyone), the 給与支払報告書 of every municipality (個人別明細書 and 総括表) and the
+    // 合計表 figures. An empty document when the slips cannot be made; `problem` says why and
+    // lists the warnings (a municipality without 指定番号).
+    reports::Document taxSlipDocument(QString *problem = nullptr) const;
+    reports::Document municipalDocument(QString *problem = nullptr) const;
+    reports::Document taxTotalsDocument(QString *problem = nullptr) const;
     // Opens the preview of a document; replaceable in tests.
     std::function<void(const reports::Document &, const QString &title)> preview;
 
@@ -47,8 +54,15 @@ public slots:
     void mnPreviewBookClick();
     // 過不足の精算: the settlement dialog; the list is read again after a settlement.
     void btSettleClick();
+    void mnPreviewTaxSlipClick();
+    void mnPreviewMunicipalClick();
+    void mnPreviewTaxTotalsClick();
 
 private:
+    enum class Paper { Slips, Municipal, Totals };
+    reports::Document paper(Paper which, QString *problem) const;
+    void previewPaper(Paper which, const QString &title);
+
     Session &m_session;
     int m_year;
     std::unique_ptr<companydb::YearEndBook> m_book; // null when it cannot be computed

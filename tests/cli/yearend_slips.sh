@@ -38,6 +38,7 @@ refuse() { # json expected-name
 }
 refuse '{"Employees":[{"Slot":1,"Kana":"ｼﾞｭｳﾀｸ"}]}' 'Employees\[0\].Kana'
 refuse '{"Employees":[{"Slot":1,"Municipality":"13101"}]}' 'Employees\[0\].Municipality'
+refuse '{"Employees":[{"Slot":1,"Municipality":"131017"}]}' 'Employees\[0\].Municipality'
 refuse '{"Employees":[{"Slot":2,"Ordinary":"普G"}]}' 'Employees\[0\].Ordinary'
 refuse '{"Employees":[{"Slot":1,"Hired":"2026-02-30"}]}' 'Employees\[0\].Hired'
 refuse '{"Employees":[{"Slot":9}]}' 'Employees\[0\].Slot'
@@ -132,7 +133,7 @@ run yearend payees --year 2026 --save --csv "$base/in.csv" >/dev/null || fail "p
 run yearend payees --year 2026 >"$base/p.json" || fail "payees"
 check "$base/p.json" "(E[1]['Post'], E[1]['Municipality'], E[2]['Ordinary'], E[2]['Municipality'])" \
     "('部長, 営業', '131016', None, '141003')"
-printf 'Slot,Municipality\r\n1,999999\r\n2,12AB56\r\n' >"$base/bad.csv"
+printf 'Slot,Municipality\r\n1,011002\r\n2,131017\r\n' >"$base/bad.csv"
 run yearend payees --year 2026 --save --csv "$base/bad.csv" >/dev/null 2>"$base/err"
 [ $? -eq 2 ] || fail "bad csv not refused with 2"
 grep -q 'line 3: Municipality' "$base/err" || fail "bad csv: $(cat "$base/err")"

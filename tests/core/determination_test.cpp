@@ -122,6 +122,33 @@ TEST(Santei, MonthsUnder17DaysLeftOutAndTheAverageFloored)
     EXPECT_FALSE(e.excluded);
 }
 
+TEST(Santei, AMonthWithNothingPaidIsLeftOut)
+{
+    // May unpaid (leave without pay, no absence days entered): no day was paid for, so the
+    // average is April's and June's, not (300,000 + 0 + 300,000) / 3 = 200,000.
+    Year y(2026);
+    for (int k = 1; k <= 8; ++k)
+        y.pay(k, 1, k == 5 ? 0 : 300000, 22, 300000);
+    Determinations r({y.data()}, 2026);
+    auto s = santeiDetermination(r.in, 2026);
+    ASSERT_EQ(s.size(), 1u);
+    ASSERT_EQ(s[0].months.size(), 3u);
+    EXPECT_EQ(s[0].months[1].days, 0);
+    EXPECT_FALSE(s[0].months[1].counted);
+    EXPECT_EQ(s[0].average, 300000);
+    EXPECT_EQ(s[0].healthGrade, 22);
+
+    // A raise to 500,000 followed by an unpaid month is no 随時改定 (each of the three months
+    // must be paid for 17 days), though (500,000 + 0 + 500,000) / 3 = 333,333 is two grades up.
+    Year g(2026);
+    for (int k = 1; k <= 8; ++k)
+        g.pay(k, 1, k < 4 ? 300000 : (k == 5 ? 0 : 500000), 22, k < 4 ? 300000 : 500000);
+    Determinations rg({g.data()}, 2026);
+    auto c = getsuhenCandidates(rg.in, 2026);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_FALSE(c[0].revise());
+}
+
 TEST(Santei, PaidInTheMonthAfterWorkCountsTheMonthWorked)
 {
     // Pay of month k paid in k+1: April's payment is March's, 31 days; the payments of April to

@@ -202,6 +202,8 @@ TEST(Slip, HousingCreditLargerThanTheTaxShowsWhatWasPossible)
 {
     Declaration d;
     d.HousingCredit = 300000;
+    d.Housing.push_back({{2024, 3, 20}, 1, 25000000});
+    d.insurance.LifeOld = 120000;
     const EmployeeFigures f = employee(5000000, 100000, 750000);
     const Adjustment a = adjustFor(f, &d);
     ASSERT_TRUE(a.eligible);
@@ -210,6 +212,9 @@ TEST(Slip, HousingCreditLargerThanTheTaxShowsWhatWasPossible)
     const Slip s = makeSlip(2026, f, a, &d, {}, rules2026());
     EXPECT_EQ(s.housingCredit, a.computedTax);
     EXPECT_EQ(s.housingCreditAvailable, 300000);
+    ASSERT_EQ(s.housing.size(), 1u);
+    EXPECT_EQ(s.housing[0].Balance, 25000000);
+    EXPECT_EQ(s.lifeOld, 120000);
     EXPECT_EQ(s.tax, 0);
     EXPECT_EQ(s.ownTax, 0);
 
@@ -233,6 +238,54 @@ TEST(Slip, SelfFlagsInTheSlipOrder)
     const Slip s = makeSlip(2026, f, a, &d, {}, rules2026());
     EXPECT_EQ(s.flags, (std::vector<std::string>{"未成年者", "外国人", "死亡退職", "災害者",
                                                  "本人その他障害者", "ひとり親"}));
+}
+
+TEST(Slip, NamesThePeopleAndPutsTheFifthAndLaterInRemarks)
+{
+    Declaration d;
+    d.MyNo = "123456789018";
+    d.Spouse = person("山田　花子", {1985, 5, 1});
+    d.Spouse->MyNo = "234567890123";
+    d.Spouse->Nonresident = true;
+    for (const char *name : {"一", "二", "三", "四", "五", "六"}) {
+        Person p = person(name, {1990, 4, 1});
+        p.Nonresident = name == std::string("二");
+        d.Relatives.push_back(p);
+    }
+    for (const char *name : {"幼一", "幼二", "幼三", "幼四", "幼五"})
+        d.Relatives.push_back(person(name, {2018, 4, 1}));
+    d.Relatives.push_back(person("所得超過", {1990, 4, 1}, 5000000)); // not a dependant
+    const EmployeeFigures f = employee(6000000, 150000, 900000);
+    const Adjustment a = adjustFor(f, &d);
+    ASSERT_TRUE(a.eligible) << a.reason;
+    const Slip s = makeSlip(2026, f, a, &d, {}, rules2026());
+    ASSERT_TRUE(s.spouse);
+    EXPECT_EQ(s.spouse->Name, "山田　花子");
+    EXPECT_EQ(s.spouse->MyNo, "234567890123");
+    EXPECT_TRUE(s.spouse->nonresident);
+    EXPECT_EQ(s.spouseIncome, 0);
+    ASSERT_EQ(s.dependants.size(), 6u);
+    EXPECT_EQ(s.dependants[1].Name, "二");
+    EXPECT_TRUE(s.dependants[1].nonresident);
+    EXPECT_EQ(s.youngDependants.size(), 5u);
+    EXPECT_EQ(static_cast<int>(s.dependants.size()), s.dependantsOther);
+    EXPECT_EQ(static_cast<int>(s.youngDependants.size()), s.under16);
+    EXPECT_EQ(s.nonresidents, 2);
+    EXPECT_EQ(s.MyNo, "123456789018");
+    EXPECT_EQ(s.remarks, "5人目以降の控除対象扶養親族 五、六　5人目以降の16歳未満の扶養親族 幼五");
+    EXPECT_TRUE(s.housing.empty()); // no credit, no breakdown
+
+    // A spouse with too much income for any spouse deduction is not named; 乙欄 names nobody.
+    d.Spouse->Income = 2000000;
+    const Adjustment b = adjustFor(f, &d);
+    EXPECT_FALSE(makeSlip(2026, f, b, &d, {}, rules2026()).spouse);
+    EmployeeFigures otsu = f;
+    otsu.otsu = true;
+    const Adjustment c = adjustFor(otsu, &d);
+    const Slip t = makeSlip(2026, otsu, c, &d, {}, rules2026());
+    EXPECT_TRUE(t.dependants.empty());
+    EXPECT_TRUE(t.youngDependants.empty());
+    EXPECT_EQ(t.nonresidents, 0);
 }
 
 TEST(SlipTotals, LedgerAndMunicipalities)

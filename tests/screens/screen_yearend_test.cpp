@@ -261,6 +261,30 @@ private slots:
         QVERIFY(reports::dump(w.bookDocument()).find("鈴木　花子") != std::string::npos);
         w.grid()->setCurrentCell(-1, -1);
         QCOMPARE(w.bookDocument().pages.size(), std::size_t(2));
+
+        // The slip papers: the employees' 源泉徴収票 two to a sheet; the municipal papers of the
+        // one municipality entered, the missing 指定番号 named under the list.
+        cli(m_base, {QStringLiteral("yearend"), QStringLiteral("payees"), QStringLiteral("--year"),
+                     QStringLiteral("2026"), QStringLiteral("--save")},
+            R"({"Municipalities":[{"Code":"141003","Name":"横浜市"}],
+                "Employees":[{"Slot":1,"Municipality":"141003"},{"Slot":2,"Municipality":"141003"}]})");
+        shown.clear();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btPreviewTaxSlip")), Qt::LeftButton);
+        QCOMPARE(shown, QStringList{QStringLiteral("給与所得の源泉徴収票")});
+        QCOMPARE(pages, std::size_t(1));
+        const std::string slips = reports::dump(w.taxSlipDocument());
+        QVERIFY(slips.find("山田　太郎") != std::string::npos);
+        QVERIFY(slips.find("鈴木　花子") != std::string::npos);
+        QVERIFY(slips.find(FmtKingaku(0, static_cast<double>(e.adjustment.pay))) != std::string::npos);
+        w.grid()->selectRow(1);
+        QVERIFY(reports::dump(w.taxSlipDocument()).find("山田　太郎") == std::string::npos);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btPreviewMunicipal")), Qt::LeftButton);
+        QCOMPARE(shown.last(), QStringLiteral("給与支払報告書"));
+        QCOMPARE(pages, std::size_t(2)); // one sheet of two forms, then the 総括表
+        QVERIFY(w.messageLabel()->text().contains(QStringLiteral("横浜市（141003）の指定番号が未入力です")));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btPreviewTaxTotals")), Qt::LeftButton);
+        QCOMPARE(shown.last(), QStringLiteral("給与所得の源泉徴収票合計表"));
+        QVERIFY(reports::dump(w.taxTotalsDocument()).find("2人") != std::string::npos);
     }
 
     // 過不足の精算 from the list: the last pay of the year offered, a closed run refused, the run

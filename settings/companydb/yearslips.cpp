@@ -1,0 +1,69 @@
+#include "settings/companydb/yearslips.h"
+
+#include <map>
+#include <optional>
+
+namespace orv::companydb {
+
+Result<yearend::SlipPayee> slipPayee(const Database &db, const std::string &key, int year)
+{
+    yearend::SlipPayee p;
+    auto prof = db.profile(key);
+    if (!prof)
+        return prof.status();
+    if (*prof) {
+        p.Kana = (*prof)->Kana;
+        p.Hired = (*prof)->Hired;
+        p.Post = (*prof)->Post;
+    }
+    auto y = db.employeeYear(key, year + 1);
+    if (!y)
+        return y.status();
+    if (*y) {
+        p.Address = (*y)->Address;
+        p.Municipality = (*y)->Municipality;
+        p.Ordinary = (*y)->Ordinary;
+    }
+    return p;
+}
+
+Result<std::vector<yearend::Slip>> bookSlips(const YearEndBook &book, const Database &db,
+                                             const yearend::Rules &rules)
+{
+    std::vector<yearend::Slip> slips;
+    for (const EmployeeYearEnd &e : book.employees) {
+        auto payee = slipPayee(db, e.figures.UniqueKey, book.year);
+        if (!payee)
+            return payee.status();
+        const yearend::Declaration *d =
+            e.declaration.confirmed ? &e.declaration.declaration : nullptr;
+        slips.push_back(yearend::makeSlip(book.year, e.figures, e.adjustment, d, *payee, rules));
+    }
+    return slips;
+}
+
+Result<yearend::SlipTotals> slipTotals(const std::vector<yearend::Slip> &slips,
+                                       const Database &db, const yearend::Rules &rules)
+{
+    auto munis = db.municipalities();
+    if (!munis)
+        return munis.status();
+    std::map<std::string, std::string> names;
+    std::map<std::string, std::optional<std::string>> designations;
+    for (const Municipality &m : *munis) {
+        names[m.Code] = m.Name;
+        designations[m.Code] = m.Designation;
+    }
+    return yearend::totalSlips(slips, names, designations, rules);
+}
+
+std::string eFilingNotice(const yearend::SlipTotals &t, const yearend::Rules &rules)
+{
+    if (!t.efileRequired)
+        return {};
+    return "源泉徴収票・給与支払報告書が" + std::to_string(rules.efileSlips) +
+           "枚以上のため電子提出（e-Tax・eLTAX・光ディスク）が必要です。このプログラムは"
+           "提出用の電子データをまだ作成しません。";
+}
+
+} // namespace orv::companydb
