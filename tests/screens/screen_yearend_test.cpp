@@ -389,6 +389,43 @@ private slots:
                     .contains("年末調整の過不足を精算"));
         orvScreenshot(&list, QStringLiteral("yearend_list_settled"));
     }
+
+    // The run offered is the last pay of the year: here the winter bonus paid after the
+    // December salary. In the salary every employee is refused, naming the bonus.
+    void settleOffersTheLastPayOfTheYear()
+    {
+        QTemporaryDir tmp;
+        const QString base = tmp.path() + QStringLiteral("/");
+        makeRun(base, 2026, 12);
+        QByteArray bonus = kCompany;
+        bonus.replace(R"({"Kihon")", R"({"Head":{"SikyuM":[0,12,0],"SikyuD":[0,28,0]},"Kihon")");
+        cli(base, {QStringLiteral("period"), QStringLiteral("import"), QStringLiteral("--year"),
+                   QStringLiteral("2026"), QStringLiteral("--period"), QStringLiteral("14")},
+            bonus);
+        cli(base, {QStringLiteral("calc"), QStringLiteral("--year"), QStringLiteral("2026"),
+                   QStringLiteral("--period"), QStringLiteral("14"), QStringLiteral("--save")});
+        Session s;
+        s.loc.ProgDir = ORV_BIN_DIR "/";
+        s.loc.BaseDir = base.toStdString();
+        s.loc.SysIni = s.loc.BaseDir + "Orvane.ini";
+        s.today = [] { return Date{2026, 12, 20}; };
+        s.selectCompany("");
+        s.loadOptions();
+
+        TfmYearEndSettle d(s, 2026);
+        d.show();
+        QCOMPARE(d.runBox()->count(), 2);
+        QCOMPARE(d.runBox()->currentData().toInt(), 14);
+        QVERIFY(d.plan());
+        QVERIFY(d.plan()->employees[0].settled);
+        QTest::keyClick(d.runBox(), Qt::Key_Up);
+        QCOMPARE(d.runBox()->currentData().toInt(), 12);
+        QVERIFY(d.plan());
+        QCOMPARE(d.plan()->settledCount(), 0);
+        QVERIFY(QString::fromStdString(d.plan()->employees[0].reason).contains(QStringLiteral("冬期賞与")));
+        QVERIFY(d.preview()->item(0, 5)->text().startsWith(QStringLiteral("精算しない: ")));
+        QVERIFY(!d.settleButton()->isEnabled());
+    }
 };
 
 QTEST_MAIN(YearEndWindowsTest)
