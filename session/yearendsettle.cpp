@@ -449,10 +449,14 @@ SettleResult settle(Session &session, const SettleRequest &request)
         return r;
     if (Status s = saveSettlement(place, **db, *r.plan); !s)
         return given(s.message());
-    // The main window shows the run as saved, with the list that now holds 年調過不足.
+    // The main window shows the run as saved, with the list that now holds 年調過不足 (a
+    // period of the same kind open instead takes the list too).
     if (holdsRun(session, place, request)) {
         *session.img = *r.plan->image;
         session.preparePeriod(session.curFile, request.period);
+    } else if (r.plan->listPlaced && session.periodOpen && session.img &&
+               (session.img->KikanNo > 12) == (r.plan->kind == SlipKind::Syoyo)) {
+        session.items = LoadSlipItems(session.corpIni, r.plan->kind, true);
     }
     if (Status s = logSettlement(place, *r.plan, session.now()); !s)
         return given(s.message());
