@@ -71,20 +71,6 @@ int reportOutcomes(const std::vector<reports::SlipMailOutcome> &outcomes, bool s
     return failed ? kExitFail : kExitOk;
 }
 
-// The employee's mail address in the latest run of the year that holds them.
-std::string mailAddressOf(YearEndInputs &in, const yearend::Slip &s)
-{
-    for (int k = kPeriods; k >= 1; --k) {
-        const PayImage *img = in.files.current->period(k);
-        if (!img || !img->Head.Sakusei[k - 1] || s.slot < 1 || s.slot > kSlots)
-            continue;
-        const TSyainRec &rec = img->Syain[s.slot];
-        if (std::string(trimView(rec.UniqueKey.view())) == s.UniqueKey)
-            return std::string(trimView(rec.MailAdrs.view()));
-    }
-    return {};
-}
-
 // mail taxslip: each consenting employee's 源泉徴収票 as a PDF attachment.
 int mailTaxSlips(const Context &ctx, Args &args)
 {
@@ -125,13 +111,9 @@ int mailTaxSlips(const Context &ctx, Args &args)
     auto payer = slipPayerOf(in);
     if (!payer)
         return fail(kExitFail, "mail taxslip: " + payer.message());
-    std::vector<reports::TaxSlipMailTarget> targets;
-    for (const yearend::Slip &s : *slips) {
-        auto prof = in.db->profile(s.UniqueKey);
-        if (!prof)
-            return fail(kExitFail, "mail taxslip: " + prof.message());
-        targets.push_back({s, mailAddressOf(in, s), *prof ? (*prof)->EDelivery : std::nullopt});
-    }
+    auto targets = reports::taxSlipMailTargets(*slips, in.files, *in.db);
+    if (!targets)
+        return fail(kExitFail, "mail taxslip: " + targets.message());
 
     reports::TaxSlipMailRun run;
     run.year = *year;
@@ -156,7 +138,7 @@ int mailTaxSlips(const Context &ctx, Args &args)
         run.date = date ? *date : reports::rfc5322Date(std::time(nullptr));
     }
     guiApplication();
-    return reportOutcomes(reports::runTaxSlipMail(run, targets), send);
+    return reportOutcomes(reports::runTaxSlipMail(run, *targets), send);
 }
 
 } // namespace

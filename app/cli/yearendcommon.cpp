@@ -1,6 +1,7 @@
 #include "app/cli/yearendcommon.h"
 
 #include "core/util/sjis.h"
+#include "reports/qt/taxslipmail.h"
 
 namespace orv::cli {
 
@@ -81,17 +82,7 @@ Result<companydb::YearEndBook> YearEndInputs::compute(const std::string &onlyKey
 
 Result<reports::SlipPayer> slipPayerOf(YearEndInputs &in)
 {
-    reports::SlipPayer payer;
-    auto company = in.db->company();
-    if (!company)
-        return company.status();
-    payer.address = company->Address;
-    payer.tel = company->Tel;
-    payer.houNo = company->HouNo;
-    for (int k = 15; k >= 1 && payer.name.empty(); --k)
-        if (const PayImage *img = in.files.current->period(k); img && img->Head.Sakusei[k - 1])
-            payer.name = trim(sjisToUtf8(img->Kihon.Syamei.view()));
-    return payer;
+    return reports::yearSlipPayer(in.files, *in.db);
 }
 
 } // namespace orv::cli

@@ -1,6 +1,9 @@
 #include "reports/qt/taxslipmail.h"
 
+#include "core/records/payimage.h"
+#include "core/report/yearsnapshot.h"
 #include "core/util/fileio.h"
+#include "core/util/sjis.h"
 #include "platform/mailaddress.h"
 #include "reports/files/emlfile.h"
 #include "reports/files/safename.h"
@@ -21,6 +24,65 @@ std::string taxSlipMailBody(int year, const std::string &payerName)
            (payerName.empty() ? std::string() : "\n" + payerName + "\n");
 }
 
+std::string taxSlipMailSkipReason(const TaxSlipMailTarget &t)
+{
+    if (!t.consent || t.consent->empty())
+        return kNoConsent;
+    const std::string address(trimmedMailAddress(t.address));
+    if (!mailAddressUsable(address))
+        return address.empty() ? kNoAddress : kUnusableAddress;
+    return {};
+}
+
+namespace {
+
+// The employee's mail address in the latest saved run of the year that holds them.
+std::string yearMailAddress(const yearend::YearFiles &files, const yearend::Slip &s)
+{
+    if (!files.current || s.slot < 1 || s.slot > kSlots)
+        return {};
+    for (int k = kPeriods; k >= 1; --k) {
+        const PayImage *img = files.current->period(k);
+        if (!img || !img->Head.Sakusei[k - 1])
+            continue;
+        const TSyainRec &rec = img->Syain[s.slot];
+        if (std::string(trimView(rec.UniqueKey.view())) == s.UniqueKey)
+            return std::string(trimView(rec.MailAdrs.view()));
+    }
+    return {};
+}
+
+} // namespace
+
+Result<std::vector<TaxSlipMailTarget>> taxSlipMailTargets(const std::vector<yearend::Slip> &slips,
+                                                          const yearend::YearFiles &files,
+                                                          const companydb::Database &db)
+{
+    std::vector<TaxSlipMailTarget> targets;
+    for (const yearend::Slip &s : slips) {
+        auto prof = db.profile(s.UniqueKey);
+        if (!prof)
+            return prof.status();
+        targets.push_back({s, yearMailAddress(files, s), *prof ? (*prof)->EDelivery : std::nullopt});
+    }
+    return targets;
+}
+
+Result<SlipPayer> yearSlipPayer(const yearend::YearFiles &files, const companydb::Database &db)
+{
+    SlipPayer payer;
+    auto company = db.company();
+    if (!company)
+        return company.status();
+    payer.address = company->Address;
+    payer.tel = company->Tel;
+    payer.houNo = company->HouNo;
+    for (int k = kPeriods; k >= 1 && payer.name.empty() && files.current; --k)
+        if (const PayImage *img = files.current->period(k); img && img->Head.Sakusei[k - 1])
+            payer.name = trim(sjisToUtf8(img->Kihon.Syamei.view()));
+    return payer;
+}
+
 std::vector<SlipMailOutcome> runTaxSlipMail(const TaxSlipMailRun &run,
                                             const std::vector<TaxSlipMailTarget> &targets)
 {
@@ -28,19 +90,22 @@ std::vector<SlipMailOutcome> runTaxSlipMail(const TaxSlipMailRun &run,
     UniqueNames used;
     const std::string subject = taxSlipMailSubject(run.year);
     const std::string body = taxSlipMailBody(run.year, run.payer.name);
+    const int total = static_cast<int>(targets.size());
+    bool stopped = false;
     for (const TaxSlipMailTarget &t : targets) {
         SlipMailOutcome o;
         o.slot = t.slip.slot;
         o.name = t.slip.Simei;
         o.address = std::string(trimmedMailAddress(t.address));
-        if (!t.consent || t.consent->empty()) {
-            o.state = SlipMailOutcome::State::Skipped;
-            o.reason = kNoConsent;
-        } else if (!mailAddressUsable(o.address)) {
-            o.state = SlipMailOutcome::State::Skipped;
-            o.reason = o.address.empty() ? kNoAddress : kUnusableAddress;
+        if (!stopped && run.progress)
+            stopped = !run.progress(static_cast<int>(out.size()), total, o.name);
+        if (stopped) {
+            out.push_back(std::move(o));
+            continue;
         }
-        if (o.state == SlipMailOutcome::State::Skipped) {
+        o.reason = taxSlipMailSkipReason(t);
+        if (!o.reason.empty()) {
+            o.state = SlipMailOutcome::State::Skipped;
             out.push_back(std::move(o));
             continue;
         }
@@ -81,6 +146,8 @@ std::vector<SlipMailOutcome> runTaxSlipMail(const TaxSlipMailRun &run,
             o.reason = st.message();
         out.push_back(std::move(o));
     }
+    if (run.progress && !stopped)
+        run.progress(total, total, std::string());
     return out;
 }
 

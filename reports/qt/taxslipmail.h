@@ -4,8 +4,10 @@
 // as an .eml file or handed to the mail program, only for employees whose consent to electronic
 // delivery is recorded. Needs a QGuiApplication (offscreen is enough).
 
+#include "core/yearend/yearfigures.h"
 #include "reports/layout/taxslip.h"
 #include "reports/qt/slipmail.h"
+#include "settings/companydb/companydb.h"
 
 #include <optional>
 #include <string>
@@ -27,10 +29,26 @@ struct TaxSlipMailRun {
     SlipPayer payer;
     std::string date; // the .eml Date header (RFC 5322)
     std::function<Status(const MailHandoff &)> handOver;
+    // Called before each employee (done so far, all, the name); false stops the run there, the
+    // rest NotRun.
+    std::function<bool(int done, int total, const std::string &name)> progress;
 };
 
 // The reason an employee without recorded consent is skipped.
 inline constexpr const char *kNoConsent = "電子交付の同意が登録されていません";
+
+// Why `t` is not mailed (kNoConsent, kNoAddress, kUnusableAddress), or empty when it is.
+std::string taxSlipMailSkipReason(const TaxSlipMailTarget &t);
+
+// The targets of `slips`: each employee's mail address in the latest saved run of the year that
+// holds them (by slot and unique key), and the consent date from the company database.
+Result<std::vector<TaxSlipMailTarget>> taxSlipMailTargets(const std::vector<yearend::Slip> &slips,
+                                                          const yearend::YearFiles &files,
+                                                          const companydb::Database &db);
+
+// The payer printed on the slips: the company's name from the latest saved run of the year, its
+// address, telephone and 法人番号 from the company database.
+Result<SlipPayer> yearSlipPayer(const yearend::YearFiles &files, const companydb::Database &db);
 
 // 「令和8年分 給与所得の源泉徴収票」 and the message text.
 std::string taxSlipMailSubject(int year);

@@ -42,7 +42,8 @@ void HelpDesk::loadMap()
 
 int HelpDesk::contextOf(const QObject *window)
 {
-    // One page of the manual per window (map.txt); the self-closing notice has none.
+    // One page of the manual per window (map.txt); the self-closing notice has none. The
+    // 源泉徴収票 mail window is described on the year-end list's page it is opened from.
     static const std::map<std::string, int> contexts = {
         {"TfmSelData", 220},   {"TfmInpDlg", 221},   {"TfmRefData", 222},  {"TfmSelCorp", 223},
         {"TfmMain", 230},      {"TfmShowLog", 235},  {"TfmDataEdit", 240}, {"TfmUtiwake", 245},
@@ -52,7 +53,7 @@ int HelpDesk::contextOf(const QObject *window)
         {"TfmOption", 410},    {"TfmSelFont", 18},   {"TfmPrnItem", 420},  {"TfmPrnFormK", 430},
         {"TfmPrnFormS", 435},  {"TfmSetPass", 440},  {"TfmInpPass", 445},  {"TfmAbout", 500},
         {"TfmHelp", 510},
-        {"TfmDeclaration", 280}, {"TfmYearEndList", 285},
+        {"TfmDeclaration", 280}, {"TfmYearEndList", 285}, {"TfmTaxSlipMail", 285},
     };
     if (!window)
         return 0;

@@ -13,6 +13,7 @@
 #include "core/util/sjis.h"
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
+#include "screens/yearend/tfmtaxslipmail.h"
 #include "screens/yearend/tfmyearendsettle.h"
 
 #include <QHBoxLayout>
@@ -101,6 +102,9 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     auto *totals = new QPushButton(QStringLiteral("合計表(&T)"), this);
     totals->setObjectName(QStringLiteral("btPreviewTaxTotals"));
     totals->setToolTip(QStringLiteral("給与所得の源泉徴収票合計表の記入額"));
+    auto *mail = new QPushButton(QStringLiteral("源泉徴収票のメール送信"), this);
+    mail->setObjectName(QStringLiteral("btMailTaxSlip"));
+    mail->setToolTip(QStringLiteral("電子交付に同意した社員に源泉徴収票（受給者交付用）をPDFでメール送信"));
     auto *close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     close->setObjectName(QStringLiteral("btClose"));
     buttons->addWidget(list);
@@ -108,6 +112,7 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     buttons->addWidget(slips);
     buttons->addWidget(municipal);
     buttons->addWidget(totals);
+    buttons->addWidget(mail);
     buttons->addStretch(1);
     buttons->addWidget(close);
     outer->addLayout(buttons);
@@ -117,6 +122,7 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     connect(slips, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewTaxSlipClick);
     connect(municipal, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewMunicipalClick);
     connect(totals, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewTaxTotalsClick);
+    connect(mail, &QPushButton::clicked, this, &TfmYearEndList::mnMailTaxSlipClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(1000, 560);
 
@@ -349,6 +355,16 @@ void TfmYearEndList::mnPreviewMunicipalClick()
 void TfmYearEndList::mnPreviewTaxTotalsClick()
 {
     previewPaper(Paper::Totals, QStringLiteral("給与所得の源泉徴収票合計表"));
+}
+
+void TfmYearEndList::mnMailTaxSlipClick()
+{
+    if (!m_book) {
+        m_message->setText(QStringLiteral("年末調整の計算ができないため作成できません。"));
+        return;
+    }
+    TfmTaxSlipMail dlg(m_session, m_year, *m_book, this, mailOutput);
+    dlg.exec();
 }
 
 } // namespace orv

@@ -4,6 +4,7 @@
 // settled, the totals, and the previews of the list and of the 源泉徴収簿.
 
 #include "reports/draw/document.h"
+#include "screens/reports/tfmsendmail.h"
 
 #include <QDialog>
 
@@ -47,6 +48,8 @@ public:
     reports::Document taxTotalsDocument(QString *problem = nullptr) const;
     // Opens the preview of a document; replaceable in tests.
     std::function<void(const reports::Document &, const QString &title)> preview;
+    // What the 源泉徴収票 mail window hands its messages to; replaceable in tests.
+    MailOutput mailOutput = MailOutput::system();
 
 public slots:
     void reload();
@@ -57,6 +60,7 @@ public slots:
     void mnPreviewTaxSlipClick();
     void mnPreviewMunicipalClick();
     void mnPreviewTaxTotalsClick();
+    void mnMailTaxSlipClick();
 
 private:
     enum class Paper { Slips, Municipal, Totals };

@@ -1,0 +1,362 @@
+#include "screens/yearend/tfmtaxslipmail.h"
+
+#include "core/yearend/rules.h"
+#include "platform/mailaddress.h"
+#include "reports/model/yearend.h"
+#include "session/session.h"
+#include "settings/companydb/yearendbook.h"
+#include "settings/companydb/yearslips.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace orv {
+namespace {
+
+QString qs(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+// The reason given for a listed employee the user left unticked.
+constexpr const char *kNotChosen = "送信する社員に選ばれていません";
+
+} // namespace
+
+TfmTaxSlipMail::TfmTaxSlipMail(Session &session, int year, const companydb::YearEndBook &book,
+                               QWidget *parent, MailOutput output)
+    : QDialog(parent), m_session(session), m_year(year), m_out(std::move(output))
+{
+    setObjectName(QStringLiteral("fmTaxSlipMail"));
+    buildUi();
+    load(book);
+}
+
+void TfmTaxSlipMail::buildUi()
+{
+    setWindowTitle(QStringLiteral("源泉徴収票のメール送信（%1）").arg(qs(reports::yearTitle(m_year))));
+    auto *top = new QVBoxLayout(this);
+
+    auto *head = new QGridLayout;
+    head->addWidget(new QLabel(QStringLiteral("件　名"), this), 0, 0);
+    edKenmei = new QLineEdit(this);
+    edKenmei->setObjectName(QStringLiteral("edKenmei"));
+    edKenmei->setReadOnly(true);
+    head->addWidget(edKenmei, 0, 1);
+    head->addWidget(new QLabel(QStringLiteral("メール本文"), this), 1, 0, Qt::AlignTop);
+    mmHonbun = new QPlainTextEdit(this);
+    mmHonbun->setObjectName(QStringLiteral("mmHonbun"));
+    mmHonbun->setReadOnly(true);
+    mmHonbun->setFixedHeight(mmHonbun->fontMetrics().lineSpacing() * 6 + 14);
+    mmHonbun->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    head->addWidget(mmHonbun, 1, 1);
+    top->addLayout(head);
+
+    auto *list = new QGroupBox(QStringLiteral("送信する社員（受給者交付用の源泉徴収票をPDFで添付します）"), this);
+    auto *ll = new QVBoxLayout(list);
+    grTargets = new QTableWidget(0, ColCount, list);
+    grTargets->setObjectName(QStringLiteral("grTargets"));
+    grTargets->setHorizontalHeaderLabels({QStringLiteral("送信"), QStringLiteral("番号"),
+                                          QStringLiteral("氏名"), QStringLiteral("電子交付の同意日"),
+                                          QStringLiteral("メールアドレス"), QStringLiteral("送信の可否")});
+    grTargets->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grTargets->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grTargets->setSelectionMode(QAbstractItemView::SingleSelection);
+    grTargets->verticalHeader()->hide();
+    grTargets->horizontalHeader()->setStretchLastSection(true);
+    ll->addWidget(grTargets);
+    auto *pick = new QHBoxLayout;
+    btAll = new QPushButton(QStringLiteral("全員を選択"), list);
+    btNone = new QPushButton(QStringLiteral("選択を解除"), list);
+    pick->addWidget(btAll);
+    pick->addWidget(btNone);
+    pick->addStretch();
+    ll->addLayout(pick);
+    top->addWidget(list, 1);
+
+    auto *way = new QGroupBox(QStringLiteral("送信方法"), this);
+    auto *wl = new QVBoxLayout(way);
+    rbMailer = new QRadioButton(QStringLiteral("メールソフトに渡す（1名ずつ新規メールを作成）"), way);
+    rbEml = new QRadioButton(QStringLiteral("メールファイル（.eml）を指定フォルダに作成"), way);
+    rbMailer->setObjectName(QStringLiteral("rbMailer"));
+    rbEml->setObjectName(QStringLiteral("rbEml"));
+    wl->addWidget(rbMailer);
+    wl->addWidget(rbEml);
+    top->addWidget(way);
+
+    lbMessage = new QLabel(this);
+    lbMessage->setObjectName(QStringLiteral("lbMessage"));
+    lbMessage->setWordWrap(true);
+    top->addWidget(lbMessage);
+
+    auto *bottom = new QHBoxLayout;
+    lbSendInfo = new QLabel(this);
+    lbSendInfo->setObjectName(QStringLiteral("lbSendInfo"));
+    bottom->addWidget(lbSendInfo);
+    bottom->addStretch();
+    btOk = new QPushButton(QStringLiteral("送 信"), this);
+    btCancel = new QPushButton(QStringLiteral("中 止"), this);
+    bottom->addWidget(btOk);
+    bottom->addWidget(btCancel);
+    top->addLayout(bottom);
+    lbStatus = new QLabel(QStringLiteral("添付する源泉徴収票に個人番号は記載されません。"
+                                         "メールソフトにより正常に送信出来ない場合があります。"),
+                          this);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    lbStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    top->addWidget(lbStatus);
+
+    const std::pair<QPushButton *, const char *> names[] = {
+        {btAll, "btAll"}, {btNone, "btNone"}, {btOk, "btOk"}, {btCancel, "btCancel"}};
+    for (const auto &[b, name] : names) {
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+    }
+    connect(btAll, &QPushButton::clicked, this, &TfmTaxSlipMail::btAllClick);
+    connect(btNone, &QPushButton::clicked, this, &TfmTaxSlipMail::btNoneClick);
+    connect(btOk, &QPushButton::clicked, this, &TfmTaxSlipMail::btOkClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grTargets, &QTableWidget::itemChanged, this, [this] { updateCount(); });
+    resize(860, 560);
+}
+
+void TfmTaxSlipMail::load(const companydb::YearEndBook &book)
+{
+    rbMailer->setEnabled(m_out.mailProgram);
+    rbMailer->setToolTip(m_out.mailProgram ? QString()
+                                           : QStringLiteral("メールソフト（xdg-email）が見つかりません。"));
+    (m_out.mailProgram ? rbMailer : rbEml)->setChecked(true);
+
+    auto fail = [this](const std::string &text) {
+        lbMessage->setText(qs(text));
+        updateCount();
+    };
+    auto rules = yearend::Rules::load(m_session.loc.ProgDir, m_year, m_session.loc.BaseDir + "tables");
+    if (!rules)
+        return fail(rules.message());
+    auto db = companydb::Database::openForReading(m_session.dataDir);
+    if (!db)
+        return fail(db.message());
+    auto files = yearend::loadYearFiles(m_session.dataDir, m_year);
+    if (!files)
+        return fail(files.message());
+    auto slips = companydb::bookSlips(book, **db, *rules);
+    if (!slips)
+        return fail(slips.message());
+    auto targets = reports::taxSlipMailTargets(*slips, *files, **db);
+    if (!targets)
+        return fail(targets.message());
+    auto payer = reports::yearSlipPayer(*files, **db);
+    if (!payer)
+        return fail(payer.message());
+    m_targets = std::move(*targets);
+    m_run.year = m_year;
+    m_run.opt = m_session.opt;
+    m_run.payer = std::move(*payer);
+    edKenmei->setText(qs(reports::taxSlipMailSubject(m_year)));
+    mmHonbun->setPlainText(qs(reports::taxSlipMailBody(m_year, m_run.payer.name)));
+
+    const QSignalBlocker quiet(grTargets);
+    for (const reports::TaxSlipMailTarget &t : m_targets) {
+        const int row = grTargets->rowCount();
+        grTargets->insertRow(row);
+        const std::string reason = reports::taxSlipMailSkipReason(t);
+        auto *send = new QTableWidgetItem;
+        if (reason.empty()) {
+            send->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            send->setCheckState(Qt::Checked);
+        } else {
+            send->setFlags(Qt::ItemIsSelectable);
+            send->setCheckState(Qt::Unchecked);
+        }
+        grTargets->setItem(row, ColSend, send);
+        auto *slot = new QTableWidgetItem(QString::number(t.slip.slot));
+        slot->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grTargets->setItem(row, ColSlot, slot);
+        grTargets->setItem(row, ColName, new QTableWidgetItem(qs(t.slip.Simei)));
+        grTargets->setItem(row, ColConsent, new QTableWidgetItem(qs(t.consent.value_or(""))));
+        grTargets->setItem(row, ColAddress,
+                           new QTableWidgetItem(qs(std::string(trimmedMailAddress(t.address)))));
+        auto *state = new QTableWidgetItem(reason.empty() ? QStringLiteral("送信します") : qs(reason));
+        if (!reason.empty())
+            state->setForeground(QColor(0xB0, 0x30, 0x20));
+        grTargets->setItem(row, ColState, state);
+    }
+    grTargets->resizeColumnsToContents();
+    if (m_targets.empty())
+        lbMessage->setText(QStringLiteral("源泉徴収票を作成する社員がいません。"));
+    updateCount();
+}
+
+std::vector<bool> TfmTaxSlipMail::ticked() const
+{
+    std::vector<bool> on;
+    for (int r = 0; r < grTargets->rowCount(); ++r)
+        on.push_back(grTargets->item(r, ColSend)->checkState() == Qt::Checked);
+    return on;
+}
+
+void TfmTaxSlipMail::updateCount()
+{
+    int n = 0;
+    for (bool b : ticked())
+        n += b;
+    lbSendInfo->setText(QStringLiteral("送信件数：%1件").arg(n));
+    btOk->setEnabled(n > 0);
+}
+
+QString TfmTaxSlipMail::sendInfo() const { return lbSendInfo->text(); }
+
+QPushButton *TfmTaxSlipMail::button(const QString &objectName) const
+{
+    return findChild<QPushButton *>(objectName);
+}
+
+void TfmTaxSlipMail::btAllClick()
+{
+    for (int r = 0; r < grTargets->rowCount(); ++r)
+        if (QTableWidgetItem *i = grTargets->item(r, ColSend); i->flags() & Qt::ItemIsUserCheckable)
+            i->setCheckState(Qt::Checked);
+}
+
+void TfmTaxSlipMail::btNoneClick()
+{
+    for (int r = 0; r < grTargets->rowCount(); ++r)
+        if (QTableWidgetItem *i = grTargets->item(r, ColSend); i->flags() & Qt::ItemIsUserCheckable)
+            i->setCheckState(Qt::Unchecked);
+}
+
+bool TfmTaxSlipMail::run(bool mailer, const std::string &folder)
+{
+    // The employees who cannot be sent to go through the run too: it skips them with its own
+    // reasons, as the command line reports them.
+    const std::vector<bool> on = ticked();
+    std::vector<reports::TaxSlipMailTarget> chosen;
+    std::vector<std::size_t> rowOf;
+    for (std::size_t i = 0; i < m_targets.size(); ++i)
+        if (on[i] || !reports::taxSlipMailSkipReason(m_targets[i]).empty()) {
+            chosen.push_back(m_targets[i]);
+            rowOf.push_back(i);
+        }
+    reports::TaxSlipMailRun r = m_run;
+    r.way = mailer ? reports::SlipMailWay::HandOver : reports::SlipMailWay::WriteEml;
+    r.folder = folder;
+    r.date = m_out.date ? m_out.date() : std::string();
+    r.handOver = m_out.handOver;
+
+    QProgressDialog progress(QStringLiteral("源泉徴収票のメールを作成しています..."), QStringLiteral("中止"), 0,
+                             static_cast<int>(chosen.size()), this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    r.progress = [&progress](int done, int all, const std::string &name) {
+        progress.setValue(done);
+        if (!name.empty())
+            progress.setLabelText(QStringLiteral("%1 / %2  %3").arg(done + 1).arg(all).arg(qs(name)));
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<reports::SlipMailOutcome> ran = reports::runTaxSlipMail(r, chosen);
+    QApplication::restoreOverrideCursor();
+    progress.close();
+
+    // Every listed employee's outcome in the list's order.
+    m_outcomes.assign(m_targets.size(), {});
+    for (std::size_t i = 0; i < m_targets.size(); ++i) {
+        reports::SlipMailOutcome &o = m_outcomes[i];
+        o.slot = m_targets[i].slip.slot;
+        o.name = m_targets[i].slip.Simei;
+        o.address = std::string(trimmedMailAddress(m_targets[i].address));
+        o.state = reports::SlipMailOutcome::State::Skipped;
+        o.reason = kNotChosen;
+    }
+    for (std::size_t k = 0; k < ran.size(); ++k)
+        m_outcomes[rowOf[k]] = ran[k];
+
+    using State = reports::SlipMailOutcome::State;
+    int done = 0, skipped = 0;
+    std::string skips, problems;
+    for (const reports::SlipMailOutcome &o : m_outcomes) {
+        switch (o.state) {
+        case State::Done:
+            ++done;
+            break;
+        case State::Skipped:
+            ++skipped;
+            skips += "\r  " + o.name + "：" + o.reason;
+            break;
+        case State::NotRun:
+            problems += "\r中止しました [" + o.name + "]";
+            break;
+        case State::Failed:
+            problems += "\rメール送信エラー発生 [" + o.address + "] " + o.name + "\r  " + o.reason;
+            break;
+        }
+    }
+    std::string summary = mailer ? "メールソフトに渡しました：" + std::to_string(done) + "件" +
+                                       (done ? "\r(送信はメールソフトで行われます)" : "")
+                                 : "メールファイルを作成しました：" + std::to_string(done) + "件\r" + folder;
+    if (skipped)
+        summary += "\r送信しなかった社員：" + std::to_string(skipped) + "人" + skips;
+    m_summary = qs(summary + problems);
+    if (problems.empty())
+        m_session.ask().information(summary);
+    else
+        m_session.ask().error(summary + "\r" + problems);
+    return true;
+}
+
+void TfmTaxSlipMail::btOkClick()
+{
+    int n = 0;
+    for (bool b : ticked())
+        n += b;
+    if (n == 0)
+        return;
+    if (m_session.ask().ask(Prompter::Kind::Confirmation, Prompter::Buttons::YesNo,
+                            std::to_string(n) + "人に源泉徴収票（受給者交付用）をメールで送信しますか？") !=
+        Prompter::Answer::Yes)
+        return;
+    const bool mailer = rbMailer->isChecked() && m_out.mailProgram;
+    std::string folder;
+    if (mailer) {
+        auto dir = m_out.runFolder ? m_out.runFolder()
+                                   : Result<std::string>(Status::error("作業フォルダがありません。"));
+        if (!dir) {
+            m_session.ask().error(dir.message());
+            return;
+        }
+        folder = *dir;
+    } else {
+        if (m_emlFolder.isEmpty()) {
+            m_emlFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            if (m_emlFolder.isEmpty() || !QDir(m_emlFolder).exists())
+                m_emlFolder = QDir::homePath();
+        }
+        const QString picked =
+            m_out.chooseFolder
+                ? m_out.chooseFolder(this, QStringLiteral("メールファイルの保存場所を指定"), m_emlFolder)
+                : QString();
+        if (picked.isEmpty())
+            return;
+        m_emlFolder = picked;
+        folder = picked.toStdString();
+    }
+    if (run(mailer, folder))
+        accept();
+}
+
+} // namespace orv
