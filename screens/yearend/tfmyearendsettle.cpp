@@ -49,6 +49,8 @@ TfmYearEndSettle::TfmYearEndSettle(Session &session, int year, QWidget *parent)
     // The last pay of the year: the December salary or the winter bonus, whichever is paid last.
     if (!runs.empty())
         m_run->setCurrentIndex(m_run->count() - 1);
+    // Outside any run, paid in cash (also what settles again after the run was closed).
+    m_run->addItem(QStringLiteral("別途精算（給与・賞与の外で精算）"), 0);
     form->addRow(QStringLiteral("精算する支給(&R)"), m_run);
     auto *methods = new QHBoxLayout;
     m_normal = new QRadioButton(QString::fromUtf8(kSettleMethodNormal) + QStringLiteral("(&N)"), this);
@@ -109,7 +111,8 @@ SettleRequest TfmYearEndSettle::request() const
     SettleRequest r;
     r.year = m_year;
     r.period = m_run->currentData().toInt();
-    r.omit = m_omit->isChecked();
+    r.separate = r.period == 0;
+    r.omit = !r.separate && m_omit->isChecked();
     return r;
 }
 
@@ -125,11 +128,10 @@ void TfmYearEndSettle::refresh()
     m_totals->clear();
     m_message->clear();
     m_settle->setEnabled(false);
-    if (m_run->count() == 0) {
-        m_message->setText(QStringLiteral("%1年に支給する保存済みの給与・賞与がありません。").arg(m_year));
-        return;
-    }
-    SettleResult r = planSettlement(m_session, request());
+    const SettleRequest req = request();
+    m_normal->setEnabled(!req.separate);
+    m_omit->setEnabled(!req.separate);
+    SettleResult r = planSettlement(m_session, req);
     if (!r) {
         showFault(r.fault);
         return;
@@ -142,8 +144,8 @@ void TfmYearEndSettle::refresh()
         m_grid->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(l.Simei)));
         if (l.settled) {
             m_grid->setItem(row, 2, amountItem(l.difference));
-            m_grid->setItem(row, 3, amountItem(l.runTax));
-            m_grid->setItem(row, 4, amountItem(l.netPay));
+            m_grid->setItem(row, 3, req.separate ? new QTableWidgetItem : amountItem(l.runTax));
+            m_grid->setItem(row, 4, req.separate ? new QTableWidgetItem : amountItem(l.netPay));
             m_grid->setItem(row, 5, new QTableWidgetItem(
                                         l.difference < 0   ? QStringLiteral("還付")
                                         : l.difference > 0 ? QStringLiteral("徴収")
@@ -158,11 +160,13 @@ void TfmYearEndSettle::refresh()
         }
     }
     m_grid->resizeColumnsToContents();
-    m_totals->setText(QStringLiteral("精算する社員 %1人: 還付 %2円、徴収 %3円（この支給の所得税 合計 %4円）%5")
+    m_totals->setText(QStringLiteral("精算する社員 %1人: 還付 %2円、徴収 %3円%4%5")
                           .arg(m_plan->settledCount())
                           .arg(yen(m_plan->refunds))
                           .arg(yen(m_plan->shortfalls))
-                          .arg(yen(m_plan->runTaxWithheld))
+                          .arg(req.separate ? QStringLiteral("（現金で精算）")
+                                            : QStringLiteral("（この支給の所得税 合計 %1円）")
+                                                  .arg(yen(m_plan->runTaxWithheld)))
                           .arg(m_plan->listPlaced
                                    ? QStringLiteral("\n控除項目の空きに「年調過不足」を追加します。")
                                    : QString()));

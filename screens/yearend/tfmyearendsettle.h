@@ -1,8 +1,8 @@
 #pragma once
 
 // 過不足の精算: the run the year's differences are settled in (by default the last pay of the
-// year) and the method, a preview of what each employee of the run gets (or why not), then the
-// settlement saved on confirmation. The main window's period, when it is the run, is settled
+// year) or 別途精算 outside any run, and the method, a preview of what each employee gets (or
+// why not), then the settlement saved on confirmation. The main window's period, when it is the run, is settled
 // only as it was saved and shows the result.
 
 #include "session/yearendsettle.h"

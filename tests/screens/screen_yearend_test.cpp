@@ -414,7 +414,7 @@ private slots:
 
         TfmYearEndSettle d(s, 2026);
         d.show();
-        QCOMPARE(d.runBox()->count(), 2);
+        QCOMPARE(d.runBox()->count(), 3); // the two runs paid in the year, then 別途精算
         QCOMPARE(d.runBox()->currentData().toInt(), 14);
         QVERIFY(d.plan());
         QVERIFY(d.plan()->employees[0].settled);
@@ -425,6 +425,19 @@ private slots:
         QVERIFY(QString::fromStdString(d.plan()->employees[0].reason).contains(QStringLiteral("冬期賞与")));
         QVERIFY(d.preview()->item(0, 5)->text().startsWith(QStringLiteral("精算しない: ")));
         QVERIFY(!d.settleButton()->isEnabled());
+
+        // Outside any run (paid in cash): every eligible employee, saved and listed so.
+        QTest::keyClick(d.runBox(), Qt::Key_End);
+        QCOMPARE(d.runBox()->currentData().toInt(), 0);
+        QVERIFY(!d.omitButton()->isEnabled());
+        QVERIFY(d.plan());
+        QCOMPARE(d.plan()->settledCount(), 2);
+        const std::int64_t cash = d.plan()->employees[1].difference;
+        QTest::mouseClick(d.settleButton(), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        TfmYearEndList list(s, 2026);
+        QCOMPARE(list.grid()->item(1, 6)->text(), QStringLiteral("別途精算"));
+        QCOMPARE(list.book()->employees[1].separate->Difference, cash);
     }
 };
 
