@@ -360,7 +360,7 @@ int cmdYearPayees(const Context &ctx, Args &args)
         auto rows = payeeRows(in);
         if (!rows)
             return fail(kExitFail, "yearend payees: " + rows.message());
-        if (Status s = writeFileAtomic(*csvFile, exchange::payeeCsv(*rows)); !s)
+        if (Status s = writeOutputFile(*csvFile, exchange::payeeCsv(*rows)); !s)
             return fail(kExitFail, "yearend payees: " + s.message());
         std::cout << "written: " << *csvFile << " (" << rows->size() << " employees)\n";
         return kExitOk;

@@ -1,5 +1,6 @@
 #include "reports/layout/insurancelists.h"
 
+#include "core/util/numtext.h"
 #include "core/util/sjis.h"
 #include "reports/draw/canvas.h"
 #include "reports/files/csvfile.h"
@@ -17,14 +18,14 @@ std::string name(const TSyainRec *m) { return m ? trim(sjisToUtf8(m->Simei.view(
 
 std::string monthCell(const DeterminationMonth &m)
 {
-    return std::to_string(m.month.month) + "月 " + std::to_string(m.pay) + "円 " +
+    return std::to_string(m.month.month) + "月 " + FmtKingaku(0, static_cast<double>(m.pay)) + "円 " +
            std::to_string(m.days) + "日" + (m.counted ? "" : "（除外）");
 }
 
 std::string cellText(const LedgerCell &c)
 {
     if (c.kind == CellKind::Amount)
-        return std::to_string(c.amount);
+        return FmtKingaku(0, static_cast<double>(c.amount));
     return c.text;
 }
 

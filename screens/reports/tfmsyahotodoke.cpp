@@ -1,6 +1,7 @@
 #include "screens/reports/tfmsyahotodoke.h"
 
 #include "core/util/fileio.h"
+#include "core/util/numtext.h"
 #include "platform/singleinstance.h"
 #include "reports/files/xlsxfile.h"
 #include "reports/qt/output.h"
@@ -168,7 +169,7 @@ void TfmSyahoTodoke::fill(QTableWidget *grid, const reports::InsuranceList &list
         for (std::size_t c = 0; c < list.rows[r].size(); ++c) {
             const reports::LedgerCell &cell = list.rows[r][c];
             auto *item = new QTableWidgetItem(cell.kind == reports::CellKind::Amount
-                                                  ? QString::number(cell.amount)
+                                                  ? QString::fromStdString(FmtKingaku(0, static_cast<double>(cell.amount)))
                                                   : QString::fromStdString(cell.text));
             if (cell.kind == reports::CellKind::Amount)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

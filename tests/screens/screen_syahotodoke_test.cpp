@@ -136,7 +136,7 @@ void ScreenSyahoTodokeTest::listsTheYearAndSavesTheShownList()
     QVERIFY(dlg.sgSantei()->item(0, 9)->text().startsWith(QStringLiteral("対象外")));
     QCOMPARE(dlg.sgGetsuhen()->rowCount(), 1);
     QCOMPARE(dlg.sgGetsuhen()->item(0, 2)->text(), QStringLiteral("2026-04"));
-    QCOMPARE(dlg.sgGetsuhen()->item(0, 6)->text(), QStringLiteral("340000"));
+    QCOMPARE(dlg.sgGetsuhen()->item(0, 6)->text(), QStringLiteral("340,000"));
     QCOMPARE(dlg.sgGetsuhen()->item(0, 9)->text(), QStringLiteral("2026-07から"));
     QCOMPARE(dlg.sgSyoyo()->rowCount(), 0); // no bonus saved
 
