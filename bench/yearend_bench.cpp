@@ -1,9 +1,10 @@
 // The year-end adjustment of 90 employees with 14 payments each (12 salaries, 2 bonuses) against
-// opening and recomputing the same company's whole year: the adjustment reads the saved figures,
-// so it must cost no more than the recomputation.
+// opening and recomputing the same company's whole year as the main window does it, run by run:
+// the adjustment reads the saved figures, so it must cost no more than the recomputation.
 #include "core/calc/calc.h"
 #include "core/util/sjis.h"
 #include "core/yearfile/yearfile.h"
+#include "session/session.h"
 #include "settings/companydb/declarationjson.h"
 #include "settings/companydb/yearendbook.h"
 
@@ -19,7 +20,9 @@ using namespace orv;
 namespace {
 
 struct YearCompany {
-    fs::path dir = fs::temp_directory_path() / ("orv_yearbench_" + std::to_string(::getpid()));
+    // The settings folder, and the company's data folder in it.
+    fs::path base = fs::temp_directory_path() / ("orv_yearbench_" + std::to_string(::getpid()));
+    fs::path dir = base / "Data2";
     std::string file = (dir / "令和08年給与･賞与.dat").string();
     TOption opt;
     SlipItems salary = SlipItems::defaults(SlipKind::Kyuyo);
@@ -65,7 +68,7 @@ struct YearCompany {
         }
         (*db)->commit();
     }
-    ~YearCompany() { fs::remove_all(dir); }
+    ~YearCompany() { fs::remove_all(base); }
 
     void fill(int k)
     {
@@ -107,17 +110,30 @@ void BM_YearEndCalc(benchmark::State &state)
 }
 BENCHMARK(BM_YearEndCalc)->Unit(benchmark::kMillisecond);
 
-// The same company's 14 runs opened and recomputed in turn.
+// The same company's 14 runs opened and recomputed in turn through the session, as the main
+// window opens a period: the yearly file, the period's settings and slip items, the checks on
+// opening, then every employee computed.
 void BM_YearEndBaselineOpenAndRecompute(benchmark::State &state)
 {
     YearCompany c;
+    Session s;
+    s.loc.ProgDir = ORV_BENCH_BIN_DIR "/";
+    s.loc.BaseDir = c.base.string() + "/";
+    s.loc.SysIni = s.loc.BaseDir + "Orvane.ini";
+    s.today = [] { return Date{2026, 12, 20}; };
+    s.selectCompany("");
+    s.loadOptions();
+    s.curFile = c.file;
+    std::size_t opened = 0;
     for (auto _ : state) {
+        opened = 0;
         for (int k : YearCompany::kRuns) {
-            OpenPeriod(c.file, k, *c.img);
-            CalcContext ctx{c.opt, k > 12 ? c.bonus : c.salary, c.tables, c.file, false};
-            benchmark::DoNotOptimize(ZenKeisan(*c.img, ctx).errors.size());
+            if (s.openSavedPeriod(k))
+                ++opened;
+            benchmark::DoNotOptimize(s.img->Koujo[1].Syotoku);
         }
     }
+    state.counters["opened"] = static_cast<double>(opened);
 }
 BENCHMARK(BM_YearEndBaselineOpenAndRecompute)->Unit(benchmark::kMillisecond);
 

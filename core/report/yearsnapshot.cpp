@@ -8,10 +8,8 @@ Result<std::shared_ptr<const YearSnapshot>> YearSnapshot::load(const std::string
 {
     std::shared_ptr<YearSnapshot> snap(new YearSnapshot());
     snap->m_path = path;
-    for (int k = 1; k <= kPeriods; ++k) {
-        if (Status s = OpenPeriod(path, k, snap->m_periods[k - 1]); !s)
-            return s;
-    }
+    if (Status s = OpenAllPeriods(path, snap->m_periods.data()); !s)
+        return s;
     return std::shared_ptr<const YearSnapshot>(std::move(snap));
 }
 

@@ -46,6 +46,8 @@ std::string sysLogText(int code)
         return "給与/賞与データの締めを解除";
     case 16:
         return "標準報酬月額の改定を反映";
+    case 17:
+        return "年末調整の過不足を精算";
     case 20:
         return "源泉徴収票作成 ｢ミズナラ｣を起動";
     case 21:

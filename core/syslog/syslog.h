@@ -23,6 +23,7 @@ inline constexpr int kLogEmployeeDeleted = 13; // employee deleted
 inline constexpr int kLogPeriodClosed = 14;    // a paid period closed (締め); detail: the period
 inline constexpr int kLogPeriodReopened = 15;  // a closed period opened for changes again
 inline constexpr int kLogGradesApplied = 16;   // standard remuneration grades applied
+inline constexpr int kLogYearEndSettled = 17;  // year-end differences settled; detail: the run
 
 // Local date and time of an event (minutes are the finest unit the log keeps).
 struct LogTime {

@@ -6,8 +6,9 @@
 namespace orv {
 namespace {
 
-// iconv descriptors are not shareable across threads; the program is single-threaded but the
-// tests may not be, so each conversion opens its own (cheap compared with file I/O).
+// iconv descriptors are not shareable across threads: each thread keeps one descriptor per
+// direction for the life of the thread (opening one costs far more than a short conversion),
+// and every conversion starts from the initial state.
 class Iconv {
 public:
     Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
@@ -26,6 +27,7 @@ public:
     {
         if (!valid())
             return std::nullopt;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         std::string out;
         char buf[1024];
         char *src = const_cast<char *>(in.data());
@@ -56,19 +58,31 @@ private:
     iconv_t m_cd;
 };
 
+Iconv &toUtf8()
+{
+    thread_local Iconv cd("UTF-8", "CP932");
+    return cd;
+}
+
+Iconv &toSjis()
+{
+    thread_local Iconv cd("CP932", "UTF-8");
+    return cd;
+}
+
 } // namespace
 
 std::string sjisToUtf8(std::string_view sjisText)
 {
-    Iconv cd("UTF-8", "CP932");
-    auto r = cd.run(sjisText, true, "\xEF\xBF\xBD");
+    if (sjisText.empty())
+        return {};
+    auto r = toUtf8().run(sjisText, true, "\xEF\xBF\xBD");
     return r ? *r : std::string();
 }
 
 std::optional<std::string> utf8ToSjis(std::string_view utf8)
 {
-    Iconv cd("CP932", "UTF-8");
-    return cd.run(utf8, false, {});
+    return toSjis().run(utf8, false, {});
 }
 
 std::string sjis(std::string_view utf8)

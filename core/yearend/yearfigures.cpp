@@ -7,6 +7,7 @@
 #include "core/yearfile/yearfile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
 
@@ -115,6 +116,9 @@ Result<YearFigures> collectYear(int year, const YearFiles &files)
                              "年1月支給）を集計できません");
 
     std::map<std::string, std::size_t> index;
+    // The name as the runs store it, per employee: converted only when it differs from the
+    // run before (it seldom changes within a year).
+    std::vector<std::string> storedName;
     for (const Run &run : y.runs) {
         if (!run.saved)
             continue;
@@ -127,11 +131,16 @@ Result<YearFigures> collectYear(int year, const YearFiles &files)
             const TSyainRec &r = img.Syain[a];
             const std::string key(r.UniqueKey.view());
             auto [it, added] = index.try_emplace(key, y.employees.size());
-            if (added)
+            if (added) {
                 y.employees.push_back({});
+                storedName.emplace_back();
+            }
             EmployeeFigures &e = y.employees[it->second];
             e.UniqueKey = key;
-            e.Simei = trim(sjisToUtf8(r.Simei.view()));
+            if (std::string &raw = storedName[it->second]; added || raw != r.Simei.view()) {
+                raw.assign(r.Simei.view());
+                e.Simei = trim(sjisToUtf8(raw));
+            }
             e.slot = a;
             if (r.Tanjobi > 0)
                 e.birth = {r.Tanjobi / 10000, r.Tanjobi / 100 % 100, r.Tanjobi % 100};
@@ -198,22 +207,79 @@ Result<YearFiles> loadYearFiles(const std::string &dataDir, int year)
     return f;
 }
 
+namespace {
+
+// FNV-1a fed piece by piece: the same hash as over the whole text at once.
+class Fnv {
+public:
+    void add(std::string_view text)
+    {
+        for (unsigned char c : text) {
+            m_h ^= c;
+            m_h *= 1099511628211ull;
+        }
+    }
+    void add(char c) { add(std::string_view(&c, 1)); }
+    void add(std::int64_t v)
+    {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        add(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    }
+    // As printf's "%0*d": at least `width` digits, zeros in front.
+    void addPadded(int v, int width)
+    {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        const auto n = static_cast<int>(r.ptr - buf);
+        if (v < 0) {
+            char full[32];
+            std::snprintf(full, sizeof full, "%0*d", width, v);
+            add(std::string_view(full));
+            return;
+        }
+        for (int i = n; i < width; ++i)
+            add('0');
+        add(std::string_view(buf, static_cast<std::size_t>(n)));
+    }
+    std::uint64_t value() const { return m_h; }
+
+private:
+    std::uint64_t m_h = 1469598103934665603ull;
+};
+
+} // namespace
+
 std::string fingerprint(const EmployeeFigures &e, const std::string &declarationBody)
 {
-    // FNV-1a over a canonical text of the figures: cheap, stable across runs and machines.
-    std::string text;
-    for (const Payment &p : e.payments)
-        text += std::to_string(p.fileYear) + "/" + std::to_string(p.period) + "/" +
-                dateText(p.payDate) + ":" + std::to_string(p.pay) + "," + std::to_string(p.tax) +
-                "," + std::to_string(p.social) + "," + (p.otsu ? "1" : "0") + ";";
-    text += "|" + declarationBody;
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
+    // FNV-1a over a canonical text of the figures: cheap, stable across runs and machines. The
+    // text, per payment "fileYear/period/YYYY-MM-DD:pay,tax,social,otsu;", then "|" and the
+    // declaration, is hashed as it is produced.
+    Fnv h;
+    for (const Payment &p : e.payments) {
+        h.add(std::int64_t{p.fileYear});
+        h.add('/');
+        h.add(std::int64_t{p.period});
+        h.add('/');
+        h.addPadded(p.payDate.year, 4);
+        h.add('-');
+        h.addPadded(p.payDate.month, 2);
+        h.add('-');
+        h.addPadded(p.payDate.day, 2);
+        h.add(':');
+        h.add(static_cast<std::int64_t>(p.pay));
+        h.add(',');
+        h.add(static_cast<std::int64_t>(p.tax));
+        h.add(',');
+        h.add(static_cast<std::int64_t>(p.social));
+        h.add(',');
+        h.add(p.otsu ? '1' : '0');
+        h.add(';');
     }
+    h.add('|');
+    h.add(std::string_view(declarationBody));
     char buf[20];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h.value()));
     return buf;
 }
 

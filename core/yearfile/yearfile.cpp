@@ -251,6 +251,35 @@ Status OpenPeriod(const std::string &path, int k, PayImage &img)
     return Status::ok();
 }
 
+Status OpenAllPeriods(const std::string &path, PayImage *images)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Status::error(ioErrorMessage(path, "ファイルを開けません。", errno));
+    auto head = std::make_unique<THeadRec>();
+    auto block = std::make_unique<TPeriodBlock>();
+    struct stat st;
+    Status s;
+    if (::fstat(fd, &st) != 0)
+        s = Status::error(ioErrorMessage(path, "ファイルを読み込めません。", errno));
+    else if (static_cast<std::uint64_t>(st.st_size) != kYearFileSize)
+        s = Status::error(yearFileSizeMessage(path, static_cast<std::uint64_t>(st.st_size)));
+    for (int k = 0; s && k <= kPeriods; ++k) {
+        const std::size_t offset = k ? blockOffset(k) : 0;
+        void *dest = k ? static_cast<void *>(block.get()) : static_cast<void *>(head.get());
+        const std::size_t size = k ? kBlockSize : sizeof(THeadRec);
+        auto got = preadSome(fd, path, offset, dest, size);
+        if (!got)
+            s = got.status();
+        else if (*got != size) // cut short while we read
+            s = Status::error(yearFileSizeMessage(path, offset + *got));
+        else if (k)
+            fillImage(*head, *block, k, images[k - 1]);
+    }
+    ::close(fd);
+    return s;
+}
+
 Result<RescuedPeriod> OpenPeriodReadOnly(const std::string &path, int k, PayImage &img)
 {
     if (!validPeriod(k))

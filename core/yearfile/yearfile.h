@@ -41,6 +41,11 @@ Status CreateYearFile(const std::string &path, PayImage &img, YearFileRun &run);
 // except OpenPeriodReadOnly.
 Status OpenPeriod(const std::string &path, int k, PayImage &img);
 
+// Reads the header and every period of `path` into images[0..14] (period k into images[k-1])
+// through one opening of the file, so all of them are of the same moment. On an error the
+// images are partly filled and must not be used.
+Status OpenAllPeriods(const std::string &path, PayImage *images);
+
 // "データファイルの大きさが正しくありません（… バイト。正しい大きさは 1,349,288 バイトです）。"
 // with the file's name: a file cut short or grown, which the program neither reads nor saves.
 std::string yearFileSizeMessage(const std::string &path, std::uint64_t size);

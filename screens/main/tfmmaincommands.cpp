@@ -437,6 +437,9 @@ void TfmMain::mnYearEndListClick()
     const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
     TfmYearEndList dlg(m_session, year, this);
     dlg.exec();
+    // A settlement into the open period changed what the list shows.
+    if (dlg.settled())
+        afterMasterChange(true);
     refreshYearEndNote();
 }
 

@@ -14,6 +14,7 @@
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
 #include "screens/yearend/tfmtaxslipmail.h"
+#include "screens/yearend/tfmyearendsettle.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -85,6 +86,9 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     outer->addWidget(m_message);
 
     auto *buttons = new QHBoxLayout;
+    auto *settle = new QPushButton(QStringLiteral("過不足の精算(&A)"), this);
+    settle->setObjectName(QStringLiteral("btSettle"));
+    buttons->addWidget(settle);
     auto *list = new QPushButton(QStringLiteral("年末調整一覧のプレビュー(&L)"), this);
     list->setObjectName(QStringLiteral("btPreviewList"));
     auto *book = new QPushButton(QStringLiteral("源泉徴収簿のプレビュー(&B)"), this);
@@ -112,6 +116,7 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     buttons->addStretch(1);
     buttons->addWidget(close);
     outer->addLayout(buttons);
+    connect(settle, &QPushButton::clicked, this, &TfmYearEndList::btSettleClick);
     connect(list, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewListClick);
     connect(book, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewBookClick);
     connect(slips, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewTaxSlipClick);
@@ -220,6 +225,15 @@ void TfmYearEndList::mnPreviewListClick()
 {
     if (m_book)
         preview(listDocument(), QStringLiteral("年末調整一覧"));
+}
+
+void TfmYearEndList::btSettleClick()
+{
+    TfmYearEndSettle dlg(m_session, m_year, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_settled = true;
+    reload();
 }
 
 void TfmYearEndList::mnPreviewBookClick()

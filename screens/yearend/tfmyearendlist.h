@@ -36,6 +36,9 @@ public:
     // (every employee when none is selected).
     reports::Document listDocument() const;
     reports::Document bookDocument() const;
+    // A settlement was saved from this window (the main window's period may have changed).
+    bool settled() const { return m_settled; }
+
     // The papers of the year's slips: the employees' 源泉徴収票 (of the selected employee, or
     // everyone), the 給与支払報告書 of every municipality (個人別明細書 and 総括表) and the
     // 合計表 figures. An empty document when the slips cannot be made; `problem` says why and
@@ -52,6 +55,8 @@ public slots:
     void reload();
     void mnPreviewListClick();
     void mnPreviewBookClick();
+    // 過不足の精算: the settlement dialog; the list is read again after a settlement.
+    void btSettleClick();
     void mnPreviewTaxSlipClick();
     void mnPreviewMunicipalClick();
     void mnPreviewTaxTotalsClick();
@@ -67,6 +72,7 @@ private:
     std::unique_ptr<companydb::YearEndBook> m_book; // null when it cannot be computed
     QTableWidget *m_grid;
     QLabel *m_message, *m_totals;
+    bool m_settled = false;
 };
 
 } // namespace orv

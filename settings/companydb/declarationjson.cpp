@@ -15,6 +15,8 @@ using namespace orv::yearend;
 // Amounts above this cannot be real and would only overflow the sums.
 constexpr std::int64_t kMaxAmount = 9'999'999'999;
 
+// Reads the declaration's fields. A key's full name ("Spouse.Birth") is spelled out only for
+// the message of a fault: the documents read are many and faults few.
 struct Reader {
     std::string error;
 
@@ -25,10 +27,10 @@ struct Reader {
         return false;
     }
     // Every key of `o` must be one of `known`.
-    bool keys(const json &o, const std::string &where, std::initializer_list<const char *> known)
+    bool keys(const json &o, std::string_view where, std::initializer_list<const char *> known)
     {
         if (!o.is_object())
-            return fail(where.empty() ? "(document)" : where, "must be an object");
+            return fail(where.empty() ? "(document)" : std::string(where), "must be an object");
         for (auto it = o.begin(); it != o.end(); ++it) {
             bool ok = false;
             for (const char *k : known)
@@ -38,92 +40,108 @@ struct Reader {
         }
         return true;
     }
-    static std::string join(const std::string &where, const std::string &key)
+    static std::string join(std::string_view where, std::string_view key)
     {
-        return where.empty() ? key : where + "." + key;
+        return where.empty() ? std::string(key) : std::string(where) + "." + std::string(key);
     }
-    bool amount(const json &o, const std::string &where, const char *key, std::int64_t &out)
+    // The value of `key` in the object `o`, null when absent.
+    static const json *find(const json &o, const char *key)
     {
-        if (!o.contains(key))
+        auto it = o.find(key);
+        return it == o.end() ? nullptr : &*it;
+    }
+    bool amount(const json &o, std::string_view where, const char *key, std::int64_t &out)
+    {
+        const json *v = find(o, key);
+        if (!v)
             return true;
-        const json &v = o.at(key);
-        const std::string k = join(where, key);
-        if (!v.is_number_integer())
-            return fail(k, "must be a whole number of yen");
-        const std::int64_t x = v.get<std::int64_t>();
+        if (!v->is_number_integer())
+            return fail(join(where, key), "must be a whole number of yen");
+        const std::int64_t x = v->get<std::int64_t>();
         if (x < 0)
-            return fail(k, "must not be negative");
+            return fail(join(where, key), "must not be negative");
         if (x > kMaxAmount)
-            return fail(k, "is too large");
+            return fail(join(where, key), "is too large");
         out = x;
         return true;
     }
-    bool boolean(const json &o, const std::string &where, const char *key, bool &out)
+    bool boolean(const json &o, std::string_view where, const char *key, bool &out)
     {
-        if (!o.contains(key))
+        const json *v = find(o, key);
+        if (!v)
             return true;
-        if (!o.at(key).is_boolean())
+        if (!v->is_boolean())
             return fail(join(where, key), "must be true or false");
-        out = o.at(key).get<bool>();
+        out = v->get<bool>();
         return true;
     }
-    bool choice(const json &o, const std::string &where, const char *key, int maxValue, int &out)
+    bool choice(const json &o, std::string_view where, const char *key, int maxValue, int &out)
     {
-        if (!o.contains(key))
+        const json *v = find(o, key);
+        if (!v)
             return true;
-        const json &v = o.at(key);
-        if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > maxValue)
+        if (!v->is_number_integer() || v->get<std::int64_t>() < 0 || v->get<std::int64_t>() > maxValue)
             return fail(join(where, key), "must be 0.." + std::to_string(maxValue));
-        out = v.get<int>();
+        out = v->get<int>();
         return true;
     }
-    bool text(const json &o, const std::string &where, const char *key, std::string &out,
+    bool text(const json &o, std::string_view where, const char *key, std::string &out,
               bool required)
     {
-        if (!o.contains(key))
+        const json *v = find(o, key);
+        if (!v)
             return required ? fail(join(where, key), "is required") : true;
-        if (!o.at(key).is_string())
+        if (!v->is_string())
             return fail(join(where, key), "must be a string");
-        out = o.at(key).get<std::string>();
+        out = v->get<std::string>();
         if (required && out.empty())
             return fail(join(where, key), "must not be empty");
         return true;
     }
-    bool date(const json &o, const std::string &where, const char *key, Date &out, bool required)
+    static bool digits(std::string_view s, int &out)
     {
-        if (!o.contains(key))
-            return required ? fail(join(where, key), "is required") : true;
-        const std::string k = join(where, key);
-        if (!o.at(key).is_string())
-            return fail(k, "must be a date \"YYYY-MM-DD\"");
-        const std::string s = o.at(key).get<std::string>();
-        int y = 0, m = 0, d = 0;
-        char tail = 0;
-        if (s.size() != 10 || std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 ||
-            s[4] != '-' || s[7] != '-')
-            return fail(k, "'" + s + "' is not a date \"YYYY-MM-DD\"");
-        Date v{y, m, d};
-        if (y < 1900 || y > 2100 || !isValidDate(v))
-            return fail(k, "'" + s + "' is not a date that exists");
-        out = v;
+        out = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9')
+                return false;
+            out = out * 10 + (c - '0');
+        }
         return true;
     }
-    bool myNo(const json &o, const std::string &where, std::optional<std::string> &out)
+    bool date(const json &o, std::string_view where, const char *key, Date &out, bool required)
     {
-        if (!o.contains("MyNo") || o.at("MyNo").is_null())
+        const json *v = find(o, key);
+        if (!v)
+            return required ? fail(join(where, key), "is required") : true;
+        if (!v->is_string())
+            return fail(join(where, key), "must be a date \"YYYY-MM-DD\"");
+        const std::string &s = v->get_ref<const std::string &>();
+        int y = 0, m = 0, d = 0;
+        const std::string_view t(s);
+        if (s.size() != 10 || t[4] != '-' || t[7] != '-' || !digits(t.substr(0, 4), y) ||
+            !digits(t.substr(5, 2), m) || !digits(t.substr(8, 2), d))
+            return fail(join(where, key), "'" + s + "' is not a date \"YYYY-MM-DD\"");
+        Date value{y, m, d};
+        if (y < 1900 || y > 2100 || !isValidDate(value))
+            return fail(join(where, key), "'" + s + "' is not a date that exists");
+        out = value;
+        return true;
+    }
+    bool myNo(const json &o, std::string_view where, std::optional<std::string> &out)
+    {
+        const json *v = find(o, "MyNo");
+        if (!v || v->is_null())
             return true;
-        const json &v = o.at("MyNo");
-        const std::string k = join(where, "MyNo");
-        if (!v.is_string())
-            return fail(k, "must be a string of 12 digits or null");
-        const std::string s = v.get<std::string>();
+        if (!v->is_string())
+            return fail(join(where, "MyNo"), "must be a string of 12 digits or null");
+        const std::string &s = v->get_ref<const std::string &>();
         if (s.size() != 12 || s.find_first_not_of("0123456789") != std::string::npos)
-            return fail(k, "must be 12 digits");
+            return fail(join(where, "MyNo"), "must be 12 digits");
         out = s;
         return true;
     }
 
-    bool person(const json &o, const std::string &where, bool relative, Person &p)
+    bool person(const json &o, std::string_view where, bool relative, Person &p)
     {
         if (relative) {
             if (!keys(o, where, {"Name", "Kana", "MyNo", "Birth", "Income", "Disability",

@@ -6,30 +6,29 @@
 
 namespace orv::companydb {
 
-Result<DeclarationState> declarationFor(const Database &db, const std::string &key, int year)
+namespace {
+
+// The state of a declaration from what the database holds for the year and the year before.
+Result<DeclarationState> declarationFrom(const Database &db, const std::string &key, int year,
+                                         const StoredDeclaration *stored,
+                                         const StoredDeclaration *last)
 {
     DeclarationState s;
-    auto stored = db.declaration(key, year);
-    if (!stored)
-        return stored.status();
-    if (*stored) {
-        auto parsed = parseDeclaration((*stored)->Body);
+    if (stored) {
+        auto parsed = parseDeclaration(stored->Body);
         if (!parsed)
             return Status::error(db.path() + ": the declaration of " + key + " for " +
                                  std::to_string(year) + " cannot be read: " + parsed.message());
-        s.declaration = parsed->declaration;
-        s.declaration.Confirmed = (*stored)->Confirmed;
+        s.declaration = std::move(parsed->declaration);
+        s.declaration.Confirmed = stored->Confirmed;
         s.stored = true;
-        s.confirmed = (*stored)->Confirmed;
-        s.body = (*stored)->Body;
-        s.revision = (*stored)->Revision;
+        s.confirmed = stored->Confirmed;
+        s.body = stored->Body;
+        s.revision = stored->Revision;
         return s;
     }
-    auto last = db.declaration(key, year - 1);
-    if (!last)
-        return last.status();
-    if (*last) {
-        auto parsed = parseDeclaration((*last)->Body);
+    if (last) {
+        auto parsed = parseDeclaration(last->Body);
         if (parsed) {
             s.declaration = yearend::carryOver(parsed->declaration);
             s.carried = true;
@@ -38,6 +37,42 @@ Result<DeclarationState> declarationFor(const Database &db, const std::string &k
         s.declaration.Confirmed = false;
     }
     return s;
+}
+
+// Every declaration of a year by employee, read at once.
+Result<std::map<std::string, StoredDeclaration>> declarationsOf(const Database &db, int year)
+{
+    auto list = db.declarations(year);
+    if (!list)
+        return list.status();
+    std::map<std::string, StoredDeclaration> out;
+    for (StoredDeclaration &d : *list) {
+        std::string key = d.UniqueKey;
+        out.emplace(std::move(key), std::move(d));
+    }
+    return out;
+}
+
+const StoredDeclaration *findIn(const std::map<std::string, StoredDeclaration> &m,
+                                const std::string &key)
+{
+    auto it = m.find(key);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+Result<DeclarationState> declarationFor(const Database &db, const std::string &key, int year)
+{
+    auto stored = db.declaration(key, year);
+    if (!stored)
+        return stored.status();
+    if (*stored)
+        return declarationFrom(db, key, year, &**stored, nullptr);
+    auto last = db.declaration(key, year - 1);
+    if (!last)
+        return last.status();
+    return declarationFrom(db, key, year, nullptr, *last ? &**last : nullptr);
 }
 
 bool settlementStale(const EmployeeYearEnd &e)
@@ -61,6 +96,13 @@ Result<YearEndBook> computeYearEnd(int year, const yearend::YearFiles &files, co
     std::map<std::pair<std::string, bool>, Settlement> settled;
     for (const Settlement &s : *settlements)
         settled[{s.UniqueKey, s.Separate}] = s;
+    // The declarations of the year and of the year before (drafts), each read with one query.
+    auto declared = declarationsOf(db, year);
+    if (!declared)
+        return declared.status();
+    auto declaredBefore = declarationsOf(db, year - 1);
+    if (!declaredBefore)
+        return declaredBefore.status();
 
     YearEndBook book;
     book.year = year;
@@ -70,7 +112,9 @@ Result<YearEndBook> computeYearEnd(int year, const yearend::YearFiles &files, co
             continue;
         EmployeeYearEnd e;
         e.figures = f;
-        auto decl = declarationFor(db, f.UniqueKey, year);
+        const StoredDeclaration *stored = findIn(*declared, f.UniqueKey);
+        auto decl = declarationFrom(db, f.UniqueKey, year, stored,
+                                    stored ? nullptr : findIn(*declaredBefore, f.UniqueKey));
         if (!decl)
             return decl.status();
         e.declaration = std::move(*decl);

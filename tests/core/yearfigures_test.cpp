@@ -114,5 +114,34 @@ TEST(YearFigures, FingerprintFollowsPaymentsAndDeclaration)
     EXPECT_NE(fingerprint(c->employees[0], "{}"), before);
 }
 
+// Settlements stored in company databases keep their fingerprints: the value for given
+// figures never changes between versions of the program.
+TEST(YearFigures, FingerprintIsStable)
+{
+    EmployeeFigures e;
+    Payment a;
+    a.fileYear = 2025;
+    a.period = 12;
+    a.payDate = {2026, 1, 10};
+    a.pay = 312345;
+    a.tax = -1200;
+    a.social = 45678;
+    Payment b;
+    b.fileYear = 2026;
+    b.period = 14;
+    b.payDate = {2026, 12, 10};
+    b.pay = 700000;
+    b.tax = 35000;
+    b.otsu = true;
+    Payment c;
+    c.fileYear = 2026;
+    c.period = 3;
+    c.payDate = {2026, 3, 25};
+    c.social = -5;
+    e.payments = {a, b, c};
+    EXPECT_EQ(fingerprint(e, R"({"OtherIncome":1})"), "295016c143db0e76");
+    EXPECT_EQ(fingerprint(EmployeeFigures{}, ""), "44bda7d473cdca4d");
+}
+
 } // namespace
 } // namespace orv::yearend

@@ -7,11 +7,13 @@
 #include "session/session.h"
 #include "screens/yearend/tfmdeclaration.h"
 #include "screens/yearend/tfmyearendlist.h"
+#include "screens/yearend/tfmyearendsettle.h"
 #include "settings/companydb/declarationjson.h"
 #include "settings/companydb/yearendbook.h"
 #include "screenshot.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,8 +22,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace orv;
@@ -281,6 +285,159 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btPreviewTaxTotals")), Qt::LeftButton);
         QCOMPARE(shown.last(), QStringLiteral("給与所得の源泉徴収票合計表"));
         QVERIFY(reports::dump(w.taxTotalsDocument()).find("2人") != std::string::npos);
+    }
+
+    // 過不足の精算 from the list: the last pay of the year offered, a closed run refused, the run
+    // open in the main window settled only as saved, the preview of both methods, then saved:
+    // the list shows where it is settled and no stale mark, the main window's period holds it.
+    void settleFromTheList()
+    {
+        Session s;
+        s.loc.ProgDir = ORV_BIN_DIR "/";
+        s.loc.BaseDir = m_base.toStdString();
+        s.loc.SysIni = s.loc.BaseDir + "Orvane.ini";
+        s.today = [] { return Date{2026, 12, 20}; };
+        s.selectCompany("");
+        s.loadOptions();
+        s.curFile = s.dataDir + yearFileNameForYear(2026);
+        // 山田's declaration changes after the settlement made before: it is stale.
+        cli(m_base, {QStringLiteral("yearend"), QStringLiteral("declare"), QStringLiteral("--year"),
+                     QStringLiteral("2026"), QStringLiteral("--slot"), QStringLiteral("1"),
+                     QStringLiteral("--save")},
+            R"({"Insurance":{"LifeNew":80000,"Earthquake":30000}})");
+        cli(m_base, {QStringLiteral("period"), QStringLiteral("close"), QStringLiteral("--year"),
+                     QStringLiteral("2026"), QStringLiteral("--period"), QStringLiteral("12")});
+
+        TfmYearEndList list(s, 2026);
+        list.show();
+        QCOMPARE(list.grid()->item(0, 7)->text(), QStringLiteral("再精算が必要"));
+        auto *settleButton = list.findChild<QPushButton *>(QStringLiteral("btSettle"));
+        QVERIFY(settleButton);
+
+        // A closed run: refused, nothing can be saved.
+        QString refusal;
+        QString offered;
+        bool canSave = true;
+        QTimer::singleShot(0, &list, [&] {
+            auto *d = qobject_cast<TfmYearEndSettle *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            offered = d->runBox()->currentText();
+            refusal = d->messageLabel()->text();
+            canSave = d->settleButton()->isEnabled();
+            orvScreenshot(d, QStringLiteral("yearend_settle_closed"));
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btCancel")), Qt::LeftButton);
+        });
+        QTest::mouseClick(settleButton, Qt::LeftButton);
+        QVERIFY(offered.startsWith(QStringLiteral("令和8年 12月分給与")));
+        QCOMPARE(refusal, QStringLiteral("締め済みの期間は変更できません。"));
+        QVERIFY(!canSave);
+        QVERIFY(!list.settled());
+
+        cli(m_base, {QStringLiteral("period"), QStringLiteral("reopen"), QStringLiteral("--year"),
+                     QStringLiteral("2026"), QStringLiteral("--period"), QStringLiteral("12")});
+        // The main window holds December; what the user types there is never overwritten.
+        QVERIFY(s.openSavedPeriod(12));
+        const std::int32_t typed = s.img->Sikyu[2].Kihonkyu;
+        s.img->Sikyu[2].Kihonkyu = typed + 1000;
+
+        std::int64_t omitRunTax = -1, normalRunTax = -1, difference = 0;
+        QString unsaved;
+        QTimer::singleShot(0, &list, [&] {
+            auto *d = qobject_cast<TfmYearEndSettle *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            unsaved = d->messageLabel()->text();
+            QVERIFY(!d->settleButton()->isEnabled());
+            // The change undone (as saved): the preview of both methods.
+            s.img->Sikyu[2].Kihonkyu = typed;
+            QTest::mouseClick(d->omitButton(), Qt::LeftButton);
+            QVERIFY(d->plan());
+            QCOMPARE(d->messageLabel()->text(), QString());
+            QCOMPARE(d->preview()->rowCount(), 2);
+            omitRunTax = d->plan()->employees[0].runTax;
+            QTest::mouseClick(d->findChild<QRadioButton *>(QStringLiteral("rbNormal")), Qt::LeftButton);
+            QVERIFY(d->plan());
+            normalRunTax = d->plan()->employees[0].runTax;
+            difference = d->plan()->employees[0].difference;
+            QVERIFY(d->plan()->employees[0].settled);
+            QCOMPARE(d->preview()->item(0, 2)->text(),
+                     QString::fromStdString(FmtKingaku(0, static_cast<double>(difference))));
+            orvScreenshot(d, QStringLiteral("yearend_settle"));
+            QVERIFY(d->settleButton()->isEnabled());
+            QTest::mouseClick(d->settleButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(settleButton, Qt::LeftButton);
+        QCOMPARE(unsaved, QString::fromUtf8(kSettleUnsavedRefused));
+        QCOMPARE(omitRunTax, std::int64_t(0));
+        QVERIFY(normalRunTax > 0);
+        QVERIFY(difference != 0);
+
+        // Saved: the list reads it again, the main window's December holds it as the file does.
+        QVERIFY(list.settled());
+        QCOMPARE(list.grid()->item(0, 6)->text(), QStringLiteral("令和8年 12月分給与 省略しない"));
+        QCOMPARE(list.grid()->item(0, 7)->text(), QString());
+        QCOMPARE(list.book()->totals.stale, 0);
+        QCOMPARE(std::int64_t(s.img->Koujo[1].NentyoKafusoku), difference);
+        QCOMPARE(s.unsavedChanges(false, true, nullPrompter()), Prompter::Answer::No);
+        const QJsonObject run = QJsonDocument::fromJson(
+            cli(m_base, {QStringLiteral("period"), QStringLiteral("export"), QStringLiteral("--year"),
+                         QStringLiteral("2026"), QStringLiteral("--period"), QStringLiteral("12")}))
+                                    .object();
+        QCOMPARE(run.value(QStringLiteral("Koujo")).toArray().at(0).toObject()
+                     .value(QStringLiteral("NentyoKafusoku")).toInteger(),
+                 difference);
+        QVERIFY(cli(m_base, {QStringLiteral("log"), QStringLiteral("show")})
+                    .contains("年末調整の過不足を精算"));
+        orvScreenshot(&list, QStringLiteral("yearend_list_settled"));
+    }
+
+    // The run offered is the last pay of the year: here the winter bonus paid after the
+    // December salary. In the salary every employee is refused, naming the bonus.
+    void settleOffersTheLastPayOfTheYear()
+    {
+        QTemporaryDir tmp;
+        const QString base = tmp.path() + QStringLiteral("/");
+        makeRun(base, 2026, 12);
+        QByteArray bonus = kCompany;
+        bonus.replace(R"({"Kihon")", R"({"Head":{"SikyuM":[0,12,0],"SikyuD":[0,28,0]},"Kihon")");
+        cli(base, {QStringLiteral("period"), QStringLiteral("import"), QStringLiteral("--year"),
+                   QStringLiteral("2026"), QStringLiteral("--period"), QStringLiteral("14")},
+            bonus);
+        cli(base, {QStringLiteral("calc"), QStringLiteral("--year"), QStringLiteral("2026"),
+                   QStringLiteral("--period"), QStringLiteral("14"), QStringLiteral("--save")});
+        Session s;
+        s.loc.ProgDir = ORV_BIN_DIR "/";
+        s.loc.BaseDir = base.toStdString();
+        s.loc.SysIni = s.loc.BaseDir + "Orvane.ini";
+        s.today = [] { return Date{2026, 12, 20}; };
+        s.selectCompany("");
+        s.loadOptions();
+
+        TfmYearEndSettle d(s, 2026);
+        d.show();
+        QCOMPARE(d.runBox()->count(), 3); // the two runs paid in the year, then 別途精算
+        QCOMPARE(d.runBox()->currentData().toInt(), 14);
+        QVERIFY(d.plan());
+        QVERIFY(d.plan()->employees[0].settled);
+        QTest::keyClick(d.runBox(), Qt::Key_Up);
+        QCOMPARE(d.runBox()->currentData().toInt(), 12);
+        QVERIFY(d.plan());
+        QCOMPARE(d.plan()->settledCount(), 0);
+        QVERIFY(QString::fromStdString(d.plan()->employees[0].reason).contains(QStringLiteral("冬期賞与")));
+        QVERIFY(d.preview()->item(0, 5)->text().startsWith(QStringLiteral("精算しない: ")));
+        QVERIFY(!d.settleButton()->isEnabled());
+
+        // Outside any run (paid in cash): every eligible employee, saved and listed so.
+        QTest::keyClick(d.runBox(), Qt::Key_End);
+        QCOMPARE(d.runBox()->currentData().toInt(), 0);
+        QVERIFY(!d.omitButton()->isEnabled());
+        QVERIFY(d.plan());
+        QCOMPARE(d.plan()->settledCount(), 2);
+        const std::int64_t cash = d.plan()->employees[1].difference;
+        QTest::mouseClick(d.settleButton(), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        TfmYearEndList list(s, 2026);
+        QCOMPARE(list.grid()->item(1, 6)->text(), QStringLiteral("別途精算"));
+        QCOMPARE(list.book()->employees[1].separate->Difference, cash);
     }
 };
 
