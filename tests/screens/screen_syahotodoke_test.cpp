@@ -5,10 +5,14 @@
 #include "core/syslog/syslog.h"
 #include "core/util/fileio.h"
 #include "core/util/sjis.h"
+#include "platform/singleinstance.h"
+#include "screens/masters/tfmmembedit.h"
 #include "screens/reports/tfmgradeapply.h"
 #include "screens/reports/tfmsyahotodoke.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDate>
 #include <QLabel>
 #include <QProcess>
@@ -92,6 +96,7 @@ private slots:
     void listsTheYearAndSavesTheShownList();
     void egovRefusesATextAndWritesNothing();
     void egovFileAsTheCommandLineWritesIt();
+    void egovFileFromWhatTheEmployeeEditorStored();
     void applyKeepsClosedPeriodsAndWhatWasTyped();
     void applySavesThePeriodOnScreenWithoutChanges();
     void printedListGoesToPreviewAndPdf();
@@ -205,6 +210,49 @@ void ScreenSyahoTodokeTest::egovFileAsTheCommandLineWritesIt()
     QTest::mouseClick(dlg.btEgov(), Qt::LeftButton);
     QVERIFY(p.wasAsked("上書きしますか？"));
     QCOMPARE(std::filesystem::file_size(mine + "SHFD0006.CSV"), std::uintmax_t(10));
+}
+
+void ScreenSyahoTodokeTest::egovFileFromWhatTheEmployeeEditorStored()
+{
+    TestBase base;
+    makeCompany(base.base());
+    Session s;
+    RulePrompter p;
+    openSession(base, s, p);
+    QVERIFY(s.openPeriod(s.curFile, 11));
+    SingleInstanceLock lock = SingleInstanceLock::acquire(s.loc.BaseDir);
+    QVERIFY(lock.acquired());
+    s.writeLock = &lock;
+    const std::string out = base.base() + "out/";
+    std::filesystem::create_directories(out);
+    {
+        // 鈴木's kana name and numbers typed in the employee editor, as the clerk would after
+        // the file was refused for want of them.
+        TfmMembEdit ed(s);
+        ed.setSlot(2);
+        ed.show();
+        auto *tabs = ed.findChild<QTabWidget *>("tcMemb");
+        tabs->setCurrentIndex(2);
+        ed.findChild<QLineEdit *>("edKana")->setText(QStringLiteral("スズキ　ハナコ"));
+        tabs->setCurrentIndex(3);
+        QLineEdit *insured = ed.findChild<QLineEdit *>("edInsuredNo");
+        insured->setFocus();
+        QTest::keyClicks(insured, "2");
+        QLineEdit *pension = ed.findChild<QLineEdit *>("edPensionNo");
+        pension->setFocus();
+        QTest::keyClicks(pension, "2345-678901");
+        QTest::mouseClick(ed.findChild<QPushButton *>("btOk"), Qt::LeftButton);
+        QVERIFY2(ed.result() == int(QDialog::Accepted), p.asked.empty() ? "" : p.asked.back().c_str());
+    }
+    TfmSyahoTodoke dlg(s);
+    dlg.chooseFolder = [&] { return QString::fromStdString(out); };
+    QTest::mouseClick(dlg.btEgov(), Qt::LeftButton);
+    auto written = readWholeFile(out + "SHFD0006.CSV");
+    QVERIFY2(written.isOk(), p.asked.empty() ? "" : p.asked.back().c_str());
+    const std::string text = sjisToUtf8(*written);
+    QVERIFY(text.find("\r\n2225700,13,01,ｱｲｳ,2,ｽｽﾞｷ ﾊﾅｺ,") != std::string::npos);
+    QVERIFY(text.find(",2345,678901,") != std::string::npos);
+    QVERIFY(p.wasAsked("SHFD0006.CSV を作成しました（2件）。"));
 }
 
 void ScreenSyahoTodokeTest::applyKeepsClosedPeriodsAndWhatWasTyped()
