@@ -44,6 +44,33 @@ bool headerSafe(const std::string &text)
 }
 
 // One line per employee saying what happened; kExitFail when any failed.
+// Where the messages of a run go: handed to the mail program (--send) or written as .eml files
+// into the folder given (--eml DIR). Not kExitOk when that cannot be set up.
+template <class Run>
+int setUpMailWay(Run &run, bool send, const std::optional<std::string> &eml,
+                 const std::optional<std::string> &date, const std::string &command)
+{
+    if (send) {
+        (void)cleanMailCache();
+        if (!mailProgramFound())
+            return fail(kExitFail, command + ": no mail program (xdg-email) was found; write "
+                                             ".eml files with --eml DIR");
+        auto dir = newMailRunDir();
+        if (!dir)
+            return fail(kExitFail, dir.message());
+        run.way = reports::SlipMailWay::HandOver;
+        run.folder = *dir;
+        run.handOver = [](const MailHandoff &m) { return handToMailProgram(m); };
+    } else {
+        if (::mkdir(eml->c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
+            return fail(kExitFail, command + ": " + *eml + ": the folder cannot be made");
+        run.way = reports::SlipMailWay::WriteEml;
+        run.folder = *eml;
+        run.date = date ? *date : reports::rfc5322Date(std::time(nullptr));
+    }
+    return kExitOk;
+}
+
 int reportOutcomes(const std::vector<reports::SlipMailOutcome> &outcomes, bool send)
 {
     int failed = 0;
@@ -119,24 +146,8 @@ int mailTaxSlips(const Context &ctx, Args &args)
     run.year = *year;
     run.opt = LoadOptions(corpIni(ctx), !findWithholdingFile(dataDir(ctx)).empty());
     run.payer = *payer;
-    if (send) {
-        (void)cleanMailCache();
-        if (!mailProgramFound())
-            return fail(kExitFail, "mail taxslip: no mail program (xdg-email) was found; write "
-                                   ".eml files with --eml DIR");
-        auto dir = newMailRunDir();
-        if (!dir)
-            return fail(kExitFail, dir.message());
-        run.way = reports::SlipMailWay::HandOver;
-        run.folder = *dir;
-        run.handOver = [](const MailHandoff &m) { return handToMailProgram(m); };
-    } else {
-        if (::mkdir(eml->c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
-            return fail(kExitFail, "mail taxslip: " + *eml + ": the folder cannot be made");
-        run.way = reports::SlipMailWay::WriteEml;
-        run.folder = *eml;
-        run.date = date ? *date : reports::rfc5322Date(std::time(nullptr));
-    }
+    if (const int rc = setUpMailWay(run, send, eml, date, "mail taxslip"); rc != kExitOk)
+        return rc;
     guiApplication();
     return reportOutcomes(reports::runTaxSlipMail(run, *targets), send);
 }
@@ -214,24 +225,8 @@ int cmdMail(const Context &ctx)
     const std::vector<std::string> lines = readMailText(corpIni(ctx));
     for (std::size_t i = 0; i < lines.size(); ++i)
         run.body += (i ? "\n" : "") + lines[i];
-    if (send) {
-        (void)cleanMailCache();
-        if (!mailProgramFound())
-            return fail(kExitFail, "mail slips: no mail program (xdg-email) was found; write "
-                                   ".eml files with --eml DIR");
-        auto dir = newMailRunDir();
-        if (!dir)
-            return fail(kExitFail, dir.message());
-        run.way = reports::SlipMailWay::HandOver;
-        run.folder = *dir;
-        run.handOver = [](const MailHandoff &m) { return handToMailProgram(m); };
-    } else {
-        if (::mkdir(eml->c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
-            return fail(kExitFail, "mail slips: " + *eml + ": the folder cannot be made");
-        run.way = reports::SlipMailWay::WriteEml;
-        run.folder = *eml;
-        run.date = date ? *date : reports::rfc5322Date(std::time(nullptr));
-    }
+    if (const int rc = setUpMailWay(run, send, eml, date, "mail slips"); rc != kExitOk)
+        return rc;
     guiApplication();
     return reportOutcomes(reports::runSlipMail(src, run, targets), send);
 }

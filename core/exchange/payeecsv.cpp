@@ -1,23 +1,14 @@
 #include "core/exchange/payeecsv.h"
 
+#include "core/exchange/csvfield.h"
+
 #include <algorithm>
 #include <iterator>
 
 namespace orv::exchange {
 namespace {
 
-std::string quoted(const std::string &v)
-{
-    if (v.find_first_of(",\"\r\n") == std::string::npos)
-        return v;
-    std::string out = "\"";
-    for (char c : v) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
+std::string quoted(const std::string &v) { return csvField(v, false); }
 
 // Splits the text into records of fields, with the line each starts on (a quoted line break
 // makes a record longer than a line); false at an unclosed quote.

@@ -1,5 +1,7 @@
 #include "core/exchange/slipcsv.h"
 
+#include "core/exchange/csvfield.h"
+
 #include "core/util/sjis.h"
 
 #include <algorithm>
@@ -230,23 +232,6 @@ const std::vector<Column> &columns()
 
 } // namespace
 
-std::string slipCsvField(std::string_view t, bool isText)
-{
-    std::string s;
-    if (isText && !t.empty() && (t[0] == '=' || t[0] == '+' || t[0] == '-' || t[0] == '@'))
-        s += '\'';
-    s += t;
-    if (s.find_first_of(",\"\r\n") == std::string::npos)
-        return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"')
-            q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
-
 std::vector<std::string> slipCsvColumns()
 {
     std::vector<std::string> out;
@@ -259,7 +244,7 @@ std::string slipCsv(const std::vector<Slip> &slips, const SlipPayer &payer, bool
 {
     std::string out;
     for (const Column &c : columns())
-        out += (out.empty() ? "" : ",") + slipCsvField(c.name, true);
+        out += (out.empty() ? "" : ",") + csvField(c.name, true);
     out += "\r\n";
     for (const Slip &slip : slips) {
         const Row row{slip, payer, withMyNumber};
@@ -270,7 +255,7 @@ std::string slipCsv(const std::vector<Slip> &slips, const SlipPayer &payer, bool
             first = false;
             const Cell cell = c.get(row);
             if (cell.kind != Cell::Kind::Empty)
-                out += slipCsvField(cell.text, cell.kind == Cell::Kind::Text);
+                out += csvField(cell.text, cell.kind == Cell::Kind::Text);
         }
         out += "\r\n";
     }

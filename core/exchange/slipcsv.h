@@ -31,9 +31,6 @@ std::vector<std::string> slipCsvColumns();
 std::string slipCsv(const std::vector<yearend::Slip> &slips, const SlipPayer &payer,
                     bool withMyNumber);
 
-// One field as written: quoted when needed; a text guarded against formulas.
-std::string slipCsvField(std::string_view text, bool isText);
-
 // The UTF-8 text in CP932 bytes; refused, naming the line, when a character has no CP932 form.
 Result<std::string> slipCsvBytes(const std::string &utf8);
 

@@ -1,26 +1,13 @@
 #include "reports/files/csvfile.h"
 
+#include "core/exchange/csvfield.h"
 #include "core/util/sjis.h"
 
 namespace orv::reports {
 
 std::string csvField(std::string_view text, bool isText)
 {
-    std::string s;
-    if (isText && !text.empty() &&
-        (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
-        s += '\'';
-    s += text;
-    if (s.find_first_of(",\"\r\n") == std::string::npos)
-        return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"')
-            q += '"';
-        q += c;
-    }
-    q += '"';
-    return q;
+    return exchange::csvField(text, isText);
 }
 
 std::string csvCell(const LedgerCell &cell)

@@ -1,6 +1,7 @@
 // The slips' CSV: quoting and formula guarding of fields, one line per slip under the header,
 // the items of unadjusted slips left empty, the 個人番号 only on request, CP932 with the line
 // named when a character has no CP932 form.
+#include "core/exchange/csvfield.h"
 #include "core/exchange/slipcsv.h"
 
 #include "core/util/sjis.h"
@@ -30,7 +31,7 @@ TEST(SlipCsv, FieldsQuotedAndGuarded)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(slipCsvField(c.in, c.isText), c.out);
+        EXPECT_EQ(csvField(c.in, c.isText), c.out);
     }
 }
 
