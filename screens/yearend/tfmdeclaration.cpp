@@ -28,6 +28,8 @@ namespace {
 
 // Relatives' columns.
 enum Col { CName, CBirth, CAge, CIncome, CDisability, CTogether, CLineal, CNonresident, CCount };
+// On the name cell: the index of the row's person in the declaration loaded, -1 for a new row.
+constexpr int kLoadedRole = Qt::UserRole + 1;
 
 QString dateText(const Date &d)
 {
@@ -332,10 +334,12 @@ void TfmDeclaration::fill(const yearend::Declaration &d)
 
     const QSignalBlocker block(m_relatives);
     m_relatives->setRowCount(0);
-    for (const yearend::Person &p : d.Relatives) {
+    for (std::size_t i = 0; i < d.Relatives.size(); ++i) {
+        const yearend::Person &p = d.Relatives[i];
         addRelative();
         const int r = m_relatives->rowCount() - 1;
         m_relatives->item(r, CName)->setText(QString::fromStdString(p.Name));
+        m_relatives->item(r, CName)->setData(kLoadedRole, static_cast<int>(i));
         m_relatives->item(r, CBirth)->setText(dateText(p.Birth));
         m_relatives->item(r, CIncome)->setText(QString::number(p.Income));
         qobject_cast<QComboBox *>(m_relatives->cellWidget(r, CDisability))
@@ -354,6 +358,7 @@ void TfmDeclaration::addRelative()
     m_relatives->insertRow(r);
     for (int c : {CName, CBirth, CIncome})
         m_relatives->setItem(r, c, new QTableWidgetItem(c == CIncome ? QStringLiteral("0") : QString()));
+    m_relatives->item(r, CName)->setData(kLoadedRole, -1); // a new person: nothing kept
     auto *age = new QTableWidgetItem;
     age->setFlags(Qt::ItemIsEnabled);
     m_relatives->setItem(r, CAge, age);
@@ -446,8 +451,11 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
 
     std::vector<yearend::Person> relatives;
     for (int r = 0; r < m_relatives->rowCount(); ++r) {
-        yearend::Person p = r < static_cast<int>(m_loaded->Relatives.size())
-                                ? m_loaded->Relatives[static_cast<std::size_t>(r)]
+        // The person this row was loaded from keeps what the window does not show, wherever
+        // rows above it were removed; a row added here starts empty.
+        const int loaded = m_relatives->item(r, CName)->data(kLoadedRole).toInt();
+        yearend::Person p = loaded >= 0 && loaded < static_cast<int>(m_loaded->Relatives.size())
+                                ? m_loaded->Relatives[static_cast<std::size_t>(loaded)]
                                 : yearend::Person{};
         const QString row = QStringLiteral("親族の%1行目").arg(r + 1);
         p.Name = m_relatives->item(r, CName)->text().trimmed().toStdString();
@@ -505,6 +513,9 @@ bool TfmDeclaration::save()
         return false;
     }
     *m_loaded = *d;
+    // The rows are now the saved declaration's people, in order.
+    for (int r = 0; r < m_relatives->rowCount(); ++r)
+        m_relatives->item(r, CName)->setData(kLoadedRole, r);
     m_stored = m_confirmed = true;
     m_carried = false;
     m_message->clear();

@@ -218,6 +218,53 @@ private slots:
         QVERIFY(declaration(m_base, 2).value(QStringLiteral("Confirmed")).toBool());
     }
 
+    // Removing a relative in the middle: the people below keep their own フリガナ and 個人番号,
+    // never the removed person's.
+    void removedRelativeTakesItsHiddenFieldsAlong()
+    {
+        const std::string data = m_base.toStdString() + "Data2/";
+        {
+            auto db = companydb::Database::openFile(data + "company.db", true);
+            QVERIFY(db);
+            auto parsed = companydb::parseDeclaration(R"({"Relatives":[
+                {"Name":"鈴木　一郎","Kana":"スズキ　イチロウ","MyNo":"123456789018","Birth":"2008-01-01"},
+                {"Name":"鈴木　二郎","Kana":"スズキ　ジロウ","MyNo":"111111111118","Birth":"2010-02-02"},
+                {"Name":"鈴木　三郎","Kana":"スズキ　サブロウ","MyNo":"222222222225","Birth":"2012-03-03"}]})");
+            QVERIFY(parsed);
+            QVERIFY((*db)->putDeclaration("k2", 2026, companydb::declarationJson(parsed->declaration), true));
+        }
+        TfmDeclaration w(data, m_base.toStdString(), 2026);
+        w.employeeBox()->setCurrentIndex(1);
+        QTableWidget *rel = w.relativesTable();
+        QCOMPARE(rel->rowCount(), 3);
+        rel->setCurrentCell(1, 0);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btRemoveRelative")), Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btAddRelative")), Qt::LeftButton);
+        typeCell(rel, 2, 0, QStringLiteral("鈴木　四郎"));
+        typeCell(rel, 2, 1, QStringLiteral("2014-04-04"));
+        auto *save = w.findChild<QPushButton *>(QStringLiteral("btSave"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(w.messageLabel()->text(), QString());
+        const auto check = [&](const QStringList &names, const QStringList &kana, const QStringList &myNo) {
+            const QJsonArray r = declaration(m_base, 2)[QStringLiteral("Relatives")].toArray();
+            QCOMPARE(r.size(), names.size());
+            for (qsizetype i = 0; i < r.size(); ++i) {
+                QCOMPARE(r[i][QStringLiteral("Name")].toString(), names[i]);
+                QCOMPARE(r[i][QStringLiteral("Kana")].toString(), kana[i]);
+                QCOMPARE(r[i][QStringLiteral("MyNo")].toString(), myNo[i]); // null reads as ""
+            }
+        };
+        check({QStringLiteral("鈴木　一郎"), QStringLiteral("鈴木　三郎"), QStringLiteral("鈴木　四郎")},
+              {QStringLiteral("スズキ　イチロウ"), QStringLiteral("スズキ　サブロウ"), QString()},
+              {QStringLiteral("123456789018"), QStringLiteral("222222222225"), QString()});
+        // Saved once, removed again in the same window: the rows follow the saved people.
+        rel->setCurrentCell(0, 0);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btRemoveRelative")), Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        check({QStringLiteral("鈴木　三郎"), QStringLiteral("鈴木　四郎")},
+              {QStringLiteral("スズキ　サブロウ"), QString()}, {QStringLiteral("222222222225"), QString()});
+    }
+
     void listShowsTheYearAndWhereItIsSettled()
     {
         Session s;
