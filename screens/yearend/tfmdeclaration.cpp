@@ -1,6 +1,8 @@
 #include "screens/yearend/tfmdeclaration.h"
 
+#include "core/records/validate.h"
 #include "core/yearend/declaration.h"
+#include "core/yearend/slip.h"
 #include "core/yearend/yearfigures.h"
 #include "platform/singleinstance.h"
 #include "settings/companydb/companydb.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -27,7 +30,11 @@ namespace orv {
 namespace {
 
 // Relatives' columns.
-enum Col { CName, CBirth, CAge, CIncome, CDisability, CTogether, CLineal, CNonresident, CCount };
+enum Col {
+    CName, CKana, CBirth, CAge, CIncome, CDisability, CTogether, CLineal, CNonresident, CMyNo, CCount
+};
+// The loans the window shows; more declared elsewhere are kept as they are.
+constexpr int kHousingRows = 2;
 // On the name cell: the index of the row's person in the declaration loaded, -1 for a new row.
 constexpr int kLoadedRole = Qt::UserRole + 1;
 
@@ -55,6 +62,40 @@ QComboBox *disabilityBox(QWidget *parent)
     auto *c = new QComboBox(parent);
     c->addItems({QStringLiteral("なし"), QStringLiteral("一般の障害者"), QStringLiteral("特別障害者")});
     return c;
+}
+
+// 個人番号 as typed (blanks and hyphens between the groups allowed): empty gives none.
+Status readMyNo(const QString &typed, const QString &label, std::optional<std::string> &out)
+{
+    QString t = typed.trimmed();
+    t.remove(QLatin1Char(' ')).remove(QChar(0x3000)).remove(QLatin1Char('-'));
+    if (t.isEmpty()) {
+        out.reset();
+        return Status::ok();
+    }
+    const std::string digits = t.toStdString();
+    if (digits.size() != 12 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return Status::error((label + QStringLiteral("は12桁の数字で入力してください。")).toStdString());
+    if (!isValidMyNumber(digits))
+        return Status::error(
+            (label + QStringLiteral("の検査用数字（12桁目）が合いません。番号を確かめてください。")).toStdString());
+    out = digits;
+    return Status::ok();
+}
+
+// フリガナ as typed: empty, or full-width katakana as the slips print it.
+Status readKana(const QString &typed, const QString &label, std::string &out)
+{
+    const std::string t = typed.trimmed().toStdString();
+    if (!t.empty() && !yearend::isFullWidthKatakana(t))
+        return Status::error((label + QStringLiteral("は全角カタカナで入力してください。")).toStdString());
+    out = t;
+    return Status::ok();
+}
+
+QString housingKey(int row, const char *what)
+{
+    return QStringLiteral("Housing%1.%2").arg(row + 1).arg(QLatin1String(what));
 }
 
 QString ageText(const std::optional<Date> &birth, int year)
@@ -86,12 +127,16 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     top->addWidget(m_state, 1);
     outer->addLayout(top);
 
-    auto *scroll = new QScrollArea(this);
+    // Two pages: what the adjustment reads, and the housing credit with the loans behind it.
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("tabPages"));
+    outer->addWidget(m_pages, 1);
+    auto *scroll = new QScrollArea(m_pages);
     scroll->setWidgetResizable(true);
     auto *body = new QWidget;
     auto *grid = new QGridLayout(body);
     scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    m_pages->addTab(scroll, QStringLiteral("申告内容"));
 
     // 本人 and the previous employer.
     auto *self = new QGroupBox(QStringLiteral("本人"), body);
@@ -103,8 +148,22 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     widow->addItems({QStringLiteral("なし"), QStringLiteral("寡婦"), QStringLiteral("ひとり親")});
     m_choices[QStringLiteral("Self.Widow")] = widow;
     sf->addRow(QStringLiteral("寡婦・ひとり親"), widow);
-    m_checks[QStringLiteral("Self.Student")] = new QCheckBox(QStringLiteral("勤労学生"), self);
-    sf->addRow(QString(), m_checks[QStringLiteral("Self.Student")]);
+    auto *myNo = new QLineEdit(self);
+    myNo->setObjectName(QStringLiteral("MyNo"));
+    myNo->setMaximumWidth(160);
+    myNo->setPlaceholderText(QStringLiteral("12桁"));
+    m_fields[QStringLiteral("MyNo")] = myNo;
+    sf->addRow(QStringLiteral("個人番号"), myNo);
+    auto *selfFlags = new QHBoxLayout;
+    for (const auto &[key, caption] : {std::pair{"Self.Student", "勤労学生"}, std::pair{"Self.Foreigner", "外国人"},
+                                       std::pair{"Self.Deceased", "死亡退職"}, std::pair{"Self.Disaster", "災害者"}}) {
+        auto *c = new QCheckBox(QString::fromUtf8(caption), self);
+        c->setObjectName(QString::fromLatin1(key));
+        m_checks[QString::fromLatin1(key)] = c;
+        selfFlags->addWidget(c);
+    }
+    selfFlags->addStretch(1);
+    sf->addRow(QString(), selfFlags);
     grid->addWidget(self, 0, 0);
 
     auto *prev = new QGroupBox(QStringLiteral("前職分（前の勤務先の源泉徴収票）"), body);
@@ -112,7 +171,6 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     pf->addRow(QStringLiteral("支払金額"), amountField(QStringLiteral("Previous.Pay")));
     pf->addRow(QStringLiteral("源泉徴収税額"), amountField(QStringLiteral("Previous.Tax")));
     pf->addRow(QStringLiteral("社会保険料等の金額"), amountField(QStringLiteral("Previous.Social")));
-    pf->addRow(QStringLiteral("住宅借入金等特別控除の額"), amountField(QStringLiteral("HousingCredit")));
     grid->addWidget(prev, 0, 1);
 
     // 配偶者.
@@ -123,6 +181,16 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     auto *spName = new QLineEdit(sp);
     m_fields[QStringLiteral("Spouse.Name")] = spName;
     spf->addRow(QStringLiteral("氏名"), spName);
+    auto *spKana = new QLineEdit(sp);
+    spKana->setObjectName(QStringLiteral("Spouse.Kana"));
+    m_fields[QStringLiteral("Spouse.Kana")] = spKana;
+    spf->addRow(QStringLiteral("フリガナ"), spKana);
+    auto *spMyNo = new QLineEdit(sp);
+    spMyNo->setObjectName(QStringLiteral("Spouse.MyNo"));
+    spMyNo->setMaximumWidth(160);
+    spMyNo->setPlaceholderText(QStringLiteral("12桁"));
+    m_fields[QStringLiteral("Spouse.MyNo")] = spMyNo;
+    spf->addRow(QStringLiteral("個人番号"), spMyNo);
     auto *spBirth = new QLineEdit(sp);
     spBirth->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
     spBirth->setMaximumWidth(120);
@@ -159,9 +227,12 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
                      {"Insurance.Earthquake", "地震保険料"},
                      {"Insurance.LongTermOld", "旧長期損害保険料"},
                      {"Insurance.Social", "社会保険料（本人が支払った分）"},
+                     {"Insurance.NationalPension", "　うち国民年金保険料等"},
                      {"Insurance.SmallBusiness", "小規模企業共済等掛金"}};
     for (const auto &i : insurance)
         inf->addRow(QString::fromUtf8(i.label), amountField(QString::fromLatin1(i.key)));
+    m_fields[QStringLiteral("Insurance.NationalPension")]->setToolTip(
+        QStringLiteral("上の社会保険料に含まれる国民年金保険料・国民年金基金の掛金。控除額は増えません（源泉徴収票に内訳として載ります）。"));
     grid->addWidget(ins, 1, 1);
 
     // 親族.
@@ -170,11 +241,13 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     m_relatives = new QTableWidget(0, CCount, rel);
     m_relatives->setObjectName(QStringLiteral("grRelatives"));
     m_relatives->setHorizontalHeaderLabels(
-        {QStringLiteral("氏名"), QStringLiteral("生年月日"), QStringLiteral("年齢"),
-         QStringLiteral("所得の見積額"), QStringLiteral("障害者"), QStringLiteral("同居"),
-         QStringLiteral("直系尊属"), QStringLiteral("非居住者")});
-    // Fixed widths: the disability boxes in the cells stay where their column is.
-    const int widths[CCount] = {140, 100, 170, 100, 130, 50, 70, 70};
+        {QStringLiteral("氏名"), QStringLiteral("フリガナ"), QStringLiteral("生年月日"),
+         QStringLiteral("年齢"), QStringLiteral("所得の見積額"), QStringLiteral("障害者"),
+         QStringLiteral("同居"), QStringLiteral("直系尊属"), QStringLiteral("非居住者"),
+         QStringLiteral("個人番号")});
+    // Fixed widths: the disability boxes in the cells stay where their column is; the table
+    // scrolls sideways when the window is narrower.
+    const int widths[CCount] = {130, 140, 100, 160, 100, 120, 50, 70, 70, 120};
     for (int c = 0; c < CCount; ++c)
         m_relatives->setColumnWidth(c, widths[c]);
     m_relatives->setMinimumHeight(140);
@@ -189,6 +262,44 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     rb->addStretch(1);
     rl->addLayout(rb);
     grid->addWidget(rel, 2, 0, 1, 2);
+
+    // 住宅借入金等特別控除: the credit declared and the first two loans, for the slips.
+    auto *homePage = new QWidget(m_pages);
+    auto *homeLayout = new QVBoxLayout(homePage);
+    auto *home = new QGroupBox(QStringLiteral("住宅借入金等特別控除"), homePage);
+    auto *hg = new QGridLayout(home);
+    hg->addWidget(new QLabel(QStringLiteral("住宅借入金等特別控除の額"), home), 0, 0, 1, 2);
+    hg->addWidget(amountField(QStringLiteral("HousingCredit")), 0, 2, 1, 2);
+    hg->addWidget(new QLabel(QStringLiteral("居住開始年月日"), home), 1, 1);
+    hg->addWidget(new QLabel(QStringLiteral("区分（番号）"), home), 1, 2);
+    hg->addWidget(new QLabel(QStringLiteral("年末残高"), home), 1, 3);
+    for (int h = 0; h < kHousingRows; ++h) {
+        hg->addWidget(new QLabel(QStringLiteral("%1回目").arg(h + 1), home), h + 2, 0);
+        auto *start = new QLineEdit(home);
+        start->setObjectName(housingKey(h, "Start"));
+        start->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+        start->setMaximumWidth(120);
+        m_fields[housingKey(h, "Start")] = start;
+        hg->addWidget(start, h + 2, 1);
+        auto *kind = new QLineEdit(home);
+        kind->setObjectName(housingKey(h, "Kind"));
+        kind->setAlignment(Qt::AlignRight);
+        kind->setMaximumWidth(60);
+        kind->setToolTip(QStringLiteral("住宅借入金等特別控除申告書の区分の番号（源泉徴収票にその番号で載ります）。なければ空欄。"));
+        m_fields[housingKey(h, "Kind")] = kind;
+        hg->addWidget(kind, h + 2, 2);
+        hg->addWidget(amountField(housingKey(h, "Balance")), h + 2, 3);
+    }
+    hg->setColumnStretch(4, 1);
+    homeLayout->addWidget(home);
+    auto *homeNote = new QLabel(
+        QStringLiteral("住宅借入金等特別控除申告書のとおりに入力します。控除の額は年末調整で税額から差し引き、"
+                       "居住開始年月日・区分・年末残高（2件まで）は源泉徴収票と給与支払報告書に載ります。"),
+        homePage);
+    homeNote->setWordWrap(true);
+    homeLayout->addWidget(homeNote);
+    homeLayout->addStretch(1);
+    m_pages->addTab(homePage, QStringLiteral("住宅借入金等特別控除"));
 
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("lbMessage"));
@@ -214,7 +325,7 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
         if (col == CBirth)
             refreshAges();
     });
-    resize(900, 720);
+    resize(960, 760);
 
     // The employees paid in the year, by slot.
     auto files = yearend::loadYearFiles(m_dataDir, m_year);
@@ -321,11 +432,25 @@ void TfmDeclaration::fill(const yearend::Declaration &d)
     m_choices[QStringLiteral("Self.Disability")]->setCurrentIndex(static_cast<int>(d.Self.disability));
     m_choices[QStringLiteral("Self.Widow")]->setCurrentIndex(static_cast<int>(d.Self.widow));
     m_checks[QStringLiteral("Self.Student")]->setChecked(d.Self.Student);
+    m_checks[QStringLiteral("Self.Foreigner")]->setChecked(d.Self.Foreigner);
+    m_checks[QStringLiteral("Self.Deceased")]->setChecked(d.Self.Deceased);
+    m_checks[QStringLiteral("Self.Disaster")]->setChecked(d.Self.Disaster);
+    m_fields[QStringLiteral("MyNo")]->setText(QString::fromStdString(d.MyNo.value_or(std::string())));
+    amount("Insurance.NationalPension", d.insurance.NationalPension);
+    for (int h = 0; h < kHousingRows; ++h) {
+        const bool has = h < static_cast<int>(d.Housing.size());
+        const yearend::HousingLoan loan = has ? d.Housing[static_cast<std::size_t>(h)] : yearend::HousingLoan{};
+        m_fields[housingKey(h, "Start")]->setText(dateText(loan.Start));
+        m_fields[housingKey(h, "Kind")]->setText(loan.Kind ? QString::number(loan.Kind) : QString());
+        m_fields[housingKey(h, "Balance")]->setText(has ? QString::number(loan.Balance) : QString());
+    }
 
     const yearend::Person none;
     const yearend::Person &s = d.Spouse ? *d.Spouse : none;
     m_checks[QStringLiteral("Spouse")]->setChecked(d.Spouse.has_value());
     m_fields[QStringLiteral("Spouse.Name")]->setText(QString::fromStdString(s.Name));
+    m_fields[QStringLiteral("Spouse.Kana")]->setText(QString::fromStdString(s.Kana));
+    m_fields[QStringLiteral("Spouse.MyNo")]->setText(QString::fromStdString(s.MyNo.value_or(std::string())));
     m_fields[QStringLiteral("Spouse.Birth")]->setText(dateText(s.Birth));
     amount("Spouse.Income", s.Income);
     m_choices[QStringLiteral("Spouse.Disability")]->setCurrentIndex(static_cast<int>(s.disability));
@@ -340,6 +465,8 @@ void TfmDeclaration::fill(const yearend::Declaration &d)
         const int r = m_relatives->rowCount() - 1;
         m_relatives->item(r, CName)->setText(QString::fromStdString(p.Name));
         m_relatives->item(r, CName)->setData(kLoadedRole, static_cast<int>(i));
+        m_relatives->item(r, CKana)->setText(QString::fromStdString(p.Kana));
+        m_relatives->item(r, CMyNo)->setText(QString::fromStdString(p.MyNo.value_or(std::string())));
         m_relatives->item(r, CBirth)->setText(dateText(p.Birth));
         m_relatives->item(r, CIncome)->setText(QString::number(p.Income));
         qobject_cast<QComboBox *>(m_relatives->cellWidget(r, CDisability))
@@ -356,7 +483,7 @@ void TfmDeclaration::addRelative()
     const QSignalBlocker block(m_relatives);
     const int r = m_relatives->rowCount();
     m_relatives->insertRow(r);
-    for (int c : {CName, CBirth, CIncome})
+    for (int c : {CName, CKana, CBirth, CIncome, CMyNo})
         m_relatives->setItem(r, c, new QTableWidgetItem(c == CIncome ? QStringLiteral("0") : QString()));
     m_relatives->item(r, CName)->setData(kLoadedRole, -1); // a new person: nothing kept
     auto *age = new QTableWidgetItem;
@@ -421,6 +548,7 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         {"Insurance.Earthquake", "地震保険料", &d.insurance.Earthquake},
         {"Insurance.LongTermOld", "旧長期損害保険料", &d.insurance.LongTermOld},
         {"Insurance.Social", "社会保険料", &d.insurance.Social},
+        {"Insurance.NationalPension", "国民年金保険料等", &d.insurance.NationalPension},
         {"Insurance.SmallBusiness", "小規模企業共済等掛金", &d.insurance.SmallBusiness},
     };
     for (const auto &a : amounts)
@@ -428,13 +556,24 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
             return s;
     d.Self.disability = static_cast<yearend::Disability>(m_choices.at(QStringLiteral("Self.Disability"))->currentIndex());
     d.Self.widow = static_cast<yearend::Widow>(m_choices.at(QStringLiteral("Self.Widow"))->currentIndex());
+    if (d.insurance.NationalPension > d.insurance.Social)
+        return Status::error("国民年金保険料等は社会保険料（本人が支払った分）の内訳です。社会保険料より大きい額は入力できません。");
     d.Self.Student = m_checks.at(QStringLiteral("Self.Student"))->isChecked();
+    d.Self.Foreigner = m_checks.at(QStringLiteral("Self.Foreigner"))->isChecked();
+    d.Self.Deceased = m_checks.at(QStringLiteral("Self.Deceased"))->isChecked();
+    d.Self.Disaster = m_checks.at(QStringLiteral("Self.Disaster"))->isChecked();
+    if (Status st = readMyNo(m_fields.at(QStringLiteral("MyNo"))->text(), QStringLiteral("本人の個人番号"), d.MyNo); !st)
+        return st;
 
     if (m_checks.at(QStringLiteral("Spouse"))->isChecked()) {
         yearend::Person s = d.Spouse.value_or(yearend::Person{});
         s.Name = m_fields.at(QStringLiteral("Spouse.Name"))->text().trimmed().toStdString();
         if (s.Name.empty())
             return Status::error("配偶者の氏名を入力してください。");
+        if (Status st = readKana(m_fields.at(QStringLiteral("Spouse.Kana"))->text(), QStringLiteral("配偶者のフリガナ"), s.Kana); !st)
+            return st;
+        if (Status st = readMyNo(m_fields.at(QStringLiteral("Spouse.MyNo"))->text(), QStringLiteral("配偶者の個人番号"), s.MyNo); !st)
+            return st;
         auto birth = parseDate(m_fields.at(QStringLiteral("Spouse.Birth"))->text());
         if (!birth)
             return Status::error("配偶者の生年月日を YYYY-MM-DD の形で正しく入力してください。");
@@ -461,6 +600,10 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         p.Name = m_relatives->item(r, CName)->text().trimmed().toStdString();
         if (p.Name.empty())
             return Status::error((row + QStringLiteral("の氏名を入力してください。")).toStdString());
+        if (Status st = readKana(m_relatives->item(r, CKana)->text(), row + QStringLiteral("のフリガナ"), p.Kana); !st)
+            return st;
+        if (Status st = readMyNo(m_relatives->item(r, CMyNo)->text(), row + QStringLiteral("の個人番号"), p.MyNo); !st)
+            return st;
         auto birth = parseDate(m_relatives->item(r, CBirth)->text());
         if (!birth)
             return Status::error(
@@ -481,6 +624,34 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         relatives.push_back(std::move(p));
     }
     d.Relatives = std::move(relatives);
+
+    // The loans shown; a row with nothing in it is no loan. Loans beyond those shown stay.
+    std::vector<yearend::HousingLoan> housing;
+    for (int h = 0; h < kHousingRows; ++h) {
+        const QString start = m_fields.at(housingKey(h, "Start"))->text().trimmed();
+        const QString kind = m_fields.at(housingKey(h, "Kind"))->text().trimmed();
+        const QString balance = m_fields.at(housingKey(h, "Balance"))->text().trimmed();
+        if (start.isEmpty() && kind.isEmpty() && balance.isEmpty())
+            continue;
+        const QString row = QStringLiteral("住宅借入金の%1回目").arg(h + 1);
+        yearend::HousingLoan loan;
+        auto date = parseDate(start);
+        if (!date)
+            return Status::error(
+                (row + QStringLiteral("の居住開始年月日を YYYY-MM-DD の形で正しく入力してください。")).toStdString());
+        loan.Start = *date;
+        bool ok = kind.isEmpty();
+        const int k = ok ? 0 : kind.toInt(&ok);
+        if (!ok || k < 0 || k > 99)
+            return Status::error((row + QStringLiteral("の区分は0から99の番号で入力してください。")).toStdString());
+        loan.Kind = k;
+        if (Status st = amount(housingKey(h, "Balance"), row + QStringLiteral("の年末残高"), loan.Balance); !st)
+            return st;
+        housing.push_back(loan);
+    }
+    for (std::size_t i = kHousingRows; i < m_loaded->Housing.size(); ++i)
+        housing.push_back(m_loaded->Housing[i]);
+    d.Housing = std::move(housing);
     // The stored document is read back as strictly as the command line reads one.
     if (auto parsed = companydb::parseDeclaration(companydb::declarationJson(d)); !parsed)
         return Status::error("申告内容を保存できません: " + parsed.message());

@@ -2,8 +2,10 @@
 
 // 年末調整の申告内容: what each employee declares for the year-end adjustment, entered field by
 // field over the declaration the adjustment reads (本人, 前職分, 配偶者, 親族 with their age on
-// 31 December, 保険料, 住宅借入金等特別控除). A declaration carried from last year is shown as a
-// draft until it is saved here. Saved to the company database under the writers' lock.
+// 31 December, 保険料, 住宅借入金等特別控除) and what the slips print besides (個人番号 and
+// フリガナ of the people, 本人's flags, 国民年金保険料等, the first two housing loans). A
+// declaration carried from last year is shown as a draft until it is saved here. Saved to the
+// company database under the writers' lock.
 
 #include "core/util/status.h"
 
@@ -18,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QTableWidget;
 
 namespace orv {
@@ -39,10 +42,12 @@ public:
     QLabel *stateLabel() const { return m_state; }
     QLabel *messageLabel() const { return m_message; }
     QTableWidget *relativesTable() const { return m_relatives; }
-    QLineEdit *field(const QString &key) const; // "OtherIncome", "Insurance.LifeNew", "Spouse.Birth" …
-    QCheckBox *check(const QString &key) const; // "Self.Student", "Spouse", "Spouse.Together" …
+    // "OtherIncome", "MyNo", "Insurance.LifeNew", "Spouse.Birth", "Spouse.MyNo", "Housing1.Start" …
+    QLineEdit *field(const QString &key) const;
+    QCheckBox *check(const QString &key) const; // "Self.Student", "Self.Foreigner", "Spouse" …
     QComboBox *choice(const QString &key) const; // "Self.Disability", "Self.Widow", "Spouse.Disability"
     QLabel *spouseAgeLabel() const { return m_spouseAge; }
+    QTabWidget *pages() const { return m_pages; }
 
     // The declaration the fields say, or the first field in error (message in Japanese).
     Result<yearend::Declaration> readFields() const;
@@ -62,11 +67,13 @@ private:
     std::string m_dataDir, m_baseDir;
     int m_year;
     std::unique_ptr<yearend::YearFigures> m_figures; // the employees paid in the year
-    std::unique_ptr<yearend::Declaration> m_loaded; // keeps what the window does not show (フリガナ, 番号, 住宅)
+    // Keeps what the window does not show (本人's フリガナ, loans past the second).
+    std::unique_ptr<yearend::Declaration> m_loaded;
     bool m_stored = false, m_carried = false, m_confirmed = false;
 
     QComboBox *m_employee;
     QLabel *m_state, *m_message, *m_spouseAge;
+    QTabWidget *m_pages;
     QTableWidget *m_relatives;
     QPushButton *m_save;
     std::map<QString, QLineEdit *> m_fields;

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -88,7 +89,12 @@ void typeCell(QTableWidget *t, int row, int col, const QString &text)
 {
     t->setCurrentCell(row, col);
     t->editItem(t->item(row, col));
-    auto *editor = t->viewport()->findChild<QLineEdit *>();
+    // The editor over this cell: Tab out of a cell opens one on the next editable cell too.
+    QLineEdit *editor = nullptr;
+    const QRect cell = t->visualItemRect(t->item(row, col));
+    for (QLineEdit *e : t->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible() && cell.contains(e->geometry().center()))
+            editor = e;
     QVERIFY(editor);
     editor->selectAll();
     typeText(editor, text);
@@ -155,8 +161,26 @@ private slots:
         QTableWidget *rel = w.relativesTable();
         QCOMPARE(rel->rowCount(), 1);
         typeCell(rel, 0, 0, QStringLiteral("山田　次郎"));
-        typeCell(rel, 0, 1, QStringLiteral("2007-05-05"));
-        QCOMPARE(rel->item(0, 2)->text(), QStringLiteral("19歳（2026年12月31日）"));
+        typeCell(rel, 0, 2, QStringLiteral("2007-05-05"));
+        QCOMPARE(rel->item(0, 3)->text(), QStringLiteral("19歳（2026年12月31日）"));
+        // What the slips print besides: 個人番号 and フリガナ, 本人's flags, 国民年金保険料等, loans.
+        typeCell(rel, 0, 1, QStringLiteral("ヤマダ　ジロウ"));
+        typeCell(rel, 0, 9, QStringLiteral("222222222225"));
+        retype(w.field(QStringLiteral("MyNo")), QStringLiteral("1234 5678 9018"));
+        retype(w.field(QStringLiteral("Spouse.Kana")), QStringLiteral("ヤマダ　ハナコ"));
+        retype(w.field(QStringLiteral("Spouse.MyNo")), QStringLiteral("111111111118"));
+        for (const char *flag : {"Self.Foreigner", "Self.Disaster"})
+            QTest::mouseClick(w.check(QString::fromLatin1(flag)), Qt::LeftButton, {}, QPoint(5, 5));
+        retype(w.field(QStringLiteral("Insurance.Social")), QStringLiteral("200000"));
+        retype(w.field(QStringLiteral("Insurance.NationalPension")), QStringLiteral("150000"));
+        w.pages()->setCurrentIndex(1);
+        QCOMPARE(w.pages()->tabText(1), QStringLiteral("住宅借入金等特別控除"));
+        retype(w.field(QStringLiteral("HousingCredit")), QStringLiteral("120000"));
+        retype(w.field(QStringLiteral("Housing1.Start")), QStringLiteral("2024-03-15"));
+        retype(w.field(QStringLiteral("Housing1.Kind")), QStringLiteral("1"));
+        retype(w.field(QStringLiteral("Housing1.Balance")), QStringLiteral("25,000,000"));
+        orvScreenshot(&w, QStringLiteral("yearend_declaration_housing"));
+        w.pages()->setCurrentIndex(0);
 
         auto *save = w.findChild<QPushButton *>(QStringLiteral("btSave"));
         // Each error names the field in Japanese and nothing is saved.
@@ -166,9 +190,18 @@ private slots:
             {"OtherIncome", "-5", "給与所得以外の所得の見積額にマイナスの金額は入力できません。"},
             {"OtherIncome", "12a", "給与所得以外の所得の見積額は数字で入力してください。"},
             {"Spouse.Birth", "1960-02-30", "配偶者の生年月日を YYYY-MM-DD の形で正しく入力してください。"},
+            // 12 digits whose last is not the check digit of the first eleven.
+            {"MyNo", "123456789012", "本人の個人番号の検査用数字（12桁目）が合いません。番号を確かめてください。"},
+            {"Spouse.MyNo", "11111111111", "配偶者の個人番号は12桁の数字で入力してください。"},
+            {"Spouse.Kana", "やまだ　はなこ", "配偶者のフリガナは全角カタカナで入力してください。"},
+            {"Insurance.NationalPension", "200001",
+             "国民年金保険料等は社会保険料（本人が支払った分）の内訳です。社会保険料より大きい額は入力できません。"},
+            {"Housing1.Start", "2024-02-30", "住宅借入金の1回目の居住開始年月日を YYYY-MM-DD の形で正しく入力してください。"},
+            {"Housing1.Kind", "100", "住宅借入金の1回目の区分は0から99の番号で入力してください。"},
         };
         for (const auto &e : errors) {
             QLineEdit *f = w.field(QString::fromLatin1(e.key));
+            w.pages()->setCurrentIndex(QByteArray(e.key).startsWith("Housing") ? 1 : 0);
             const QString was = f->text();
             retype(f, QString::fromUtf8(e.text));
             QTest::mouseClick(save, Qt::LeftButton);
@@ -176,15 +209,22 @@ private slots:
             QVERIFY(!declaration(m_base, 1).value(QStringLiteral("Confirmed")).toBool());
             retype(f, was);
         }
-        typeCell(rel, 0, 1, QStringLiteral("2007-13-01"));
+        w.pages()->setCurrentIndex(0);
+        typeCell(rel, 0, 2, QStringLiteral("2007-13-01"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(w.messageLabel()->text(),
                  QStringLiteral("親族の1行目の生年月日を YYYY-MM-DD の形で正しく入力してください。"));
-        typeCell(rel, 0, 1, QStringLiteral("2007-05-05"));
-        orvScreenshot(&w, QStringLiteral("yearend_declaration"));
+        typeCell(rel, 0, 2, QStringLiteral("2007-05-05"));
+        typeCell(rel, 0, 9, QStringLiteral("222222222226"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(w.messageLabel()->text(),
+                 QStringLiteral("親族の1行目の個人番号の検査用数字（12桁目）が合いません。番号を確かめてください。"));
+        typeCell(rel, 0, 9, QStringLiteral("222222222225"));
+        QVERIFY(!declaration(m_base, 1).value(QStringLiteral("Confirmed")).toBool());
 
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(w.messageLabel()->text(), QString());
+        orvScreenshot(&w, QStringLiteral("yearend_declaration"));
         QCOMPARE(w.stateLabel()->text(), QStringLiteral("申告内容は保存されています。"));
         const QJsonObject d = declaration(m_base, 1);
         QVERIFY(d.value(QStringLiteral("Confirmed")).toBool());
@@ -195,11 +235,33 @@ private slots:
         const QJsonArray r = d[QStringLiteral("Relatives")].toArray();
         QCOMPARE(r.size(), 1);
         QCOMPARE(r[0][QStringLiteral("Birth")].toString(), QStringLiteral("2007-05-05"));
+        QCOMPARE(r[0][QStringLiteral("Kana")].toString(), QStringLiteral("ヤマダ　ジロウ"));
+        QCOMPARE(r[0][QStringLiteral("MyNo")].toString(), QStringLiteral("222222222225"));
+        QCOMPARE(d[QStringLiteral("MyNo")].toString(), QStringLiteral("123456789018"));
+        QCOMPARE(d[QStringLiteral("Spouse")][QStringLiteral("Kana")].toString(), QStringLiteral("ヤマダ　ハナコ"));
+        QCOMPARE(d[QStringLiteral("Spouse")][QStringLiteral("MyNo")].toString(), QStringLiteral("111111111118"));
+        const QJsonObject self = d[QStringLiteral("Self")].toObject();
+        QVERIFY(self[QStringLiteral("Foreigner")].toBool());
+        QVERIFY(!self[QStringLiteral("Deceased")].toBool());
+        QVERIFY(self[QStringLiteral("Disaster")].toBool());
+        QCOMPARE(d[QStringLiteral("Insurance")][QStringLiteral("Social")].toInt(), 200000);
+        QCOMPARE(d[QStringLiteral("Insurance")][QStringLiteral("NationalPension")].toInt(), 150000);
+        QCOMPARE(d[QStringLiteral("HousingCredit")].toInt(), 120000);
+        const QJsonArray housing = d[QStringLiteral("Housing")].toArray();
+        QCOMPARE(housing.size(), 1); // the empty second row is no loan
+        QCOMPARE(housing[0][QStringLiteral("Start")].toString(), QStringLiteral("2024-03-15"));
+        QCOMPARE(housing[0][QStringLiteral("Kind")].toInt(), 1);
+        QCOMPARE(housing[0][QStringLiteral("Balance")].toInt(), 25000000);
 
         // Opened again, the window shows what was saved.
         TfmDeclaration again(data, m_base.toStdString(), 2026);
         QCOMPARE(again.field(QStringLiteral("Insurance.LifeNew"))->text(), QStringLiteral("80000"));
         QCOMPARE(again.relativesTable()->item(0, 0)->text(), QStringLiteral("山田　次郎"));
+        QCOMPARE(again.relativesTable()->item(0, 9)->text(), QStringLiteral("222222222225"));
+        QCOMPARE(again.field(QStringLiteral("MyNo"))->text(), QStringLiteral("123456789018"));
+        QCOMPARE(again.field(QStringLiteral("Housing1.Balance"))->text(), QStringLiteral("25000000"));
+        QCOMPARE(again.field(QStringLiteral("Housing2.Start"))->text(), QString());
+        QVERIFY(again.check(QStringLiteral("Self.Disaster"))->isChecked());
     }
 
     void lastYearsDeclarationIsADraftUntilSaved()
@@ -234,6 +296,7 @@ private slots:
             QVERIFY((*db)->putDeclaration("k2", 2026, companydb::declarationJson(parsed->declaration), true));
         }
         TfmDeclaration w(data, m_base.toStdString(), 2026);
+        w.show();
         w.employeeBox()->setCurrentIndex(1);
         QTableWidget *rel = w.relativesTable();
         QCOMPARE(rel->rowCount(), 3);
@@ -241,7 +304,7 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btRemoveRelative")), Qt::LeftButton);
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btAddRelative")), Qt::LeftButton);
         typeCell(rel, 2, 0, QStringLiteral("鈴木　四郎"));
-        typeCell(rel, 2, 1, QStringLiteral("2014-04-04"));
+        typeCell(rel, 2, 2, QStringLiteral("2014-04-04"));
         auto *save = w.findChild<QPushButton *>(QStringLiteral("btSave"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(w.messageLabel()->text(), QString());
