@@ -31,7 +31,17 @@ namespace {
 
 // Relatives' columns.
 enum Col {
-    CName, CKana, CBirth, CAge, CIncome, CDisability, CTogether, CLineal, CNonresident, CMyNo, CCount
+    CName,
+    CKana,
+    CBirth,
+    CAge,
+    CIncome,
+    CDisability,
+    CTogether,
+    CLineal,
+    CNonresident,
+    CMyNo,
+    CCount
 };
 // The loans the window shows; more declared elsewhere are kept as they are.
 constexpr int kHousingRows = 2;
@@ -75,10 +85,12 @@ Status readMyNo(const QString &typed, const QString &label, std::optional<std::s
     }
     const std::string digits = t.toStdString();
     if (digits.size() != 12 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return Status::error((label + QStringLiteral("は12桁の数字で入力してください。")).toStdString());
+        return Status::error(
+            (label + QStringLiteral("は12桁の数字で入力してください。")).toStdString());
     if (!isValidMyNumber(digits))
         return Status::error(
-            (label + QStringLiteral("の検査用数字（12桁目）が合いません。番号を確かめてください。")).toStdString());
+            (label + QStringLiteral("の検査用数字（12桁目）が合いません。番号を確かめてください。"))
+                .toStdString());
     out = digits;
     return Status::ok();
 }
@@ -88,7 +100,8 @@ Status readKana(const QString &typed, const QString &label, std::string &out)
 {
     const std::string t = typed.trimmed().toStdString();
     if (!t.empty() && !yearend::isFullWidthKatakana(t))
-        return Status::error((label + QStringLiteral("は全角カタカナで入力してください。")).toStdString());
+        return Status::error(
+            (label + QStringLiteral("は全角カタカナで入力してください。")).toStdString());
     out = t;
     return Status::ok();
 }
@@ -155,8 +168,9 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     m_fields[QStringLiteral("MyNo")] = myNo;
     sf->addRow(QStringLiteral("個人番号"), myNo);
     auto *selfFlags = new QHBoxLayout;
-    for (const auto &[key, caption] : {std::pair{"Self.Student", "勤労学生"}, std::pair{"Self.Foreigner", "外国人"},
-                                       std::pair{"Self.Deceased", "死亡退職"}, std::pair{"Self.Disaster", "災害者"}}) {
+    for (const auto &[key, caption] :
+         {std::pair{"Self.Student", "勤労学生"}, std::pair{"Self.Foreigner", "外国人"},
+          std::pair{"Self.Deceased", "死亡退職"}, std::pair{"Self.Disaster", "災害者"}}) {
         auto *c = new QCheckBox(QString::fromUtf8(caption), self);
         c->setObjectName(QString::fromLatin1(key));
         m_checks[QString::fromLatin1(key)] = c;
@@ -170,7 +184,8 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     auto *pf = new QFormLayout(prev);
     pf->addRow(QStringLiteral("支払金額"), amountField(QStringLiteral("Previous.Pay")));
     pf->addRow(QStringLiteral("源泉徴収税額"), amountField(QStringLiteral("Previous.Tax")));
-    pf->addRow(QStringLiteral("社会保険料等の金額"), amountField(QStringLiteral("Previous.Social")));
+    pf->addRow(QStringLiteral("社会保険料等の金額"),
+               amountField(QStringLiteral("Previous.Social")));
     grid->addWidget(prev, 0, 1);
 
     // 配偶者.
@@ -232,7 +247,8 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     for (const auto &i : insurance)
         inf->addRow(QString::fromUtf8(i.label), amountField(QString::fromLatin1(i.key)));
     m_fields[QStringLiteral("Insurance.NationalPension")]->setToolTip(
-        QStringLiteral("上の社会保険料に含まれる国民年金保険料・国民年金基金の掛金。控除額は増えません（源泉徴収票に内訳として載ります）。"));
+        QStringLiteral("上の社会保険料に含まれる国民年金保険料・国民年金基金の掛金。控除額は増えま"
+                       "せん（源泉徴収票に内訳として載ります）。"));
     grid->addWidget(ins, 1, 1);
 
     // 親族.
@@ -285,7 +301,8 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
         kind->setObjectName(housingKey(h, "Kind"));
         kind->setAlignment(Qt::AlignRight);
         kind->setMaximumWidth(60);
-        kind->setToolTip(QStringLiteral("住宅借入金等特別控除申告書の区分の番号（源泉徴収票にその番号で載ります）。なければ空欄。"));
+        kind->setToolTip(QStringLiteral("住宅借入金等特別控除申告書の区分の番号（源泉徴収票にその番"
+                                        "号で載ります）。なければ空欄。"));
         m_fields[housingKey(h, "Kind")] = kind;
         hg->addWidget(kind, h + 2, 2);
         hg->addWidget(amountField(housingKey(h, "Balance")), h + 2, 3);
@@ -293,8 +310,9 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     hg->setColumnStretch(4, 1);
     homeLayout->addWidget(home);
     auto *homeNote = new QLabel(
-        QStringLiteral("住宅借入金等特別控除申告書のとおりに入力します。控除の額は年末調整で税額から差し引き、"
-                       "居住開始年月日・区分・年末残高（2件まで）は源泉徴収票と給与支払報告書に載ります。"),
+        QStringLiteral(
+            "住宅借入金等特別控除申告書のとおりに入力します。控除の額は年末調整で税額から差し引き、"
+            "居住開始年月日・区分・年末残高（2件まで）は源泉徴収票と給与支払報告書に載ります。"),
         homePage);
     homeNote->setWordWrap(true);
     homeLayout->addWidget(homeNote);
@@ -435,14 +453,18 @@ void TfmDeclaration::fill(const yearend::Declaration &d)
     m_checks[QStringLiteral("Self.Foreigner")]->setChecked(d.Self.Foreigner);
     m_checks[QStringLiteral("Self.Deceased")]->setChecked(d.Self.Deceased);
     m_checks[QStringLiteral("Self.Disaster")]->setChecked(d.Self.Disaster);
-    m_fields[QStringLiteral("MyNo")]->setText(QString::fromStdString(d.MyNo.value_or(std::string())));
+    m_fields[QStringLiteral("MyNo")]->setText(
+        QString::fromStdString(d.MyNo.value_or(std::string())));
     amount("Insurance.NationalPension", d.insurance.NationalPension);
     for (int h = 0; h < kHousingRows; ++h) {
         const bool has = h < static_cast<int>(d.Housing.size());
-        const yearend::HousingLoan loan = has ? d.Housing[static_cast<std::size_t>(h)] : yearend::HousingLoan{};
+        const yearend::HousingLoan loan =
+            has ? d.Housing[static_cast<std::size_t>(h)] : yearend::HousingLoan{};
         m_fields[housingKey(h, "Start")]->setText(dateText(loan.Start));
-        m_fields[housingKey(h, "Kind")]->setText(loan.Kind ? QString::number(loan.Kind) : QString());
-        m_fields[housingKey(h, "Balance")]->setText(has ? QString::number(loan.Balance) : QString());
+        m_fields[housingKey(h, "Kind")]->setText(loan.Kind ? QString::number(loan.Kind)
+                                                           : QString());
+        m_fields[housingKey(h, "Balance")]->setText(has ? QString::number(loan.Balance)
+                                                        : QString());
     }
 
     const yearend::Person none;
@@ -450,7 +472,8 @@ void TfmDeclaration::fill(const yearend::Declaration &d)
     m_checks[QStringLiteral("Spouse")]->setChecked(d.Spouse.has_value());
     m_fields[QStringLiteral("Spouse.Name")]->setText(QString::fromStdString(s.Name));
     m_fields[QStringLiteral("Spouse.Kana")]->setText(QString::fromStdString(s.Kana));
-    m_fields[QStringLiteral("Spouse.MyNo")]->setText(QString::fromStdString(s.MyNo.value_or(std::string())));
+    m_fields[QStringLiteral("Spouse.MyNo")]->setText(
+        QString::fromStdString(s.MyNo.value_or(std::string())));
     m_fields[QStringLiteral("Spouse.Birth")]->setText(dateText(s.Birth));
     amount("Spouse.Income", s.Income);
     m_choices[QStringLiteral("Spouse.Disability")]->setCurrentIndex(static_cast<int>(s.disability));
@@ -466,7 +489,8 @@ void TfmDeclaration::fill(const yearend::Declaration &d)
         m_relatives->item(r, CName)->setText(QString::fromStdString(p.Name));
         m_relatives->item(r, CName)->setData(kLoadedRole, static_cast<int>(i));
         m_relatives->item(r, CKana)->setText(QString::fromStdString(p.Kana));
-        m_relatives->item(r, CMyNo)->setText(QString::fromStdString(p.MyNo.value_or(std::string())));
+        m_relatives->item(r, CMyNo)->setText(
+            QString::fromStdString(p.MyNo.value_or(std::string())));
         m_relatives->item(r, CBirth)->setText(dateText(p.Birth));
         m_relatives->item(r, CIncome)->setText(QString::number(p.Income));
         qobject_cast<QComboBox *>(m_relatives->cellWidget(r, CDisability))
@@ -557,12 +581,15 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
     d.Self.disability = static_cast<yearend::Disability>(m_choices.at(QStringLiteral("Self.Disability"))->currentIndex());
     d.Self.widow = static_cast<yearend::Widow>(m_choices.at(QStringLiteral("Self.Widow"))->currentIndex());
     if (d.insurance.NationalPension > d.insurance.Social)
-        return Status::error("国民年金保険料等は社会保険料（本人が支払った分）の内訳です。社会保険料より大きい額は入力できません。");
+        return Status::error("国民年金保険料等は社会保険料（本人が支払った分）の内訳です。社会保険"
+                             "料より大きい額は入力できません。");
     d.Self.Student = m_checks.at(QStringLiteral("Self.Student"))->isChecked();
     d.Self.Foreigner = m_checks.at(QStringLiteral("Self.Foreigner"))->isChecked();
     d.Self.Deceased = m_checks.at(QStringLiteral("Self.Deceased"))->isChecked();
     d.Self.Disaster = m_checks.at(QStringLiteral("Self.Disaster"))->isChecked();
-    if (Status st = readMyNo(m_fields.at(QStringLiteral("MyNo"))->text(), QStringLiteral("本人の個人番号"), d.MyNo); !st)
+    if (Status st = readMyNo(m_fields.at(QStringLiteral("MyNo"))->text(),
+                             QStringLiteral("本人の個人番号"), d.MyNo);
+        !st)
         return st;
 
     if (m_checks.at(QStringLiteral("Spouse"))->isChecked()) {
@@ -570,9 +597,13 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         s.Name = m_fields.at(QStringLiteral("Spouse.Name"))->text().trimmed().toStdString();
         if (s.Name.empty())
             return Status::error("配偶者の氏名を入力してください。");
-        if (Status st = readKana(m_fields.at(QStringLiteral("Spouse.Kana"))->text(), QStringLiteral("配偶者のフリガナ"), s.Kana); !st)
+        if (Status st = readKana(m_fields.at(QStringLiteral("Spouse.Kana"))->text(),
+                                 QStringLiteral("配偶者のフリガナ"), s.Kana);
+            !st)
             return st;
-        if (Status st = readMyNo(m_fields.at(QStringLiteral("Spouse.MyNo"))->text(), QStringLiteral("配偶者の個人番号"), s.MyNo); !st)
+        if (Status st = readMyNo(m_fields.at(QStringLiteral("Spouse.MyNo"))->text(),
+                                 QStringLiteral("配偶者の個人番号"), s.MyNo);
+            !st)
             return st;
         auto birth = parseDate(m_fields.at(QStringLiteral("Spouse.Birth"))->text());
         if (!birth)
@@ -600,9 +631,13 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         p.Name = m_relatives->item(r, CName)->text().trimmed().toStdString();
         if (p.Name.empty())
             return Status::error((row + QStringLiteral("の氏名を入力してください。")).toStdString());
-        if (Status st = readKana(m_relatives->item(r, CKana)->text(), row + QStringLiteral("のフリガナ"), p.Kana); !st)
+        if (Status st = readKana(m_relatives->item(r, CKana)->text(),
+                                 row + QStringLiteral("のフリガナ"), p.Kana);
+            !st)
             return st;
-        if (Status st = readMyNo(m_relatives->item(r, CMyNo)->text(), row + QStringLiteral("の個人番号"), p.MyNo); !st)
+        if (Status st = readMyNo(m_relatives->item(r, CMyNo)->text(),
+                                 row + QStringLiteral("の個人番号"), p.MyNo);
+            !st)
             return st;
         auto birth = parseDate(m_relatives->item(r, CBirth)->text());
         if (!birth)
@@ -638,14 +673,19 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         auto date = parseDate(start);
         if (!date)
             return Status::error(
-                (row + QStringLiteral("の居住開始年月日を YYYY-MM-DD の形で正しく入力してください。")).toStdString());
+                (row +
+                 QStringLiteral("の居住開始年月日を YYYY-MM-DD の形で正しく入力してください。"))
+                    .toStdString());
         loan.Start = *date;
         bool ok = kind.isEmpty();
         const int k = ok ? 0 : kind.toInt(&ok);
         if (!ok || k < 0 || k > 99)
-            return Status::error((row + QStringLiteral("の区分は0から99の番号で入力してください。")).toStdString());
+            return Status::error(
+                (row + QStringLiteral("の区分は0から99の番号で入力してください。")).toStdString());
         loan.Kind = k;
-        if (Status st = amount(housingKey(h, "Balance"), row + QStringLiteral("の年末残高"), loan.Balance); !st)
+        if (Status st =
+                amount(housingKey(h, "Balance"), row + QStringLiteral("の年末残高"), loan.Balance);
+            !st)
             return st;
         housing.push_back(loan);
     }

@@ -12,8 +12,8 @@
 #include "settings/companydb/yearendbook.h"
 #include "screenshot.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,7 +163,8 @@ private slots:
         typeCell(rel, 0, 0, QStringLiteral("山田　次郎"));
         typeCell(rel, 0, 2, QStringLiteral("2007-05-05"));
         QCOMPARE(rel->item(0, 3)->text(), QStringLiteral("19歳（2026年12月31日）"));
-        // What the slips print besides: 個人番号 and フリガナ, 本人's flags, 国民年金保険料等, loans.
+        // What the slips print besides: 個人番号 and フリガナ, 本人's flags, 国民年金保険料等,
+        // loans.
         typeCell(rel, 0, 1, QStringLiteral("ヤマダ　ジロウ"));
         typeCell(rel, 0, 9, QStringLiteral("222222222225"));
         retype(w.field(QStringLiteral("MyNo")), QStringLiteral("1234 5678 9018"));
@@ -189,14 +190,18 @@ private slots:
         } errors[] = {
             {"OtherIncome", "-5", "給与所得以外の所得の見積額にマイナスの金額は入力できません。"},
             {"OtherIncome", "12a", "給与所得以外の所得の見積額は数字で入力してください。"},
-            {"Spouse.Birth", "1960-02-30", "配偶者の生年月日を YYYY-MM-DD の形で正しく入力してください。"},
+            {"Spouse.Birth", "1960-02-30",
+             "配偶者の生年月日を YYYY-MM-DD の形で正しく入力してください。"},
             // 12 digits whose last is not the check digit of the first eleven.
-            {"MyNo", "123456789012", "本人の個人番号の検査用数字（12桁目）が合いません。番号を確かめてください。"},
+            {"MyNo", "123456789012",
+             "本人の個人番号の検査用数字（12桁目）が合いません。番号を確かめてください。"},
             {"Spouse.MyNo", "11111111111", "配偶者の個人番号は12桁の数字で入力してください。"},
             {"Spouse.Kana", "やまだ　はなこ", "配偶者のフリガナは全角カタカナで入力してください。"},
             {"Insurance.NationalPension", "200001",
-             "国民年金保険料等は社会保険料（本人が支払った分）の内訳です。社会保険料より大きい額は入力できません。"},
-            {"Housing1.Start", "2024-02-30", "住宅借入金の1回目の居住開始年月日を YYYY-MM-DD の形で正しく入力してください。"},
+             "国民年金保険料等は社会保険料（本人が支払った分）の内訳です。社会保険料より大きい額は"
+             "入力できません。"},
+            {"Housing1.Start", "2024-02-30",
+             "住宅借入金の1回目の居住開始年月日を YYYY-MM-DD の形で正しく入力してください。"},
             {"Housing1.Kind", "100", "住宅借入金の1回目の区分は0から99の番号で入力してください。"},
         };
         for (const auto &e : errors) {
@@ -218,7 +223,8 @@ private slots:
         typeCell(rel, 0, 9, QStringLiteral("222222222226"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(w.messageLabel()->text(),
-                 QStringLiteral("親族の1行目の個人番号の検査用数字（12桁目）が合いません。番号を確かめてください。"));
+                 QStringLiteral("親族の1行目の個人番号の検査用数字（12桁目）が合いません。番号を確"
+                                "かめてください。"));
         typeCell(rel, 0, 9, QStringLiteral("222222222225"));
         QVERIFY(!declaration(m_base, 1).value(QStringLiteral("Confirmed")).toBool());
 
@@ -238,8 +244,10 @@ private slots:
         QCOMPARE(r[0][QStringLiteral("Kana")].toString(), QStringLiteral("ヤマダ　ジロウ"));
         QCOMPARE(r[0][QStringLiteral("MyNo")].toString(), QStringLiteral("222222222225"));
         QCOMPARE(d[QStringLiteral("MyNo")].toString(), QStringLiteral("123456789018"));
-        QCOMPARE(d[QStringLiteral("Spouse")][QStringLiteral("Kana")].toString(), QStringLiteral("ヤマダ　ハナコ"));
-        QCOMPARE(d[QStringLiteral("Spouse")][QStringLiteral("MyNo")].toString(), QStringLiteral("111111111118"));
+        QCOMPARE(d[QStringLiteral("Spouse")][QStringLiteral("Kana")].toString(),
+                 QStringLiteral("ヤマダ　ハナコ"));
+        QCOMPARE(d[QStringLiteral("Spouse")][QStringLiteral("MyNo")].toString(),
+                 QStringLiteral("111111111118"));
         const QJsonObject self = d[QStringLiteral("Self")].toObject();
         QVERIFY(self[QStringLiteral("Foreigner")].toBool());
         QVERIFY(!self[QStringLiteral("Deceased")].toBool());
@@ -259,7 +267,8 @@ private slots:
         QCOMPARE(again.relativesTable()->item(0, 0)->text(), QStringLiteral("山田　次郎"));
         QCOMPARE(again.relativesTable()->item(0, 9)->text(), QStringLiteral("222222222225"));
         QCOMPARE(again.field(QStringLiteral("MyNo"))->text(), QStringLiteral("123456789018"));
-        QCOMPARE(again.field(QStringLiteral("Housing1.Balance"))->text(), QStringLiteral("25000000"));
+        QCOMPARE(again.field(QStringLiteral("Housing1.Balance"))->text(),
+                 QStringLiteral("25000000"));
         QCOMPARE(again.field(QStringLiteral("Housing2.Start"))->text(), QString());
         QVERIFY(again.check(QStringLiteral("Self.Disaster"))->isChecked());
     }
@@ -293,7 +302,8 @@ private slots:
                 {"Name":"鈴木　二郎","Kana":"スズキ　ジロウ","MyNo":"111111111118","Birth":"2010-02-02"},
                 {"Name":"鈴木　三郎","Kana":"スズキ　サブロウ","MyNo":"222222222225","Birth":"2012-03-03"}]})");
             QVERIFY(parsed);
-            QVERIFY((*db)->putDeclaration("k2", 2026, companydb::declarationJson(parsed->declaration), true));
+            QVERIFY((*db)->putDeclaration("k2", 2026,
+                                          companydb::declarationJson(parsed->declaration), true));
         }
         TfmDeclaration w(data, m_base.toStdString(), 2026);
         w.show();
@@ -301,14 +311,17 @@ private slots:
         QTableWidget *rel = w.relativesTable();
         QCOMPARE(rel->rowCount(), 3);
         rel->setCurrentCell(1, 0);
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btRemoveRelative")), Qt::LeftButton);
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btAddRelative")), Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btRemoveRelative")),
+                          Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btAddRelative")),
+                          Qt::LeftButton);
         typeCell(rel, 2, 0, QStringLiteral("鈴木　四郎"));
         typeCell(rel, 2, 2, QStringLiteral("2014-04-04"));
         auto *save = w.findChild<QPushButton *>(QStringLiteral("btSave"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(w.messageLabel()->text(), QString());
-        const auto check = [&](const QStringList &names, const QStringList &kana, const QStringList &myNo) {
+        const auto check = [&](const QStringList &names, const QStringList &kana,
+                               const QStringList &myNo) {
             const QJsonArray r = declaration(m_base, 2)[QStringLiteral("Relatives")].toArray();
             QCOMPARE(r.size(), names.size());
             for (qsizetype i = 0; i < r.size(); ++i) {
@@ -317,15 +330,18 @@ private slots:
                 QCOMPARE(r[i][QStringLiteral("MyNo")].toString(), myNo[i]); // null reads as ""
             }
         };
-        check({QStringLiteral("鈴木　一郎"), QStringLiteral("鈴木　三郎"), QStringLiteral("鈴木　四郎")},
+        check({QStringLiteral("鈴木　一郎"), QStringLiteral("鈴木　三郎"),
+               QStringLiteral("鈴木　四郎")},
               {QStringLiteral("スズキ　イチロウ"), QStringLiteral("スズキ　サブロウ"), QString()},
               {QStringLiteral("123456789018"), QStringLiteral("222222222225"), QString()});
         // Saved once, removed again in the same window: the rows follow the saved people.
         rel->setCurrentCell(0, 0);
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btRemoveRelative")), Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btRemoveRelative")),
+                          Qt::LeftButton);
         QTest::mouseClick(save, Qt::LeftButton);
         check({QStringLiteral("鈴木　三郎"), QStringLiteral("鈴木　四郎")},
-              {QStringLiteral("スズキ　サブロウ"), QString()}, {QStringLiteral("222222222225"), QString()});
+              {QStringLiteral("スズキ　サブロウ"), QString()},
+              {QStringLiteral("222222222225"), QString()});
     }
 
     void listShowsTheYearAndWhereItIsSettled()
