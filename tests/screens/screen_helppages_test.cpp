@@ -37,6 +37,7 @@
 #include "screens/reports/tfmpreview.h"
 #include "screens/reports/tfmsendmail.h"
 #include "screens/reports/tfmsyahotodoke.h"
+#include "screens/yearend/tfmdeclaration.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -213,6 +214,11 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
                                       QStringLiteral("給与明細書"));
          }},
         {"TfmSyahoTodoke", [](EntryCompany &c, QTemporaryDir &) { return made<TfmSyahoTodoke>(c.s); }},
+        {"TfmDeclaration",
+         [](EntryCompany &, QTemporaryDir &dir) {
+             const std::string base = dir.path().toStdString() + "/";
+             return made<TfmDeclaration>(base + "Data1/", base, 2026);
+         }},
         {"TfmFolder",
          [](EntryCompany &, QTemporaryDir &dir) {
              return made<TfmFolder>(nullptr, QStringLiteral("バックアップ先の選択"), dir.path());
