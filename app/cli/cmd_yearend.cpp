@@ -114,6 +114,8 @@ int cmdDeclare(const Context &ctx, Args &args)
     auto parsed = parseDeclaration(text);
     if (!parsed)
         return fail(kExitUsage, "yearend declare: " + parsed.message());
+    if (Status s = checkMyNumbers(parsed->declaration); !s)
+        return fail(kExitUsage, "yearend declare: " + s.message());
     YearEndInputs in;
     if (int rc = in.load(ctx, *year, "yearend declare", save); rc != kExitOk)
         return rc;

@@ -1,5 +1,7 @@
 #include "settings/companydb/declarationjson.h"
 
+#include "core/records/validate.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -186,6 +188,24 @@ ordered_json personJson(const Person &p, bool relative)
 }
 
 } // namespace
+
+Status checkMyNumbers(const yearend::Declaration &d)
+{
+    const auto check = [](const std::optional<std::string> &no, const std::string &key) {
+        if (no && !isValidMyNumber(*no))
+            return Status::error(key + ": '" + *no + "': the check digit (the 12th) does not match");
+        return Status::ok();
+    };
+    if (Status s = check(d.MyNo, "MyNo"); !s)
+        return s;
+    if (d.Spouse)
+        if (Status s = check(d.Spouse->MyNo, "Spouse.MyNo"); !s)
+            return s;
+    for (std::size_t i = 0; i < d.Relatives.size(); ++i)
+        if (Status s = check(d.Relatives[i].MyNo, "Relatives[" + std::to_string(i) + "].MyNo"); !s)
+            return s;
+    return Status::ok();
+}
 
 Result<ParsedDeclaration> parseDeclaration(const std::string &text)
 {

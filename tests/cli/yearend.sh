@@ -68,6 +68,8 @@ refuse '{"Insurance":{"LifeNew":"80000"}}' 'Insurance.LifeNew'
 refuse '{"OtherIncome":-1}' 'OtherIncome'
 refuse '{"Relatives":[{"Name":"子","Birth":"2010-02-29"}]}' 'Relatives\[0\].Birth'
 refuse '{"Spouse":{"Name":"配偶者","Birth":"1980-01-01","MyNo":"12345"}}' 'Spouse.MyNo'
+refuse '{"MyNo":"123456789012"}' 'MyNo.*check digit'
+refuse '{"Relatives":[{"Name":"子","Birth":"2010-02-01","MyNo":"123456789012"}]}' 'Relatives\[0\].MyNo'
 "$cli" --base "$base" yearend declaration --year 2026 --slot 1 >"$base/d.json" 2>/dev/null || fail "declaration"
 check "$base/d.json" "(d['Slot'], d['UniqueKey'], d['Confirmed'])" "(1, 'k1', False)"
 echo '{"Spouse":{"Name":"山田　花子","Birth":"1982-02-03","Income":0},

@@ -41,19 +41,19 @@ echo '{"Company":{"Address":"東京都千代田区1-1","Tel":"03-1234-5678","Hou
 
 # The personal numbers: the employee's, the spouse's and six dependants' (the fifth and sixth
 # of each kind go to 摘要).
-mynos="801234567891 802345678912 803456789123 804567891234 805678912345 806789123456 807891234567"
-echo '{"MyNo":"801234567891","HousingCredit":400000,
+mynos="801234567899 802345678912 803456789124 804567891234 805678912342 806789123459 807891234563"
+echo '{"MyNo":"801234567899","HousingCredit":400000,
  "Housing":[{"Start":"2024-03-20","Kind":1,"Balance":25000000}],
  "Insurance":{"LifeNew":80000,"Earthquake":30000},
  "Spouse":{"Name":"住宅　花子","Kana":"ジュウタク　ハナコ","MyNo":"802345678912","Birth":"1982-02-02","Income":0},
- "Relatives":[{"Name":"長男","MyNo":"803456789123","Birth":"2001-01-01"},
+ "Relatives":[{"Name":"長男","MyNo":"803456789124","Birth":"2001-01-01"},
               {"Name":"次男","MyNo":"804567891234","Birth":"2002-01-01","Nonresident":true},
               {"Name":"三男","Birth":"2003-01-01"},{"Name":"四男","Birth":"2004-01-01"},
-              {"Name":"五男","MyNo":"805678912345","Birth":"1999-01-01"},
-              {"Name":"長女","MyNo":"806789123456","Birth":"2015-01-01"},
+              {"Name":"五男","MyNo":"805678912342","Birth":"1999-01-01"},
+              {"Name":"長女","MyNo":"806789123459","Birth":"2015-01-01"},
               {"Name":"次女","Birth":"2016-01-01"},{"Name":"三女","Birth":"2017-01-01"},
               {"Name":"四女","Birth":"2018-01-01"},
-              {"Name":"五女","MyNo":"807891234567","Birth":"2019-01-01"}]}' |
+              {"Name":"五女","MyNo":"807891234563","Birth":"2019-01-01"}]}' |
     run yearend declare --year 2026 --key k1 --save >/dev/null || fail "declare k1"
 echo '{"Previous":{"Pay":900000,"Tax":20000,"Social":130000}}' |
     run yearend declare --year 2026 --key k4 --save >/dev/null || fail "declare k4"

@@ -59,7 +59,7 @@ const QByteArray kCompany = R"({"Kihon":{"Syamei":"電子商事","Nissu":21,"Jik
  {"slot":4,"Simei":"誤記　四郎","UniqueKey":"k4","Keitai":1,"Chingin1":280000,"MailAdrs":"a@x.jp,boss@y.jp"},
  {"slot":5,"Simei":"送信　五郎","UniqueKey":"k5","Keitai":1,"Chingin1":300000,"MailAdrs":" goro@example.jp "}]})";
 
-const char *kMyNo = "801234567891";
+const char *kMyNo = "801234567899";
 
 struct Call {
     std::string to, subject, attachment;
