@@ -226,7 +226,10 @@ std::string employeeCsv(const PayImage &img, int fileYear)
         std::vector<std::string> f(kColumnCount + 1);
         f[1] = quotedField(r.Simei.view());
         f[2] = quotedField(r.Busyo.view());
-        f[3] = quotedField(sjis(KubunText(r)));
+        // A name of the user's own is written as stored: converting it to Unicode and back would
+        // change a character CP932 codes twice (an NEC-selected IBM extension) into its other code.
+        f[3] = r.Kubun >= 1 && r.Kubun <= 5 ? quotedField(sjis(KubunText(r)))
+                                            : quotedField(r.KubunMei.view());
         f[5] = num(r.Genkin ? 1 : 0);
         const std::string tai = r.TaiYMD.str();
         if (trim(tai).empty() || tai.size() < 6) {

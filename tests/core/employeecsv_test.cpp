@@ -208,6 +208,20 @@ TEST(EmployeeCsv, ANameIsCutThenTrimmedSoTheExportImportsUnchanged)
     EXPECT_EQ(std::memcmp(&again->Syain, &img->Syain, sizeof img->Syain), 0);
 }
 
+TEST(EmployeeCsv, AClassNameWithATwiceCodedCharacterExportsAsStored)
+{
+    // 誾 as an NEC-selected IBM extension (EE 8B): Unicode maps it back to its other code, so an
+    // export through Unicode imported to other bytes.
+    auto img = twoEmployees();
+    SilentPrompter yes;
+    auto r = importEmployeeCsv(*img, withRawName(*img, sjis("佐藤花子"), "N/\xee\x8b"), yes);
+    ASSERT_TRUE(r) << r.message();
+    EXPECT_EQ(img->Syain[2].KubunMei.str(), "N/\xee\x8b");
+    auto again = std::make_unique<PayImage>(*img);
+    ASSERT_TRUE(importEmployeeCsv(*again, employeeCsv(*img, 2026), yes));
+    EXPECT_EQ(std::memcmp(&again->Syain, &img->Syain, sizeof img->Syain), 0);
+}
+
 TEST(EmployeeCsv, RefusesFilesThatAreNoEmployeeCsv)
 {
     auto img = twoEmployees();
