@@ -155,6 +155,8 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
         if (a.housingCreditAvailable > 0) // the loans even when the tax left nothing to credit
             s.housing = d.Housing;
         if (d.Previous.Pay || d.Previous.Tax || d.Previous.Social)
+            s.previous = d.Previous;
+        if (s.previous)
             remarks.push_back("前職分 支払金額" + yenText(d.Previous.Pay) + " 源泉徴収税額" +
                               yenText(d.Previous.Tax) + " 社会保険料等" +
                               yenText(d.Previous.Social));
