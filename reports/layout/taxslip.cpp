@@ -437,9 +437,9 @@ SlipContinuation drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip
                              s.beyondBoxes[i].MyNo);
             }
         }
-        if (!rest.empty()) {
+        if (!rest.empty()) { // under the box's label, clear of the text
             p.size(1.1);
-            p.right("（続紙あり）", kL + 20, textRight, top + 0.3);
+            p.text("（続紙あり）", kL + 0.4, top + 2.2, 7.4);
         }
     }
 
@@ -731,8 +731,11 @@ SlipContinuation drawTaxSlipContinuation(Canvas &c, const TOption &opt, int year
     const double rowH = 3.6;
     const std::size_t numberRows =
         std::min<std::size_t>((what.numbers.size() + 1) / 2, rowsPerColumn);
-    const double numbersTop = what.numbers.empty() ? 101 : 101 - 2.5 - rowH * numberRows - 0.8;
-    double y0 = 10.5;
+    const double y0 = 10.5;
+    // The numbers under the text, or right under the heading when there is no text.
+    const double numbersTop = what.numbers.empty()    ? 101
+                              : what.remarks.empty() ? y0
+                                                     : 101 - 2.5 - rowH * numberRows - 0.8;
     if (!what.remarks.empty()) {
         p.box(kL, y0, kR, numbersTop);
         p.label("（摘要の続き）", kL, y0, 40, 1.3);
@@ -750,7 +753,7 @@ SlipContinuation drawTaxSlipContinuation(Canvas &c, const TOption &opt, int year
         }
     }
     if (!what.numbers.empty()) {
-        p.box(kL, numbersTop, kR, 101);
+        p.box(kL, numbersTop, kR, std::min(101.0, numbersTop + 2.5 + rowH * numberRows + 0.8));
         p.label("5人目以降の控除対象扶養親族等の個人番号", kL, numbersTop, 80, 1.3);
         const double colW = (kR - kL) / 2;
         for (std::size_t i = 0; i < what.numbers.size(); ++i) {
