@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <set>
 
 namespace orv::exchange {
@@ -87,29 +88,36 @@ Cell myNumber(const std::optional<std::string> &no)
     return no && !no->empty() ? text(eltaxMyNumber(*no)) : empty();
 }
 
-// 区分 of a 控除対象扶養親族: 00 resident; a non-resident's code (01 under 30 or 70 and over, 02
-// 留学, 03 障害者, 04 送金) needs the reason the declaration gives.
+// 区分 of a 控除対象扶養親族 (or 特定親族): 00 living in Japan, else the slip's code (01 under 30
+// or 70 and over, 02 留学, 03 障害者, 04 送金).
 Cell dependantCode(const SlipPerson &p)
 {
     if (!p.nonresident)
         return text("00");
-    return {{}, p.Name + "は非居住者ですが、区分（01～04）を決める理由が申告内容にありません"};
+    if (p.kind == "01" || p.kind == "02" || p.kind == "03" || p.kind == "04")
+        return text(p.kind);
+    return {{}, p.Name + "は非居住者ですが、区分（01～04）が分かりません"};
 }
 
-// The numbers of the people beyond the four boxes, in the order 摘要 names them.
-Cell beyondTheBoxes(const std::vector<SlipPerson> &list)
+// The numbers of the people beyond the four boxes (the slip's 5人目以降, in the order 摘要 names
+// them), of the dependants or of the 16歳未満.
+Cell beyondTheBoxes(const Slip &s, bool young)
 {
     std::string out;
-    for (std::size_t k = yearend::kSlipNameBoxes; k < list.size(); ++k)
-        if (list[k].MyNo && !list[k].MyNo->empty())
-            out += (out.empty() ? "" : " ") + eltaxMyNumber(*list[k].MyNo);
+    for (const SlipPerson &p : s.beyondBoxes)
+        if (p.young == young && p.MyNo && !p.MyNo->empty())
+            out += (out.empty() ? "" : " ") + eltaxMyNumber(*p.MyNo);
     return text(out);
 }
 
-bool validLoanKind(int kind)
+// The file's 住宅借入金等特別控除区分 of the slip's 区分 (1 住, 2 認, 3 増, 4 震, 5 住(特), 6 認(特),
+// 7 震(特), 8 住(特特), 9 認(特特), 10 震(特特), 11 住(特特特), 12 認(特特特), 13 震(特特特)): 01
+// 措法41条1項, 02 同10項, 03 特定増改築, 04 震災再取得; 特定取得 11, 12; 特別特定取得 21, 22, 24;
+// 特例特別特例取得 31, 32, 34. 0: the record has no code for it (震(特)) or it is no 区分.
+int loanCode(int kind)
 {
-    static const std::set<int> kinds = {1, 2, 3, 4, 11, 12, 13, 21, 22, 24, 31, 32, 34, 41, 42, 44};
-    return kinds.count(kind) != 0;
+    static constexpr int codes[] = {0, 1, 2, 3, 4, 11, 12, 0, 21, 22, 24, 31, 32, 34};
+    return kind >= 1 && kind < static_cast<int>(std::size(codes)) ? codes[kind] : 0;
 }
 
 // The k-th housing loan's 居住開始年月日 part, 区分 or 年末残高.
@@ -122,13 +130,21 @@ Cell loanKind(const Ctx &c, std::size_t k)
     if (k >= c.s.housing.size())
         return empty();
     const int kind = c.s.housing[k].Kind;
-    if (!validLoanKind(kind))
-        return {{}, "住宅借入金等特別控除区分 " + std::to_string(kind) + " は区分の番号ではありません"};
-    return text(two(kind));
+    if (kind == 0)
+        return empty();
+    const int code = loanCode(kind);
+    if (code == 0)
+        return {{}, "住宅借入金等特別控除区分 " + std::to_string(kind) + " の記録する番号が分かりません"};
+    return text(two(code));
 }
 Cell loanBalance(const Ctx &c, std::size_t k)
 {
     return k < c.s.housing.size() ? amount(c.s.housing[k].Balance) : empty();
+}
+
+std::optional<Date> previousLeft(const Slip &s)
+{
+    return s.previous ? s.previous->Left : std::nullopt;
 }
 
 // 中途就・退職: leaving is written when the employee both joined and left in the year.
@@ -286,10 +302,11 @@ const std::vector<Entry> &entries()
             {{63, "中途就・退職－日", K::Digits, 2, false},
              [](const Ctx &c) { return datePart(moved(c.s), Part::Day); }},
             {{64, "他の支払者－住所（居所）又は所在地", K::Full, 60, false},
-             [](const Ctx &) { return empty(); }},
+             [](const Ctx &c) { return c.s.previous ? text(c.s.previous->Address) : empty(); }},
             {{65, "他の支払者－国外住所表示", K::Digits, 1, false},
              [](const Ctx &c) { return c.s.previous ? text("0") : empty(); }},
-            {{66, "他の支払者－氏名又は名称", K::Full, 30, false}, [](const Ctx &) { return empty(); }},
+            {{66, "他の支払者－氏名又は名称", K::Full, 30, false},
+             [](const Ctx &c) { return c.s.previous ? text(c.s.previous->Name) : empty(); }},
             {{67, "他の支払者－給与等の金額", K::Digits, 10, false},
              [](const Ctx &c) { return c.s.previous ? amount(c.s.previous->Pay) : empty(); }},
             {{68, "他の支払者－徴収した金額", K::Digits, 10, false},
@@ -298,11 +315,11 @@ const std::vector<Entry> &entries()
              [](const Ctx &c) { return c.s.previous ? amount(c.s.previous->Social) : empty(); }},
             {{70, "災害者に係る徴収猶予税額", K::Digits, 10, false}, [](const Ctx &) { return empty(); }},
             {{71, "他の支払者のもとを退職した年月日－年", K::Digits, 2, false},
-             [](const Ctx &) { return empty(); }},
+             [](const Ctx &c) { return datePart(previousLeft(c.s), Part::Year); }},
             {{72, "他の支払者のもとを退職した年月日－月", K::Digits, 2, false},
-             [](const Ctx &) { return empty(); }},
+             [](const Ctx &c) { return datePart(previousLeft(c.s), Part::Month); }},
             {{73, "他の支払者のもとを退職した年月日－日", K::Digits, 2, false},
-             [](const Ctx &) { return empty(); }},
+             [](const Ctx &c) { return datePart(previousLeft(c.s), Part::Day); }},
             {{74, "住宅借入金等特別控除等適用家屋居住年月日（１回目）－年", K::Digits, 2, false},
              [](const Ctx &c) { return loanDate(c, 0, Part::Year); }},
             {{75, "住宅借入金等特別控除等適用家屋居住年月日（１回目）－月", K::Digits, 2, false},
@@ -351,7 +368,11 @@ const std::vector<Entry> &entries()
             {{94, "提出義務者の個人番号又は法人番号", K::Digits, 13, false},
              [](const Ctx &c) { return text(c.payer.HouNo); }},
             {{95, "支払を受ける者の個人番号", K::Digits, 13, false},
-             [](const Ctx &c) { return myNumber(c.s.MyNo); }},
+             [](const Ctx &c) -> Cell {
+                 if (c.s.myNoConflict)
+                     return {{}, yearend::kMyNoConflict};
+                 return myNumber(c.s.MyNo);
+             }},
             {{96, "（源泉・特別）控除対象配偶者－フリガナ", K::Full, 30, false},
              [](const Ctx &c) { return c.s.spouse ? text(c.s.spouse->Kana) : empty(); }},
             {{97, "（源泉・特別）控除対象配偶者－氏名", K::Full, 30, false},
@@ -367,9 +388,9 @@ const std::vector<Entry> &entries()
         addPeople(e, 116, "16歳未満の扶養親族", true);
         const std::vector<Entry> rest = {
             {{132, "5人目以降の控除対象扶養親族の個人番号", K::Half, 0, false},
-             [](const Ctx &c) { return beyondTheBoxes(c.s.dependants); }},
+             [](const Ctx &c) { return beyondTheBoxes(c.s, false); }},
             {{133, "5人目以降の16歳未満の扶養親族の個人番号", K::Half, 0, false},
-             [](const Ctx &c) { return beyondTheBoxes(c.s.youngDependants); }},
+             [](const Ctx &c) { return beyondTheBoxes(c.s, true); }},
             {{134, "普通徴収", K::Digits, 1, false},
              [](const Ctx &c) { return flag(c.s.ordinary.has_value()); }},
             {{135, "青色専従者", K::Digits, 1, false}, [](const Ctx &) { return text("0"); }},
@@ -406,11 +427,7 @@ const std::vector<Entry> &entries()
             {{143, "ひとり親", K::Digits, 1, false},
              [](const Ctx &c) { return flag(c.hasFlag("ひとり親")); }},
             {{144, "控除対象扶養親族等の数－特親－主", K::Digits, 2, false},
-             [](const Ctx &c) -> Cell {
-                 if (c.s.specificRelative && *c.s.specificRelative > 0)
-                     return {{}, "特定親族特別控除の対象になる親族の数が分かりません"};
-                 return empty();
-             }},
+             [](const Ctx &c) { return count(c.s.specificRelatives); }},
             {{145, "控除対象扶養親族等の数－特親－従", K::Digits, 2, false},
              [](const Ctx &) { return empty(); }},
             {{146, "特定親族特別控除の額", K::Digits, 10, false},

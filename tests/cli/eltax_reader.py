@@ -127,7 +127,8 @@ for n, (line, exp) in enumerate(zip(lines, expect), 1):
         same(name, s[key])
     for key, name in [("Specific", "控除対象扶養親族の数－特定－主"), ("Elderly", "控除対象扶養親族の数－老人－主"),
                       ("ElderlyTogether", "控除対象扶養親族の数－老人－上の内訳"),
-                      ("Other", "控除対象扶養親族の数－その他－主"), ("Under16", "16歳未満扶養親族の数")]:
+                      ("Other", "控除対象扶養親族の数－その他－主"), ("Under16", "16歳未満扶養親族の数"),
+                      ("SpecificRelative", "控除対象扶養親族等の数－特親－主")]:
         same(name, s["Dependants"][key])
     for key, name in [("Special", "障害者の数－特別障害者"), ("SpecialTogether", "障害者の数－上の内訳"),
                       ("Other", "障害者の数－その他")]:

@@ -3,7 +3,7 @@
 # from the documented layout table, not from the writer) equals `yearend slip --json` and the
 # declared data for each kind of slip (adjusted with two housing loans, a spouse and relatives
 # living abroad and more than four dependants; left mid-year with 普通徴収; 乙欄; a previous
-# employer; born in 昭和 and in 平成); one file or one municipality's; every refusal exits 2 with
+# employer with a 特定親族 and a parent abroad (区分 04); born in 昭和 and in 平成); one file or one municipality's; every refusal exits 2 with
 # one line per problem and writes nothing; --replace writes the offered replacement; 0600.
 set -u
 cli=$1
@@ -45,7 +45,7 @@ echo '{"Company":{"Address":"東京都千代田区丸の内１－１","Tel":"03-
     run yearend payees --year 2026 --save >/dev/null || fail "payees"
 
 echo '{"MyNo":"801234567899","HousingCredit":400000,
- "Housing":[{"Start":"2015-03-20","Kind":1,"Balance":25000000},{"Start":"2022-10-01","Kind":41,"Balance":8000000}],
+ "Housing":[{"Start":"2015-03-20","Kind":1,"Balance":25000000},{"Start":"2022-10-01","Kind":9,"Balance":8000000}],
  "Insurance":{"LifeNew":80000,"MedicalCare":40000,"Earthquake":30000},
  "Spouse":{"Name":"住宅　花子","Kana":"ジュウタク　ハナコ","MyNo":"802345678912","Birth":"1982-02-02",
            "Income":0,"Nonresident":true},
@@ -56,7 +56,11 @@ echo '{"MyNo":"801234567899","HousingCredit":400000,
               {"Name":"住宅　長女","MyNo":"806789123459","Birth":"2015-01-01","Nonresident":true},
               {"Name":"住宅　次女","Birth":"2016-01-01"}]}' |
     run yearend declare --year 2026 --key k1 --save >/dev/null || fail "declare k1"
-echo '{"Previous":{"Pay":900000,"Tax":20000,"Social":130000}}' |
+echo '{"Previous":{"Pay":900000,"Tax":20000,"Social":130000,"Name":"前職産業（株）",
+              "Address":"大阪市北区梅田１－１","Left":"2026-03-31"},
+ "Relatives":[{"Name":"転職　次郎","Kana":"テンショク　ジロウ","Birth":"2006-05-01","Income":900000},
+              {"Name":"転職　父","Birth":"1959-06-01","Nonresident":true,"NonresidentReason":"Remittance",
+               "Remittance":400000}]}' |
     run yearend declare --year 2026 --key k4 --save >/dev/null || fail "declare k4"
 echo '{"Relatives":[{"Name":"退職　子","Birth":"2012-05-05"}]}' |
     run yearend declare --year 2026 --key k2 --save >/dev/null || fail "declare k2"
@@ -88,7 +92,7 @@ people = {
      "住宅借入金等特別控除等適用家屋居住年月日（１回目）－年": "2015-03-20",
      "住宅借入金等特別控除区分（１回目）": "01", "住宅借入金等の額（１回目）": "25000000",
      "住宅借入金等特別控除等適用家屋居住年月日（２回目）－年": "2022-10-01",
-     "住宅借入金等特別控除区分（２回目）": "41", "住宅借入金等の額（２回目）": "8000000",
+     "住宅借入金等特別控除区分（２回目）": "22", "住宅借入金等の額（２回目）": "8000000",
      "新生命保険料の金額": "80000", "介護医療保険料の金額": "40000", "旧生命保険料の金額": ""},
  2: {"支払を受ける者－氏名": "退職　二郎", "支払を受ける者－住所又は居所": "横浜市中区本町１－１",
      "支払を受ける者のフリガナ": "タイショク　ジロウ", "指定番号": "", "16歳未満の扶養親族(1)－氏名": "退職　子",
@@ -96,7 +100,12 @@ people = {
  3: {"支払を受ける者－氏名": "乙欄　三子", "支払を受ける者のフリガナ": "オツラン　ミツコ", "指定番号": "00012345"},
  4: {"支払を受ける者－氏名": "転職　四郎", "支払を受ける者のフリガナ": "テンショク　シロウ",
      "他の支払者－国外住所表示": "0", "他の支払者－給与等の金額": "900000", "他の支払者－徴収した金額": "20000",
-     "他の支払者－控除した社会保険料の金額": "130000", "住宅借入金等特別控除適用数": ""},
+     "他の支払者－控除した社会保険料の金額": "130000", "住宅借入金等特別控除適用数": "",
+     "他の支払者－住所（居所）又は所在地": "大阪市北区梅田１－１", "他の支払者－氏名又は名称": "前職産業（株）",
+     "他の支払者のもとを退職した年月日－年": "2026-03-31",
+     "控除対象扶養親族(1)－フリガナ": "テンショク　ジロウ", "控除対象扶養親族(1)－氏名": "転職　次郎",
+     "控除対象扶養親族(1)－区分": "00", "控除対象扶養親族(2)－氏名": "転職　父",
+     "控除対象扶養親族(2)－区分": "04", "非居住者である親族の数": "1"},
 }
 out = []
 for s in slots:

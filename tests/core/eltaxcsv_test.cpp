@@ -16,6 +16,19 @@ namespace {
 using yearend::Slip;
 using yearend::SlipPerson;
 
+SlipPerson person(const char *name, const char *kana, std::optional<std::string> myNo,
+                  bool nonresident, const char *kind = "", bool young = false)
+{
+    SlipPerson p;
+    p.Name = name;
+    p.Kana = kana;
+    p.MyNo = std::move(myNo);
+    p.nonresident = nonresident;
+    p.kind = kind;
+    p.young = young;
+    return p;
+}
+
 // The sample's first row: an adjusted employee of a company in 新宿区, 令和6年分.
 Slip sampleSlip()
 {
@@ -156,23 +169,29 @@ TEST(EltaxCsv, KindsOfSlipsItemByItem)
     Slip joined = sampleSlip();
     joined.joined = Date{2026, 4, 1};
     joined.birth = Date{2019, 5, 1}; // 令和元年
-    joined.previous = yearend::PreviousEmployer{900000, 20000, 130000};
+    joined.previous = yearend::PreviousEmployer{900000, 20000, 130000, "前職商事", "横浜市中区本町１－１",
+                                                Date{2026, 3, 31}};
     joined.remarks = "前職分 支払金額900,000円";
 
     Slip family = sampleSlip();
     family.spousePresent = true;
     family.spouseElderly = true;
-    family.spouse = SlipPerson{"沢庵　花子", "タクアン　ハナコ", std::string("234567890123"), true};
+    family.spouse = person("沢庵　花子", "タクアン　ハナコ", std::string("234567890123"), true, "○");
     family.spouseIncome = 0;
     const char *children[] = {"子一", "子二", "子三", "子四", "子五", "子六"};
     for (int i = 1; i <= 6; ++i)
         family.dependants.push_back(
-            SlipPerson{children[i - 1], "コ", "30000000000" + std::to_string(i), false});
-    family.youngDependants.push_back(SlipPerson{"孫", "マゴ", std::nullopt, true});
+            person(children[i - 1], "コ", "30000000000" + std::to_string(i), false));
+    family.dependants[1].nonresident = true;
+    family.dependants[1].kind = "04";
+    family.dependants[2].specificRelative = true;
+    family.specificRelatives = 1;
+    family.beyondBoxes = {family.dependants[4], family.dependants[5]};
+    family.youngDependants.push_back(person("孫", "マゴ", std::nullopt, true, "01", true));
     family.dependantsOther = 6;
     family.under16 = 1;
-    family.nonresidents = 2;
-    family.housing = {{Date{2020, 3, 1}, 1, 20000000}, {Date{2023, 10, 10}, 41, 5000000}};
+    family.nonresidents = 3;
+    family.housing = {{Date{2020, 3, 1}, 1, 20000000}, {Date{2023, 10, 10}, 9, 5000000}}; // 住, 認(特特)
     family.housingCredit = 140000;
     family.housingCreditAvailable = 175000;
     family.lifeNew = 80000;
@@ -192,15 +211,17 @@ TEST(EltaxCsv, KindsOfSlipsItemByItem)
         {0, 147, "1"}, {1, 44, "4"},  {1, 45, "07"}, {1, 46, "03"}, {1, 47, "05"}, {1, 60, "2"},
         {1, 61, "08"}, {1, 62, "06"}, {1, 63, "30"}, {1, 86, "普Ｆ"}, {1, 134, "1"}, {1, 19, ""},
         {2, 44, "5"},  {2, 45, "01"}, {2, 60, "1"},  {2, 61, "08"}, {2, 62, "04"}, {2, 63, "01"},
-        {2, 86, "前職分　支払金額９００，０００円"}, {2, 65, "0"},  {2, 67, "900000"}, {2, 68, "20000"}, {2, 69, "130000"}, {0, 65, ""},
+        {2, 86, "前職分　支払金額９００，０００円"}, {2, 64, "横浜市中区本町１－１"}, {2, 66, "前職商事"},
+        {2, 71, "08"}, {2, 72, "03"}, {2, 73, "31"}, {0, 64, ""}, {0, 66, ""}, {0, 71, ""},
+        {2, 65, "0"},  {2, 67, "900000"}, {2, 68, "20000"}, {2, 69, "130000"}, {0, 65, ""},
         {3, 23, "1"},  {3, 24, "1"},  {3, 96, "タクアン　ハナコ"}, {3, 97, "沢庵　花子"},
         {3, 98, "01"}, {3, 99, "234567890123"}, {3, 42, ""}, {3, 31, "6"}, {3, 91, "1"},
-        {3, 93, "2"},  {3, 100, "コ"}, {3, 101, "子一"}, {3, 102, "00"}, {3, 103, "300000000001"},
+        {3, 93, "3"},  {3, 100, "コ"}, {3, 101, "子一"}, {3, 102, "00"}, {3, 106, "04"}, {3, 110, "00"}, {3, 144, "1"}, {0, 144, ""}, {3, 103, "300000000001"},
         {3, 113, "子四"}, {3, 115, "300000000004"}, {3, 132, "300000000005 300000000006"},
         {3, 117, "孫"}, {3, 118, "01"}, {3, 119, ""}, {3, 121, ""}, {3, 133, ""},
         {3, 40, "140000"}, {3, 74, "02"}, {3, 75, "03"}, {3, 76, "01"}, {3, 77, "2"},
         {3, 78, "175000"}, {3, 79, "01"}, {3, 80, "20000000"}, {3, 81, "05"}, {3, 82, "10"},
-        {3, 83, "10"}, {3, 84, "41"}, {3, 85, "5000000"}, {3, 87, "80000"}, {3, 88, ""},
+        {3, 83, "10"}, {3, 84, "22"}, {3, 85, "5000000"}, {3, 87, "80000"}, {3, 88, ""},
         {3, 89, "40000"}, {3, 92, "199080"}, {3, 54, "1"}, {3, 56, "1"}, {3, 59, "1"},
         {3, 143, "0"}, {3, 49, "0"}, {0, 74, ""}, {0, 77, ""},
     };
@@ -262,10 +283,12 @@ TEST(EltaxCsv, RefusalsNameTheEmployeeAndItemAndWriteNothing)
         {"no payer address", [](Slip &, SlipPayer &p) { p.Address.clear(); }, "支払者", 4,
          "未入力です", nullptr},
         {"nonresident dependant", [](Slip &s, SlipPayer &) {
-             s.dependants.push_back(SlipPerson{"父", "チチ", std::nullopt, true}); },
+             s.dependants.push_back(person("父", "チチ", std::nullopt, true)); },
          "沢庵　太郎", 102, "区分（01～04）", nullptr},
-        {"loan kind", [](Slip &s, SlipPayer &) { s.housing = {{Date{2020, 1, 1}, 5, 1000000}}; },
-         "沢庵　太郎", 79, "区分の番号ではありません", nullptr},
+        {"two numbers", [](Slip &s, SlipPayer &) { s.myNoConflict = true; }, "沢庵　太郎", 95,
+         "個人番号", nullptr},
+        {"loan kind", [](Slip &s, SlipPayer &) { s.housing = {{Date{2020, 1, 1}, 7, 1000000}}; },
+         "沢庵　太郎", 79, "記録する番号が分かりません", nullptr}, // 震(特)
         {"three loans", [](Slip &s, SlipPayer &) {
              s.housing = {{Date{2020, 1, 1}, 1, 1}, {Date{2021, 1, 1}, 1, 1}, {Date{2022, 1, 1}, 1, 1}}; },
          "沢庵　太郎", 77, "3件以上", nullptr},

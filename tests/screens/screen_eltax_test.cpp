@@ -7,6 +7,8 @@
 #include "core/util/fileio.h"
 #include "core/util/sjis.h"
 #include "session/session.h"
+#include "screens/help/helpdesk.h"
+#include "screens/help/tfmhelp.h"
 #include "screens/yearend/tfmeltaxcheck.h"
 #include "screens/yearend/tfmyearendlist.h"
 #include "screenshot.h"
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -120,6 +123,18 @@ private slots:
         QVERIFY(!w.saveButton()->isEnabled());
         QVERIFY(w.replaceButton()->isEnabled());
         orvScreenshot(&w, QStringLiteral("eltax_check"));
+        // F1 in this window opens its own page, which says how the file is used.
+        HelpDesk desk(std::string(ORV_BIN_DIR) + "/");
+        const QString page = QString::fromStdString(desk.pageOf(HelpDesk::contextOf(&w)));
+        QCOMPARE(page, QStringLiteral("nencho_eltax.html"));
+        TfmHelp help(QStringLiteral(ORV_BIN_DIR "/help/"));
+        help.resize(900, 700);
+        help.show();
+        help.showPage(page);
+        const QString shown = help.browser()->toPlainText();
+        for (const char *said : {"取り込む", "総括表", "作成区分", "確認できていません", "置き換えて保存"})
+            QVERIFY2(shown.contains(QString::fromUtf8(said)), said);
+        orvScreenshot(&help, QStringLiteral("eltax_help"));
 
         // Saved with the replacements: the file has the standard forms, 0600.
         const QString path = m_base + QStringLiteral("eltax.csv");
