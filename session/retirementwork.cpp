@@ -37,6 +37,15 @@ std::optional<std::string> employeeName(const yearend::YearFigures &figures, con
     return std::nullopt;
 }
 
+const yearend::EmployeeFigures *employeeOf(const yearend::YearFigures &figures,
+                                           const std::string &key)
+{
+    for (const yearend::EmployeeFigures &e : figures.employees)
+        if (e.UniqueKey == key)
+            return &e;
+    return nullptr;
+}
+
 RetirementResult<SavedRetirement> saveRetirement(const RetirementPlaces &at,
                                                  companydb::Database &db, const std::string &json,
                                                  retirement::NoDeclarationResident noDecl)

@@ -50,5 +50,8 @@ RetirementResult<SavedRetirement> saveRetirement(const RetirementPlaces &at,
 // them); nullopt when none is.
 std::optional<std::string> employeeName(const yearend::YearFigures &figures,
                                         const std::string &key);
+// The employee's figures of the year; null when not paid in it.
+const yearend::EmployeeFigures *employeeOf(const yearend::YearFigures &figures,
+                                           const std::string &key);
 
 } // namespace orv

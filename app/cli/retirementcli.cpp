@@ -189,14 +189,14 @@ RetirementSlips loadRetirementSlips(const Context &ctx, int year, const std::str
                 keys.push_back(p.UniqueKey);
     }
     for (const std::string &k : keys) {
-        const auto name = employeeName(*figures, k);
-        if (!name) {
+        const yearend::EmployeeFigures *e = employeeOf(*figures, k);
+        if (!e) {
             out.badInput = true;
             out.message =
                 "--key: no employee with UniqueKey '" + k + "' in " + std::to_string(year);
             return out;
         }
-        auto slip = companydb::retirementSlip(**db, k, year, *name, rules->defenseTax);
+        auto slip = companydb::retirementSlip(**db, k, year, e->Simei, e->MyNo, rules->defenseTax);
         if (!slip) {
             out.message = slip.message();
             return out;

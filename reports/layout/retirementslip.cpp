@@ -231,7 +231,8 @@ void drawSlip(Canvas &c, const Slip &s, const SlipPayer &payer, RetirementCopy c
     p.vertical("支払者", kL, 78, 8, 101);
     p.line(8, 78, 8, 101);
     p.label("個人番号又は法人番号", 8, 78, 40);
-    p.digitBoxes(40, 78.4, 94, 82.4, 13, payer.houNo);
+    // Like the employee's 個人番号, the payer's number is left off the employee's copy.
+    p.digitBoxes(40, 78.4, 94, 82.4, 13, withNumber ? payer.houNo : std::nullopt);
     p.line(8, 83, kR, 83);
     p.label("住所（居所）又は所在地", 8, 83, 50);
     p.size(2.0);

@@ -35,7 +35,9 @@ retirement::SlipPayment slipPayment(const RetirementPayment &p)
 }
 
 Result<retirement::Slip> retirementSlip(const Database &db, const std::string &key, int year,
-                                        const std::string &name, bool defenseTax)
+                                        const std::string &name,
+                                        const std::optional<std::string> &recordMyNo,
+                                        bool defenseTax)
 {
     auto list = retirements(db, year, key);
     if (!list)
@@ -66,12 +68,13 @@ Result<retirement::Slip> retirementSlip(const Database &db, const std::string &k
             break;
         }
     }
+    payee.MyNo = recordMyNo;
     auto decl = db.declaration(key, year);
     if (!decl)
         return decl.status();
     if (*decl) {
         auto parsed = parseDeclaration((*decl)->Body);
-        if (parsed)
+        if (parsed && parsed->declaration.MyNo)
             payee.MyNo = parsed->declaration.MyNo;
     }
     return retirement::makeSlip(key, year, payments, payee, defenseTax);

@@ -11,11 +11,14 @@
 namespace orv::companydb
 {
 
-// The employee's slip of `year` (name from the yearly file, given by the caller): the 個人番号
-// from the year's declaration, フリガナ, 役職 and hire date from the profile, the address of the
-// 1 January row of the next year (else of the year). No payment in the year: an error.
+// The employee's slip of `year` (name and the employee record's 個人番号 from the yearly file,
+// given by the caller): the 個人番号 of the year's declaration, else the record's; フリガナ, 役職
+// and hire date from the profile, the address of the 1 January row of the next year (else of the
+// year). No payment in the year: an error.
 Result<retirement::Slip> retirementSlip(const Database &db, const std::string &key, int year,
-                                        const std::string &name, bool defenseTax);
+                                        const std::string &name,
+                                        const std::optional<std::string> &recordMyNo,
+                                        bool defenseTax);
 
 // The slip's payment figures of a stored payment.
 retirement::SlipPayment slipPayment(const RetirementPayment &p);
