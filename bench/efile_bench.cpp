@@ -7,6 +7,15 @@ using namespace orv;
 
 namespace {
 
+yearend::SlipPerson person(const char *name, const char *kana)
+{
+    yearend::SlipPerson p;
+    p.Name = name;
+    p.Kana = kana;
+    p.MyNo = "123456789018";
+    return p;
+}
+
 std::vector<yearend::Slip> ninetySlips()
 {
     std::vector<yearend::Slip> slips;
@@ -28,10 +37,9 @@ std::vector<yearend::Slip> ninetySlips()
         s.basicDeduction = 580000;
         s.birth = Date{1970 + i % 40, 1 + i % 12, 1 + i % 28};
         s.spousePresent = true;
-        s.spouse = yearend::SlipPerson{"従業員　花子", "ジュウギョウイン　ハナコ", std::string("123456789018"), false};
+        s.spouse = person("従業員　花子", "ジュウギョウイン　ハナコ");
         for (int k = 0; k < 3; ++k)
-            s.dependants.push_back(yearend::SlipPerson{"従業員　一郎", "ジュウギョウイン　イチロウ",
-                                                       std::string("123456789018"), false});
+            s.dependants.push_back(person("従業員　一郎", "ジュウギョウイン　イチロウ"));
         s.dependantsOther = 3;
         s.housing = {{Date{2020, 4, 1}, 1, 25000000}};
         s.remarks = "前職分 支払金額900,000円 源泉徴収税額20,000円 社会保険料等130,000円";
