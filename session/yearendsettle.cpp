@@ -86,6 +86,8 @@ SettleResult planSeparately(const Database &db, const yearend::Rules &rules,
         const std::int64_t rest = e.adjustment.difference - (e.inRun ? e.inRun->Difference : 0);
         if (!e.adjustment.eligible)
             line.reason = e.adjustment.reason;
+        else if (e.figures.missingFrom && !req.confirmMissing)
+            line.reason = yearend::missingWarning(*e.figures.missingFrom);
         else if ((e.inRun || e.separate) && !e.stale)
             line.reason = e.separate ? "別途精算済みです"
                                      : std::to_string(e.inRun->Period) + "の支給で精算済みです";
@@ -179,6 +181,8 @@ SettleResult planInRun(const SettlementPlace &place, const Database &db,
                 yearend::runLabel(last.fileYear, last.period, last.payDate) + "）";
         else if (!e.adjustment.eligible)
             refused[e.figures.UniqueKey] = e.adjustment.reason;
+        else if (e.figures.missingFrom && !req.confirmMissing)
+            refused[e.figures.UniqueKey] = yearend::missingWarning(*e.figures.missingFrom);
         else
             settled.insert(e.figures.UniqueKey);
     }

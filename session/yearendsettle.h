@@ -51,6 +51,9 @@ struct SettleRequest {
     bool omit = false;     // 省略する: the run's own tax is not computed for those settled
     bool separate = false; // outside any run (paid in cash)
     std::string onlyKey;   // one employee; "" everybody
+    // The clerk confirms that those missing from the year's later salary runs without a leaving
+    // date are still employed: they are settled; without it they are refused, named.
+    bool confirmMissing = false;
 };
 
 // One employee of the run (or, separately, of the year) and what is settled for them.

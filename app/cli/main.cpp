@@ -182,10 +182,13 @@ Commands:
                                               adjusted and why, settlements and whether stale
   yearend explain --year YYYY (--slot N | --key KEY) [--json]
                                               the working of one employee's adjustment, box by box
-  yearend settle --year YYYY (--period K [--omit] | --separate) [--slot N | --key KEY] [--save]
+  yearend settle --year YYYY (--period K [--omit] | --separate) [--slot N | --key KEY]
+                 [--confirm-employed] [--save]
                                               settle the difference in run K, the last pay of
                                               the year (年調過不足; --omit: the run's own tax not
-                                              computed), or separately outside any run
+                                              computed), or separately outside any run;
+                                              --confirm-employed: those missing from the later
+                                              runs without a leaving date are still employed
   yearend slip --year YYYY (--slot N | --key KEY) [--json]
                                               the figures of the employee's 源泉徴収票 and
                                               給与支払報告書 of the year

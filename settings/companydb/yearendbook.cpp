@@ -2,6 +2,7 @@
 
 #include "settings/companydb/declarationjson.h"
 
+#include <algorithm>
 #include <map>
 
 namespace orv::companydb {
@@ -107,6 +108,11 @@ Result<YearEndBook> computeYearEnd(int year, const yearend::YearFiles &files, co
     YearEndBook book;
     book.year = year;
     book.figures = std::move(*figures);
+    // The pay date of the year's last saved salary run.
+    Date lastSalary;
+    for (const yearend::Run &run : book.figures.runs)
+        if (run.saved && run.period <= 12)
+            lastSalary = std::max(lastSalary, run.payDate);
     for (const yearend::EmployeeFigures &f : book.figures.employees) {
         if (!onlyKey.empty() && f.UniqueKey != onlyKey)
             continue;
@@ -125,9 +131,18 @@ Result<YearEndBook> computeYearEnd(int year, const yearend::YearFiles &files, co
         in.social = f.social;
         in.declaration = e.declaration.confirmed ? &e.declaration.declaration : nullptr;
         in.otsu = f.otsu;
-        // Left before the company's last pay of the year: paid last before it, and retired.
-        in.leftMidYear = f.retired && f.lastPay < book.figures.companyLastPay &&
+        // A leaving date of an earlier year: left then, whatever this year still pays.
+        in.leftEarlierYear = f.retired && f.retiredOn.year && f.retiredOn.year < year;
+        // Left before the company's last pay of the year: paid last before it, and retired;
+        // except someone who left in December after the year's last salary was paid to him.
+        const bool decemberLeaver = f.retired && f.retiredOn.year == year &&
+                                    f.retiredOn.month == 12 && lastSalary.year == year &&
+                                    lastSalary.month == 12 && !(f.lastPay < lastSalary);
+        in.leftMidYear = f.retired && !decemberLeaver &&
+                         f.lastPay < book.figures.companyLastPay &&
                          (!f.retiredOn.year || f.retiredOn.year == year);
+        in.judgedOn = yearend::judgingDate(year, e.declaration.declaration.Self.Deceased,
+                                           f.retired ? f.retiredOn : Date{});
         if (withTrace)
             e.trace = std::make_unique<CalcTrace>();
         e.adjustment = yearend::adjust(in, rules, e.trace.get());
