@@ -36,7 +36,11 @@ TraceTable table(const Rules &r, const BandHit &h, std::string column, std::stri
 struct People {
     const Rules &r;
     Date day; // judged on: 31 December, or the day of death
-    bool isDependant(const Person &p) const { return p.Income <= r.dependantIncomeLimit; }
+    bool isDependant(const Person &p) const
+    {
+        const RelativeKind k = relativeStatus(p, day, r).kind;
+        return k == RelativeKind::Dependant || k == RelativeKind::Young;
+    }
     int age(const Person &p) const { return ageOn(p.Birth, day); }
     bool spouseSameLivelihood(const Declaration &d) const // 同一生計配偶者
     {
@@ -81,6 +85,62 @@ Date judgingDate(int year, bool deceased, const Date &leftOn)
     return {year, 12, 31};
 }
 
+RelativeStatus relativeStatus(const Person &p, int year, const Rules &r)
+{
+    return relativeStatus(p, Date{year, 12, 31}, r);
+}
+
+RelativeStatus relativeStatus(const Person &p, const Date &day, const Rules &r)
+{
+    RelativeStatus st;
+    st.age = ageOn(p.Birth, day);
+    const bool specificAge = st.age >= r.specificFrom && st.age <= r.specificTo;
+    if (p.Income > r.dependantIncomeLimit) {
+        if (specificAge && Rules::find(r.specificRelative, p.Income).band)
+            st.kind = RelativeKind::SpecificRelative;
+    } else {
+        st.kind = st.age < r.minDependantAge ? RelativeKind::Young : RelativeKind::Dependant;
+    }
+    if (!p.Nonresident || st.kind == RelativeKind::None)
+        return st;
+    st.nonresidentCode = "01";
+    const bool conditioned = r.nonresidentFrom > 0 && st.kind == RelativeKind::Dependant &&
+                             st.age >= r.nonresidentFrom && st.age <= r.nonresidentTo;
+    if (!conditioned)
+        return st;
+    const bool remitted = p.Remittance >= r.nonresidentRemittance;
+    switch (p.nonresidentReason) {
+    case NonresidentReason::Study:
+        st.nonresidentCode = "02";
+        return st;
+    case NonresidentReason::Disabled:
+        st.nonresidentCode = "03";
+        return st;
+    case NonresidentReason::Remittance:
+        if (remitted) {
+            st.nonresidentCode = "04";
+            return st;
+        }
+        break;
+    case NonresidentReason::None:
+        if (p.disability != Disability::None) {
+            st.nonresidentCode = "03";
+            return st;
+        }
+        break;
+    }
+    st.kind = RelativeKind::None;
+    st.nonresidentCode.clear();
+    st.refused = p.Name + "（" + std::to_string(st.age) + "歳）: 国外に住む" +
+                 std::to_string(r.nonresidentFrom) + "歳以上" + std::to_string(r.nonresidentTo + 1) +
+                 "歳未満の親族は、留学・障害者・生活費又は教育費の送金（年" +
+                 yenText(r.nonresidentRemittance) + "以上）のいずれかに当たらなければ扶養控除の対象外です" +
+                 (p.nonresidentReason == NonresidentReason::Remittance
+                      ? "（送金額 " + yenText(p.Remittance) + "）"
+                      : "（理由の申告なし）");
+    return st;
+}
+
 Declaration carryOver(const Declaration &lastYear)
 {
     Declaration d = lastYear;
@@ -89,6 +149,8 @@ Declaration carryOver(const Declaration &lastYear)
     d.insurance = {};
     // Yearly amounts: the credit and the balance it comes from are the new year's.
     d.HousingCredit = 0;
+    for (Person &p : d.Relatives)
+        p.Remittance = 0;
     for (HousingLoan &h : d.Housing)
         h.Balance = 0;
     return d;
@@ -350,7 +412,7 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
         st.in("本人の合計所得金額", a.totalIncome);
         if (d.Spouse)
             st.in("配偶者の合計所得金額", d.Spouse->Income)
-                .in("配偶者の年齢（12月31日）", std::to_string(people.age(*d.Spouse)));
+                .in("配偶者の年齢（12月31日、死亡退職は死亡の日）", std::to_string(people.age(*d.Spouse)));
         if (spouseHit.band)
             st.table = table(r, spouseHit, "本人区分" + std::to_string(column + 1));
     });
@@ -373,16 +435,22 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
         return 0;
     };
     for (const Person &p : d.Relatives) {
-        const int age = people.age(p);
-        if (!people.isDependant(p)) {
-            if (age >= r.specificFrom && age <= r.specificTo) {
-                BandHit h = Rules::find(r.specificRelative, p.Income);
-                const std::int64_t v = h.band ? h.band->a : 0;
-                a.specificRelative += v;
-                depNotes.push_back(p.Name + ": 特定親族 " + yenText(v));
-            }
+        const RelativeStatus rs = relativeStatus(p, people.day, r);
+        const int age = rs.age;
+        if (!rs.refused.empty()) {
+            a.warnings.push_back(rs.refused);
+            depNotes.push_back(rs.refused);
             continue;
         }
+        if (rs.kind == RelativeKind::SpecificRelative) {
+            const std::int64_t v = Rules::find(r.specificRelative, p.Income).band->a;
+            a.specificRelative += v;
+            ++a.specificRelatives;
+            depNotes.push_back(p.Name + ": 特定親族 " + yenText(v));
+            continue;
+        }
+        if (rs.kind == RelativeKind::None)
+            continue;
         std::int64_t v = 0;
         std::string kind;
         if (age < r.minDependantAge) {
