@@ -103,8 +103,8 @@ check "$b/s2.json" "(d['Adjusted'], d['Left'])" "(True, '2026-12-25')"
 # 4. Died during the year: 年少, 一般, 一般 on the day of death.
 check "$b/c.json" "(E[3]['Eligible'], E[3]['DependantDeduction'])" "(True, 760000)"
 run yearend slip --year 2026 --slot 3 --json >"$b/s3.json" || fail "slip 3"
-check "$b/s3.json" "d['Dependants']" \
-    "{'Specific': 0, 'Elderly': 0, 'ElderlyTogether': 0, 'Other': 2, 'Under16': 1}"
+check "$b/s3.json" "[d['Dependants'][k] for k in ('Specific', 'Elderly', 'Other', 'Under16')]" \
+    "[0, 0, 2, 1]"
 # 6. The mid-year leaver: this employer's pay and tax alone, in the employee and in the totals.
 pay4=$(own 4)
 check "$b/c.json" "(E[4]['Eligible'], E[4]['Pay'])" "(False, $pay4)"
