@@ -47,6 +47,7 @@ AccountsTab::AccountsTab(QWidget *parent) : QWidget(parent)
         r.holder = new QLineEdit(this);
         r.holder->setObjectName("edHolder" + n);
         r.holder->setPlaceholderText("例 ヤマダ タロウ");
+        r.holder->setMinimumWidth(r.holder->fontMetrics().horizontalAdvance(QStringLiteral("フリコミ　ジロウタロウ")) + 16);
         r.type = new QComboBox(this);
         r.type->setObjectName("cbType" + n);
         for (int t : kTypes)

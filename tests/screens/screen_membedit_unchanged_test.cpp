@@ -3,6 +3,9 @@
 // and confirmed with OK untouched; the yearly file and the company database stay byte for byte.
 // Adding only a bank account stores the account and leaves the employee's record as it was.
 
+// Qt first: moc cannot parse the C++20 library headers core pulls in before a Qt header.
+#include <QObject>
+
 #include "screen_masters_support.h"
 
 #include "platform/singleinstance.h"
@@ -124,8 +127,8 @@ private slots:
     void okWithoutAChangeChangesNothing()
     {
         Opened o(m_base);
-        const std::vector<int> slots = o.s.listSlots(ListOrder::Slot, true);
-        QCOMPARE(slots.size(), std::size_t(3));
+        const std::vector<int> inUse = o.s.listSlots(ListOrder::Slot, true);
+        QCOMPARE(inUse.size(), std::size_t(3));
         const std::string db = o.s.dataDir + "company.db";
         const QByteArray fileBefore = bytesOf(o.s.curFile);
         const QByteArray dbBefore = bytesOf(db);
@@ -133,7 +136,7 @@ private slots:
             SingleInstanceLock lock = SingleInstanceLock::acquire(o.s.loc.BaseDir);
             QVERIFY(lock.acquired());
             o.s.writeLock = &lock;
-            for (int slot : slots) {
+            for (int slot : inUse) {
                 const TSyainRec before = o.s.img->Syain[slot];
                 TfmMembEdit ed(o.s);
                 ed.setSlot(slot);

@@ -3,6 +3,9 @@
 // transfer writes), a bad date refused, and the list's preview saved as PDF. The company is made
 // with orvane2-cli as a user would.
 
+// Qt first: moc cannot parse the C++20 library headers core pulls in before a Qt header.
+#include <QObject>
+
 #include "scriptedprompter.h"
 #include "screenshot.h"
 
@@ -77,7 +80,9 @@ private slots:
             R"({"Code":"1234567890","Name":"フリコミシヨウジ","Bank":"0001","Branch":"004","Type":1,"Number":"0012345"})");
         QFile csv(m_base + QStringLiteral("acc.csv"));
         QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write(QStringLiteral("UniqueKey,氏名,順位,銀行コード,支店コード,預金種目,口座番号,名義カナ,固定額\r\n"
+        // UTF-8 with its mark, as the import reads it.
+        csv.write(QByteArray("\xEF\xBB\xBF") +
+                  QStringLiteral("UniqueKey,氏名,順位,銀行コード,支店コード,預金種目,口座番号,名義カナ,固定額\r\n"
                                  "k2,振込　二郎,1,0001,004,1,1234567,フリコミ　ジロウ,100000\r\n"
                                  "k2,振込　二郎,2,0005,001,1,7654321,フリコミ　ジロウ,\r\n"
                                  "k3,振込　三子,1,0001,004,1,0000001,フリコミ　ミツコ,\r\n")
@@ -182,6 +187,8 @@ private slots:
             auto *p = qobject_cast<TfmPreView *>(QApplication::activeModalWidget());
             QVERIFY(p);
             note = p->printNote();
+            p->resize(1100, 1400);
+            QCoreApplication::processEvents();
             orvScreenshot(p, QStringLiteral("transfer_list_preview"));
             QTest::mouseClick(p->button(QStringLiteral("sbPdf")), Qt::LeftButton);
             p->reject();

@@ -457,6 +457,8 @@ private slots:
             bool bar = true;
             TfmPreView p(*src, {}, bar);
             p.show();
+            p.resize(900, 1300);
+            QCoreApplication::processEvents();
             orvScreenshot(&p, QStringLiteral("yearend_preview_all_slips"));
         };
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btPreviewTaxSlip")), Qt::LeftButton);
@@ -492,6 +494,8 @@ private slots:
             note = p->printNote();
             QPushButton *save = p->button(QStringLiteral("sbPdf"));
             pdfOn = save->isVisible() && save->isEnabled();
+            p->resize(1100, 1400);
+            QCoreApplication::processEvents();
             orvScreenshot(p, QStringLiteral("yearend_book_preview"));
             QTest::mouseClick(save, Qt::LeftButton);
             p->reject();
@@ -711,7 +715,8 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Tab);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(rel->item(row, 2)->text(), QStringLiteral("2026-01-01"));
-        QCOMPARE(rel->item(row, 3)->text(), QStringLiteral("0歳（2026年12月31日）"));
+        // Born on 1 January: 1 on 31 December already (the day before the birthday counts).
+        QCOMPARE(rel->item(row, 3)->text(), QStringLiteral("1歳（2026年12月31日）"));
     }
 
     // 年末調整の申告内容 with unsaved changes: switching the employee or closing asks to save,
