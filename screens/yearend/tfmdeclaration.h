@@ -80,6 +80,8 @@ private:
     // The text of the declaration the fields say, empty when a field is in error.
     std::string fieldsText() const;
     QString resultLine(const std::string &key) const;
+    // Says so when the declaration's 個人番号 and the employee record's differ.
+    void showMyNoConflict();
 
     std::string m_dataDir, m_baseDir;
     int m_year;

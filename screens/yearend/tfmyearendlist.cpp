@@ -319,9 +319,12 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
     payer.name = m_session.img ? trim(reports::validText(m_session.img->Kihon.Syamei.view())) : std::string();
     payer.address = company->Address;
     payer.tel = company->Tel;
-    payer.houNo = company->HouNo;
+    const companydb::PayerNumber no =
+        companydb::payerHouNo(m_session.img ? static_cast<std::int64_t>(m_session.img->Kihon.HouNo) : 0,
+                              company->HouNo);
+    payer.houNo = no.houNo;
     const std::string efile = companydb::eFilingNotice(*totals, *rules);
-    std::string notes;
+    std::string notes = no.warning;
     for (const std::string &w : totals->warnings)
         notes += (notes.empty() ? "" : "\n") + w;
     if (!efile.empty())
@@ -340,6 +343,8 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
                                         reports::SlipCopy::Employee);
     }
     case Paper::Municipal: {
+        if (Status agree = yearend::checkMyNumbersAgree(*slips); !agree)
+            return say(agree.message());
         // With employees chosen, the statements of those (each city's 総括表 keeps its totals).
         const std::set<int> rows = chosenRows();
         std::vector<std::vector<yearend::Slip>> byCity;
