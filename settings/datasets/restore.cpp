@@ -263,9 +263,13 @@ Status stageFolder(const std::string &live, const std::string &source,
     if (dbFromBackup && !years.empty()) {
         auto carried = companydb::keepYears(joinPath(staged, kCompanyDatabase),
                                             joinPath(live, kCompanyDatabase), years);
+        // A live database that cannot be read (damaged: the reason to restore) keeps nothing;
+        // the restore goes on and says so.
         if (!carried)
-            return carried.status();
-        for (const companydb::KeptYear &k : *carried)
+            kept.push_back("今の会社データベースから" + nameOf(live) +
+                           "の年度ファイルの年の年末調整のデータを引き継げませんでした。" +
+                           carried.message());
+        for (const companydb::KeptYear &k : carried ? *carried : std::vector<companydb::KeptYear>{})
             kept.push_back(std::to_string(k.year) + "年の年末調整のデータ（申告 " +
                            std::to_string(k.declarations) + "件、精算 " +
                            std::to_string(k.settlements) + "件、翌年1月1日の住所等 " +

@@ -267,9 +267,10 @@ TEST_F(BackupTest, BackupHoldsTheLayoutAndReplacesOnlyWhatItWrote)
     // A backup that fails while copying leaves the previous one as it was; so does one whose
     // data folder cannot be listed.
     const auto previous = snapshot(target());
+    // Without the settings file there is nothing to back up: said as that, not as a disk error.
     fs::remove(base() + "Orvane.ini");
     Status s = backupData(base(), target());
-    EXPECT_EQ(s.message().rfind(kBackupFailedMessage, 0), 0u) << s.message();
+    EXPECT_EQ(s.message().rfind(kNothingToBackUpMessage, 0), 0u) << s.message();
     EXPECT_EQ(snapshot(target()), previous);
     put("Orvane.ini", "[CorpData]\r\nCount=2\r\n");
     fs::rename(base() + "Data2", base() + "Data2.moved");
@@ -402,7 +403,11 @@ TEST_F(BackupTest, RestoreCopiesTheBackupOverTheDataAndKeepsWhatItReplacedAsABac
     std::vector<std::string> notes;
     ASSERT_TRUE(restoreData(base(), target(), &kept, {}, &notes));
     EXPECT_EQ(kept.rfind(base() + kBeforeRestoreFolder + "_", 0), 0u) << kept;
-    EXPECT_EQ(notes, (std::vector<std::string>{"会社データベースを復元しました。【Data2/company.db】"}));
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "会社データベースを復元しました。【Data2/company.db】");
+    // 令和09's file stays; the year-end data of its year cannot be taken from a database that
+    // is none, which is said and does not stop the restore.
+    EXPECT_NE(notes[1].find("引き継げませんでした"), std::string::npos) << notes[1];
     auto expected = changed;
     expected["Data2/システムログ.dat"] = "log\r\n";
     expected["Data2/company.db"] = "db v1";
