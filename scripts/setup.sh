@@ -24,6 +24,8 @@ PACKAGES=(
     dpkg-dev desktop-file-utils lintian openssl
     # the kill-point test: strace injects a kill or an I/O error at a writer's system calls
     strace
+    # the first-start test: the desktop program on a virtual X display, its windows listed
+    xvfb x11-utils
 )
 
 missing=()
