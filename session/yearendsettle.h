@@ -130,7 +130,8 @@ int lastRunOfYear(const std::string &dataDir, int year);
 // window while it has unsaved changes (nothing the user typed is lost or overwritten).
 SettleResult planSettlement(const Session &session, const SettleRequest &request);
 // Plans again under the writers' lock and saves; the period open in the main window, when it is
-// the run, is then the saved one (its slip items too). Returns the plan as saved.
+// the run, is then the saved one (its slip items too). Returns the plan as saved (with a fault
+// only when the system log's line could not be written after the save).
 SettleResult settle(Session &session, const SettleRequest &request);
 
 } // namespace orv

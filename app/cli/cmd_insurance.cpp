@@ -147,7 +147,7 @@ int writeListFiles(const Context &ctx, const YearOptions &o, const reports::Insu
         auto bytes = reports::insuranceListCsv(list);
         if (!bytes)
             return fail(kExitFail, what + bytes.message());
-        if (Status st = writeFileAtomic(*o.csv, *bytes); !st)
+        if (Status st = writeOutputFile(*o.csv, *bytes); !st)
             return fail(kExitFail, what + st.message());
     }
     const CalcSettings settings = loadCalcSettings(ctx, 1);

@@ -124,8 +124,9 @@ int cmdYearSettle(const Context &ctx, Args &args)
     if (save) {
         if (Status s = saveSettlement(place, *in.writable, *r.plan); !s)
             return fail(kExitFail, s.message());
+        // The settlement is saved: a log line that cannot be written is said, not a failure.
         if (Status s = logSettlement(place, *r.plan, logNow()); !s)
-            return fail(kExitFail, "yearend settle: " + s.message());
+            std::cerr << "orvane2-cli: yearend settle: warning: " << s.message() << "\n";
     }
     const ordered_json out = separate ? separateJson(*r.plan, save) : runJson(*r.plan, save);
     std::cout << out.dump(2) << "\n";

@@ -43,14 +43,15 @@ Commands:
                                               reopened; both are written to the system log
   tables [--year YYYY]                        list the table files a year uses, substitutions
   tax salary AMOUNT | bonus PREV BONUS [--otsu] [--deps N] [--year YYYY]  withholding tax in yen
-  calc --year YYYY --period K [--save] [--accept-proposed]
+  calc --year YYYY --period K [--save] [--accept-proposed] [--mynumber]
                                               recompute every employee of the period, print
                                               it as JSON (and save it with --save) with each
                                               employee's net pay (NetPay) and the tables used
                                               (Tables: the tax tables of the year the pay is
                                               paid in); a bonus tax exception lists the law's
                                               figure (Proposed), which --accept-proposed
-                                              enters as the tax
+                                              enters as the tax; 個人番号 (MyNo) only with
+                                              --mynumber
   explain --year YYYY --period K --slot N [--item NAME] [--json]
                                               the working of one employee's calculation, a
                                               step per line (or JSON "steps"): each figure

@@ -157,6 +157,15 @@ Result<YearEndBook> computeYearEnd(int year, const yearend::YearFiles &files, co
             e.inRun = it->second;
         if (auto it = settled.find({f.UniqueKey, true}); it != settled.end())
             e.separate = it->second;
+        // A run that pays or collects 年調過不足 the database has no record of (typed in by hand,
+        // or written by a program that crashed between the two files): said, so that it is not
+        // settled a second time.
+        for (const yearend::Payment &p : f.payments)
+            if (p.settlement != 0 &&
+                !(e.inRun && e.inRun->Period == p.period && e.inRun->PayFileYear == p.fileYear))
+                e.warnings.push_back(yearend::runLabel(p.fileYear, p.period, p.payDate) +
+                                     "の年調過不足（" + std::to_string(p.settlement) +
+                                     "円）に精算の記録がありません。");
         e.fingerprint = yearend::fingerprint(f, e.declaration.confirmed ? e.declaration.body : "");
         e.stale = settlementStale(e);
 
