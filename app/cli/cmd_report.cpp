@@ -703,7 +703,7 @@ int reportResidentPay(const Context &ctx, const ReportArgs &a, const ReportJob &
         char buf[16];
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d->year, d->month, d->day);
         due = buf;
-        months = formatYearMonth(from) + "〜" + formatYearMonth(to);
+        months = formatYearMonth(from) + "～" + formatYearMonth(to);
     }
     std::map<std::string, std::string> codeOf;
     for (const PayImage *run : runs)

@@ -38,7 +38,7 @@ struct ResidentPaymentList {
     std::vector<ResidentPaymentEntry> entries; // by code; the entry without a code last
     int count = 0;
     std::int64_t total = 0;
-    // 納期の特例: the pay months the list sums ("2026-06〜2026-11") and the payment's due date
+    // 納期の特例: the pay months the list sums ("2026-06～2026-11") and the payment's due date
     // ("2026-12-10"); empty for a single run's list.
     std::string months;
     std::string due;

@@ -41,6 +41,13 @@ run calc --year 2026 --period 5 >"$base/p5.json" || fail "calc 5"
 check "$base/p5.json" "[K[1]['Juumin'], K[2]['Juumin']]" "[8700, 5600]"
 run calc --year 2026 --period 6 >"$base/p6.json" || fail "calc 6"
 check "$base/p6.json" "[K[1]['Juumin'], K[2]['Juumin']]" "[8300, 4700]"
+# 納期の特例: the runs paid June to November (here June and July) are paid by 10 December; the
+# April run, paid in May, belongs to the half year before.
+for k in 5 6; do run calc --year 2026 --period $k --save >/dev/null || fail "save $k"; done
+run report residentpay --year 2026 --period 6 --special --csv "$base/half.csv" >/dev/null 2>&1 || fail "residentpay --special"
+iconv -f CP932 -t UTF-8 "$base/half.csv" | tr -d '\r' >"$base/half.txt"
+grep -q '^合計,,,2,27300$' "$base/half.txt" && grep -q '^納入対象,2026-06～2026-11,納期限,2026-12-10,$' "$base/half.txt" ||
+    fail "residentpay --special: $(cat "$base/half.txt")"
 run explain --year 2026 --period 5 --slot 1 --item Juumin >"$base/explain.txt" || fail "explain"
 grep -q '2026年6月に支払う給与' "$base/explain.txt" || fail "explain: $(cat "$base/explain.txt")"
 
