@@ -6,6 +6,7 @@
 // carries the grade that one had, as a change of the masters carries; a closed period is listed
 // as skipped and never changed. Shared by the window 「社会保険の届出」 and orvane2-cli.
 
+#include "core/leave/leaveexemption.h"
 #include "core/records/payimage.h"
 #include "core/syslog/syslog.h"
 #include "core/tables/tableset.h"
@@ -66,6 +67,11 @@ GradePlan planSanteiGrades(const DeterminationRun &run, int year);
 // year. An error naming the first key with none to apply.
 Result<GradePlan> planGetsuhenGrades(const DeterminationRun &run, int year,
                                      const std::vector<std::string> &keys);
+// The same for 育児休業等 / 産前産後休業終了時改定 of the employees `keys` (one grade's
+// difference suffices); an error names a key without such a revision in `year`.
+Result<GradePlan> planLeaveEndGrades(const DeterminationRun &run, int year,
+                                     const std::vector<std::string> &keys,
+                                     const std::map<std::string, std::vector<leave::Leave>, std::less<>> &leaves);
 
 // Where the periods are read, computed and written.
 struct GradeApplyPlaces {
