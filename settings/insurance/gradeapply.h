@@ -6,7 +6,6 @@
 // carries the grade that one had, as a change of the masters carries; a closed period is listed
 // as skipped and never changed. Shared by the window 「社会保険の届出」 and orvane2-cli.
 
-#include "core/leave/leaveexemption.h"
 #include "core/records/payimage.h"
 #include "core/syslog/syslog.h"
 #include "core/tables/tableset.h"
@@ -18,6 +17,9 @@
 #include <vector>
 
 namespace orv {
+namespace leave {
+struct Leave;
+}
 
 // A saved salary period of one of the loaded yearly files.
 struct GradePeriod {
