@@ -28,17 +28,13 @@ SavedSlot findSaved(SavedPeriods &saved, const std::string &file, int period,
                     std::string_view key)
 {
     SavedSlot r;
-    const PayImage *img = file.empty() ? nullptr : saved.period(file, period);
-    if (!img)
+    const int i = file.empty() ? 0 : saved.slotOf(file, period, key);
+    if (i == 0)
         return r;
-    for (int i = 1; i <= kSlots; ++i) {
-        if (img->Syain[i].UniqueKey.view() == key) {
-            r.found = true;
-            r.sikyu = img->Sikyu[i];
-            r.koujo = img->Koujo[i];
-            return r;
-        }
-    }
+    const PayImage *img = saved.period(file, period);
+    r.found = true;
+    r.sikyu = img->Sikyu[i];
+    r.koujo = img->Koujo[i];
     return r;
 }
 
@@ -58,17 +54,43 @@ bool inAprToDec(int m) { return m >= 4 && m <= 12; }
 
 } // namespace
 
+const SavedPeriods::Saved &SavedPeriods::load(const std::string &file, int period)
+{
+    for (const auto &s : m_periods)
+        if (s->period == period && s->file == file)
+            return *s;
+    auto s = std::make_unique<Saved>();
+    s->file = file;
+    s->period = period;
+    s->img = std::make_unique<PayImage>();
+    if (!fileExists(file) || !OpenPeriod(file, period, *s->img)) {
+        s->img.reset();
+    } else {
+        for (int i = 1; i <= kSlots; ++i)
+            s->slots.emplace(std::string(s->img->Syain[i].UniqueKey.view()), i);
+    }
+    m_periods.push_back(std::move(s));
+    return *m_periods.back();
+}
+
 const PayImage *SavedPeriods::period(const std::string &file, int period)
 {
-    auto key = std::make_pair(file, period);
-    auto it = m_periods.find(key);
-    if (it == m_periods.end()) {
-        auto img = std::make_unique<PayImage>();
-        if (!fileExists(file) || !OpenPeriod(file, period, *img))
-            img.reset();
-        it = m_periods.emplace(std::move(key), std::move(img)).first;
-    }
-    return it->second.get();
+    return load(file, period).img.get();
+}
+
+int SavedPeriods::slotOf(const std::string &file, int period, std::string_view uniqueKey)
+{
+    const Saved &s = load(file, period);
+    auto it = s.slots.find(uniqueKey);
+    return it == s.slots.end() ? 0 : it->second;
+}
+
+const std::string &SavedPeriods::previousYearFile(const std::string &file)
+{
+    auto it = m_previousYearFiles.find(file);
+    if (it == m_previousYearFiles.end())
+        it = m_previousYearFiles.emplace(file, PrevYearFile(file)).first;
+    return it->second;
 }
 
 const THeadRec *SavedPeriods::head(const std::string &file)
@@ -93,7 +115,7 @@ PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int 
     // The month looked at, and whether it lies in the previous year's file.
     const bool lastYear = payMonth <= 1 || payMonth > 12;
     r.month = lastYear ? 12 : payMonth - 1;
-    const std::string prevFile = PrevYearFile(curFile);
+    const std::string &prevFile = saved.previousYearFile(curFile);
     // The two runs that may be paid in that month: the month's own (paid in it unless it is paid
     // in the month after) and the one before it (paid in it when paid in the month after).
     struct Run {
@@ -125,12 +147,8 @@ PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int 
         if (!r.runs.empty())
             r.runs += "、";
         r.runs += runName(run) + (run.paidNextMonth ? "（翌月支給）" : "");
-        for (int i = 1; i <= kSlots; ++i) {
-            if (img->Syain[i].UniqueKey.view() == uniqueKey) {
-                r.syahoGo = addYen(r.syahoGo, img->Koujo[i].SyahoGo);
-                break;
-            }
-        }
+        if (const int i = saved.slotOf(file, run.period, uniqueKey))
+            r.syahoGo = addYen(r.syahoGo, img->Koujo[i].SyahoGo);
     }
     if (r.known)
         return r;
@@ -163,7 +181,7 @@ std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std
                 sum += savedStandardBonus(saved, curFile, other, uniqueKey);
         }
     } else {
-        std::string prev = PrevYearFile(curFile);
+        const std::string &prev = saved.previousYearFile(curFile);
         if (const THeadRec *prevHead = prev.empty() ? nullptr : saved.head(prev)) {
             for (int other = 13; other <= 15; ++other)
                 if (!inJanToMar(prevHead->SikyuM[other - 13]))

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -28,12 +29,27 @@ class SavedPeriods {
 public:
     // The period as saved; nullptr when the file or the period cannot be read.
     const PayImage *period(const std::string &file, int period);
+    // The slot (1..kSlots) of the employee with uniqueKey in the saved period, the first one
+    // when several hold it; 0 when none does or the period cannot be read.
+    int slotOf(const std::string &file, int period, std::string_view uniqueKey);
     // The file's header; nullptr when it cannot be read.
     const THeadRec *head(const std::string &file);
+    // PrevYearFile of file, worked out once.
+    const std::string &previousYearFile(const std::string &file);
 
 private:
-    std::map<std::pair<std::string, int>, std::unique_ptr<PayImage>> m_periods;
+    struct Saved {
+        std::string file;
+        int period = 0;
+        std::unique_ptr<PayImage> img; // null: not readable
+        std::map<std::string, int, std::less<>> slots; // UniqueKey -> first slot holding it
+    };
+    const Saved &load(const std::string &file, int period);
+
+    // A run looks at a handful of periods: a list is searched faster than a tree of paths.
+    std::vector<std::unique_ptr<Saved>> m_periods;
     std::map<std::string, std::optional<THeadRec>> m_heads;
+    std::map<std::string, std::string> m_previousYearFiles;
 };
 
 // Which items exist for a pay form: pay items 1..17, deduction items 1..15, other items 1..3.
