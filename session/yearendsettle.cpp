@@ -88,7 +88,8 @@ SettleResult planSeparately(const Database &db, const yearend::Rules &rules,
             line.reason = e.adjustment.reason;
         else if ((e.inRun || e.separate) && !e.stale)
             line.reason = e.separate ? "別途精算済みです"
-                                     : std::to_string(e.inRun->Period) + "の支給で精算済みです";
+                                     : yearend::runLabel(e.inRun->PayFileYear, e.inRun->Period, Date{}) +
+                                           "で精算済みです";
         line.settled = line.reason.empty();
         if (line.settled) {
             line.annualTax = e.adjustment.annualTax;

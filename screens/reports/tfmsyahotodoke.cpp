@@ -150,6 +150,7 @@ TfmSyahoTodoke::TfmSyahoTodoke(Session &session, QWidget *parent)
             return st.isOk();
         }, m_session.previewBar, this);
         dlg.setWindowTitle(QString::fromStdString(doc.title));
+        dlg.setPdfSaver([this] { btPdfClick(); });
         dlg.exec();
     };
     resize(960, 560);

@@ -1,4 +1,5 @@
 #include "screens/yearend/tfmyearendsettle.h"
+#include "reports/model/yearend.h"
 
 #include "core/util/numtext.h"
 #include "core/yearend/yearfigures.h"
@@ -37,7 +38,7 @@ TfmYearEndSettle::TfmYearEndSettle(Session &session, int year, QWidget *parent)
     : QDialog(parent), m_session(session), m_year(year)
 {
     setObjectName(QStringLiteral("fmYearEndSettle"));
-    setWindowTitle(QStringLiteral("過不足の精算（%1年分）").arg(year));
+    setWindowTitle(QStringLiteral("過不足の精算（%1・%2年）").arg(QString::fromStdString(reports::yearTitle(year))).arg(year));
     auto *outer = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     m_run = new QComboBox(this);
@@ -118,7 +119,12 @@ SettleRequest TfmYearEndSettle::request() const
 
 void TfmYearEndSettle::showFault(const SettleFault &f)
 {
-    m_message->setText(QString::fromStdString(f.text()));
+    QString text = QString::fromStdString(f.text());
+    // A closed run: the two ways to settle still.
+    if (f.text() == kSettleClosedRefused)
+        text += QStringLiteral("\n精算するには、「精算する支給」で「別途精算」を選ぶか、メイン画面の"
+                               "「データ」→「締め」でこの支給の締めを外してください。");
+    m_message->setText(text);
 }
 
 void TfmYearEndSettle::refresh()

@@ -37,6 +37,7 @@
 #include "screens/reports/tfmpreview.h"
 #include "screens/reports/tfmsendmail.h"
 #include "screens/reports/tfmsyahotodoke.h"
+#include "screens/reports/tfmtransfer.h"
 #include "screens/yearend/tfmdeclaration.h"
 
 #include <QAbstractButton>
@@ -214,6 +215,7 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
                                       QStringLiteral("給与明細書"));
          }},
         {"TfmSyahoTodoke", [](EntryCompany &c, QTemporaryDir &) { return made<TfmSyahoTodoke>(c.s); }},
+        {"TfmTransfer", [](EntryCompany &c, QTemporaryDir &) { return made<TfmTransfer>(c.s); }},
         {"TfmDeclaration",
          [](EntryCompany &, QTemporaryDir &dir) {
              const std::string base = dir.path().toStdString() + "/";
