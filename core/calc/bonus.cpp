@@ -67,7 +67,7 @@ const SavedPeriods::Saved &SavedPeriods::load(const std::string &file, int perio
         s->img.reset();
     } else {
         for (int i = 1; i <= kSlots; ++i)
-            s->slots.emplace(std::string(s->img->Syain[i].UniqueKey.view()), i);
+            s->keySlots.emplace(std::string(s->img->Syain[i].UniqueKey.view()), i);
     }
     m_periods.push_back(std::move(s));
     return *m_periods.back();
@@ -81,8 +81,8 @@ const PayImage *SavedPeriods::period(const std::string &file, int period)
 int SavedPeriods::slotOf(const std::string &file, int period, std::string_view uniqueKey)
 {
     const Saved &s = load(file, period);
-    auto it = s.slots.find(uniqueKey);
-    return it == s.slots.end() ? 0 : it->second;
+    auto it = s.keySlots.find(uniqueKey);
+    return it == s.keySlots.end() ? 0 : it->second;
 }
 
 const std::string &SavedPeriods::previousYearFile(const std::string &file)

@@ -42,7 +42,7 @@ private:
         std::string file;
         int period = 0;
         std::unique_ptr<PayImage> img; // null: not readable
-        std::map<std::string, int, std::less<>> slots; // UniqueKey -> first slot holding it
+        std::map<std::string, int, std::less<>> keySlots; // UniqueKey -> first slot holding it
     };
     const Saved &load(const std::string &file, int period);
 
