@@ -6,6 +6,7 @@
 #include "session/session.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QFormLayout>
@@ -68,6 +69,12 @@ TfmYearEndSettle::TfmYearEndSettle(Session &session, int year, QWidget *parent)
     methods->addWidget(m_omit);
     methods->addStretch(1);
     form->addRow(QStringLiteral("税額計算"), methods);
+    // Someone missing from the later salary runs without a leaving date is settled only when the
+    // clerk says they are still employed (else the leaving date is entered in the run).
+    m_confirmEmployed = new QCheckBox(
+        QStringLiteral("退職日が未入力で後の給与に含まれていない社員を在職中として精算する(&C)"), this);
+    m_confirmEmployed->setObjectName(QStringLiteral("ckConfirmEmployed"));
+    form->addRow(QString(), m_confirmEmployed);
     outer->addLayout(form);
 
     m_grid = new QTableWidget(0, 6, this);
@@ -101,6 +108,7 @@ TfmYearEndSettle::TfmYearEndSettle(Session &session, int year, QWidget *parent)
     outer->addLayout(buttons);
     connect(m_run, &QComboBox::currentIndexChanged, this, &TfmYearEndSettle::refresh);
     connect(m_omit, &QRadioButton::toggled, this, &TfmYearEndSettle::refresh);
+    connect(m_confirmEmployed, &QCheckBox::toggled, this, &TfmYearEndSettle::refresh);
     connect(m_settle, &QPushButton::clicked, this, &TfmYearEndSettle::btSettleClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 420);
@@ -114,6 +122,7 @@ SettleRequest TfmYearEndSettle::request() const
     r.period = m_run->currentData().toInt();
     r.separate = r.period == 0;
     r.omit = !r.separate && m_omit->isChecked();
+    r.confirmMissing = m_confirmEmployed->isChecked();
     return r;
 }
 

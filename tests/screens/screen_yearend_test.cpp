@@ -420,6 +420,17 @@ private slots:
 
     void listShowsTheYearAndWhereItIsSettled()
     {
+        // 山田 was marked 災害者 above to try the window's boxes; a 災害者 is not adjusted, so
+        // the mark is taken off again for the settlement that follows.
+        QJsonObject yamada = declaration(m_base, 1);
+        QJsonObject self = yamada[QStringLiteral("Self")].toObject();
+        self[QStringLiteral("Disaster")] = false;
+        yamada[QStringLiteral("Self")] = self;
+        cli(m_base, {QStringLiteral("yearend"), QStringLiteral("declare"), QStringLiteral("--year"),
+                     QStringLiteral("2026"), QStringLiteral("--slot"), QStringLiteral("1"),
+                     QStringLiteral("--save")},
+            QJsonDocument(yamada).toJson());
+
         Session s;
         s.loc.ProgDir = ORV_BIN_DIR "/";
         s.loc.BaseDir = m_base.toStdString();
