@@ -5,6 +5,7 @@
 // Amounts are whole yen; sums are formed in 64 bits and a result that does not fit its Int32
 // field is reported, leaving the employee's records as they were.
 
+#include "core/calc/leavepremiums.h"
 #include "core/calc/trace.h"
 #include "core/options/option.h"
 #include "core/options/slipitems.h"
@@ -107,6 +108,9 @@ struct CalcContext {
     // each call.
     const TableSet *runTaxTables = nullptr;
     const BonusCaps *runBonusCaps = nullptr;
+    // The company's leaves and resident-tax amounts; null: none recorded (premiums and resident
+    // tax as the employee's record has them).
+    const CompanyCalcData *company = nullptr;
 };
 
 // The year whose withholding tables apply to the period of `img` in the yearly file of
