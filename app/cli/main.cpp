@@ -244,7 +244,12 @@ Commands:
                                               賞与支払届 figures: standard bonus amounts after
                                               the health and pension caps
          LIST: --pdf FILE and/or --csv FILE and/or --xlsx FILE: the list printed or saved
-  insurance apply --year YYYY (--santei | --getsuhen SLOT... | --getsuhen --key KEY)
+  insurance leave-end --year YYYY [--json] [LIST]
+                                              育児休業等・産前産後休業終了時改定 candidates: the
+                                              three pay months from the month of the day after
+                                              a leave (leave save), one grade's difference
+  insurance apply --year YYYY (--santei | --getsuhen SLOT... | --getsuhen --key KEY |
+                  --leave-end SLOT)
                   [--save]                    the new grades and premiums into the periods of
                                               the effective premium month and after; without
                                               --save only the list
