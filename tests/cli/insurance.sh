@@ -177,8 +177,9 @@ head -c 27 "$base/SHFD0006.CSV" | iconv -f CP932 -t UTF-8 | grep -q '^13,01,ｱ�
 iconv -f CP932 -t UTF-8 "$base/SHFD0006.CSV" | grep -q '^2265700,13,01,ｱｲｳ,1,ｼｬｲﾝ ｲﾁ,社員　01,5,550401,9,080720,1000000,0,1000000,,,,,,10,' \
     || fail "bonus record: $(iconv -f CP932 -t UTF-8 "$base/SHFD0006.CSV" | tail -1)"
 run insurance egov --year 2026 --santei --out "$base/santei.csv" 2>"$base/err"; rc=$?
-[ $rc -eq 1 ] && grep -q "氏名カナ" "$base/err" && [ ! -e "$base/santei.csv" ] \
-    || fail "santei file without everyone's kana written ($rc: $(cat "$base/err"))"
+# (employee 2 has neither: the 被保険者整理番号 comes first in the record)
+[ $rc -eq 1 ] && grep -q "「社員　02」の被保険者整理番号：入力されていません。" "$base/err" && [ ! -e "$base/santei.csv" ] \
+    || fail "santei file without everyone's insured number written ($rc: $(cat "$base/err"))"
 
 # Bad arguments.
 run insurance santei >/dev/null 2>&1; [ $? -eq 2 ] || fail "santei without --year"
