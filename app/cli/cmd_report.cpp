@@ -632,7 +632,12 @@ int reportTransfer(const Context &ctx, const ReportArgs &a, const ReportJob &job
     auto t = openTransferJob(ctx, job);
     if (!t)
         return fail(kExitFail, "report transfer: " + t.message());
-    const reports::TransferList list = reports::buildTransferList(t->table);
+    reports::TransferList list = reports::buildTransferList(t->table);
+    // The date the transfer command takes by default, and why when it is not the pay date.
+    if (auto when = runTransferDate(ctx, job, std::nullopt); when)
+        list.transferDate = when->note.empty() ? "振込指定日 " + formatDate(when->date) : when->note;
+    else
+        std::cerr << "orvane2-cli: warning: " << when.message() << "\n";
     if (a.output == Output::Csv || a.output == Output::Xlsx) {
         reports::WorkbookSheet sheet;
         sheet.name = reports::safeSheetName(std::filesystem::path(a.target).stem().string());

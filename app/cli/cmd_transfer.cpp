@@ -5,6 +5,7 @@
 #include "app/cli/transferjob.h"
 #include "core/report/paydate.h"
 #include "core/report/yearsnapshot.h"
+#include "core/tables/tablefile.h"
 #include "core/transfer/accountscsv.h"
 #include "core/transfer/zenginkana.h"
 #include "core/util/fileio.h"
@@ -53,6 +54,28 @@ Result<TransferJob> openTransferJob(const Context &ctx, const ReportJob &job)
     return t;
 }
 
+Result<HolidayCalendar> holidayCalendar(const Context &ctx)
+{
+    return HolidayCalendar::load(std::filesystem::path(ctx.progDir) / "tables" / utf8Path(kHolidayFile));
+}
+
+Result<TransferDate> runTransferDate(const Context &ctx, const ReportJob &job,
+                                     const std::optional<Date> &given)
+{
+    auto cal = holidayCalendar(ctx);
+    if (!cal)
+        return cal.status();
+    if (given) {
+        if (Status s = checkTransferDate(*cal, *given, systemToday()); !s)
+            return s;
+        return TransferDate{*given, *given, {}};
+    }
+    const SlipPayDate pay = defaultSlipPayDate(*job.img, job.eraCode, job.eraYear);
+    if (pay.month == 0 || pay.day == 0 || pay.gregorianYear == 0)
+        return Status::error("the run has no pay date; give --date YYYY-MM-DD");
+    return defaultTransferDate(*cal, Date{pay.gregorianYear, pay.month, pay.day});
+}
+
 namespace
 {
 
@@ -86,7 +109,8 @@ nlohmann::ordered_json settingsJson(const companydb::CompanyInfo &c)
             {"Type", c.TransferType ? nlohmann::ordered_json(*c.TransferType)
                                     : nlohmann::ordered_json(nullptr)},
             {"Number", opt(c.TransferNumber)},
-            {"CRLF", c.TransferCRLF}};
+            {"CRLF", c.TransferCRLF},
+            {"Sogo", c.TransferSogo}};
 }
 
 // Merges the JSON into the company's transfer fields: an absent key keeps its value, null
@@ -95,11 +119,11 @@ Status mergeSettings(const nlohmann::json &j, companydb::CompanyInfo &c)
 {
     if (!j.is_object())
         return Status::error("the settings must be a JSON object");
-    static const char *const keys[] = {"Code", "Name", "Bank", "Branch", "Type", "Number", "CRLF"};
+    static const char *const keys[] = {"Code", "Name", "Bank", "Branch", "Type", "Number", "CRLF", "Sogo"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::find(std::begin(keys), std::end(keys), it.key()) == std::end(keys))
             return Status::error(it.key() + ": not a transfer setting (Code, Name, Bank, Branch, "
-                                            "Type, Number, CRLF)");
+                                            "Type, Number, CRLF, Sogo)");
     auto text = [&](const char *key, std::optional<std::string> &to,
                     const std::function<Status(const std::string &)> &check) -> Status {
         if (!j.contains(key))
@@ -128,7 +152,7 @@ Status mergeSettings(const nlohmann::json &j, companydb::CompanyInfo &c)
         return s;
     if (Status s = text("Name", c.TransferName,
                         [](const std::string &v) {
-                            TransferSettings t{"0000000000", v, "0000", "000", 1, "0000000", false};
+                            TransferSettings t{"0000000000", v, "0000", "000", 1, "0000001", false, false};
                             return checkTransferSettings(t);
                         });
         !s)
@@ -137,7 +161,7 @@ Status mergeSettings(const nlohmann::json &j, companydb::CompanyInfo &c)
         return s;
     if (Status s = text("Branch", c.TransferBranch, digits(3, "支店コード")); !s)
         return s;
-    if (Status s = text("Number", c.TransferNumber, digits(7, "口座番号")); !s)
+    if (Status s = text("Number", c.TransferNumber, checkAccountNumber); !s)
         return s;
     if (j.contains("Type")) {
         const auto &v = j.at("Type");
@@ -148,14 +172,17 @@ Status mergeSettings(const nlohmann::json &j, companydb::CompanyInfo &c)
         else
             c.TransferType = v.get<int>();
     }
-    if (j.contains("CRLF")) {
-        const auto &v = j.at("CRLF");
+    for (auto [key, to] : {std::pair<const char *, bool *>{"CRLF", &c.TransferCRLF},
+                           std::pair<const char *, bool *>{"Sogo", &c.TransferSogo}}) {
+        if (!j.contains(key))
+            continue;
+        const auto &v = j.at(key);
         if (v.is_null())
-            c.TransferCRLF = false;
+            *to = false;
         else if (!v.is_boolean())
-            return Status::error("CRLF: true or false is expected");
+            return Status::error(std::string(key) + ": true or false is expected");
         else
-            c.TransferCRLF = v.get<bool>();
+            *to = v.get<bool>();
     }
     return Status::ok();
 }
@@ -230,17 +257,12 @@ int transferFile(const Context &ctx, Args &args)
     auto t = openTransferJob(ctx, job);
     if (!t)
         return fail(kExitFail, t.message());
-    int month = 0, day = 0;
-    if (date) {
-        month = date->month;
-        day = date->day;
-    } else {
-        const SlipPayDate pay = defaultSlipPayDate(*job.img, job.eraCode, job.eraYear);
-        month = pay.month;
-        day = pay.day;
-    }
-    if (month == 0 || day == 0)
-        return fail(kExitUsage, "transfer: the run has no pay date; give --date YYYY-MM-DD");
+    auto when = runTransferDate(ctx, job, date);
+    if (!when)
+        return fail(date ? kExitUsage : kExitFail, "transfer: " + when.message() + " (nothing written)");
+    if (!date && when->date < systemToday())
+        std::cerr << "orvane2-cli: warning: 振込指定日 " << formatDate(when->date) << " は過ぎています\n";
+    const int month = when->date.month, day = when->date.day;
     auto bytes = zenginFile(t->table, t->settings, t->banks.get(), month, day,
                             crlf || t->settings.crlf);
     if (!bytes)
@@ -249,6 +271,7 @@ int transferFile(const Context &ctx, Args &args)
         std::cout << "skipped: " << s.name << ": " << skipReasonText(s.reason) << "\n";
     if (Status s = writeFileAtomic(*out, *bytes); !s)
         return fail(kExitFail, s.message());
+    std::cout << "date: " << formatDate(when->date) << (when->note.empty() ? "" : " " + when->note) << "\n";
     std::cout << "records: " << t->table.rows.size() << " total: " << t->table.total << "\n";
     return kExitOk;
 }

@@ -78,6 +78,10 @@ CREATE TABLE settlement (
     R"sql(
 ALTER TABLE company ADD COLUMN OfficeName TEXT;
 )sql",
+    // 2 -> 3: the bank contract is 総合振込 (the transfer file's 種別 21).
+    R"sql(
+ALTER TABLE company ADD COLUMN TransferSogo INTEGER NOT NULL DEFAULT 0 CHECK (TransferSogo IN (0, 1));
+)sql",
 };
 
 static_assert(std::size(kMigrations) == kSchemaVersion, "one migration per schema version");

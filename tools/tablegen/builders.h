@@ -24,6 +24,9 @@ std::string buildStatutoryRates(const std::filesystem::path &data);
 // 銀行支店.csv (UTF-8 text) from banks/zengin-branches.csv and the snapshot's date in
 // banks/snapshot.csv of the data root; `date` receives that date.
 std::string buildBankTable(const std::filesystem::path &data, std::string &date);
+// 祝日.csv (UTF-8 text) from holidays/holidays.csv and holidays/years.csv of the data root,
+// each year checked against the holiday law's fixed rules.
+std::string buildHolidayList(const std::filesystem::path &data);
 
 } // namespace orv::tablegen
 

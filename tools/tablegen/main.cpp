@@ -2,7 +2,8 @@
 // the program ships. Writes a complete set into <out>/tables/<year>/ for every year from the
 // first data folder to the last, the newest year's set directly into <out>, and the dated
 // statutory rates into <out>/tables/法定料率.csv; the bank table from the snapshot in
-// data/tables/banks/ into <out>/tables/銀行支店.csv, with its licence notice beside it.
+// data/tables/banks/ into <out>/tables/銀行支店.csv, with its licence notice beside it; the
+// national holidays of data/tables/holidays/ into <out>/tables/祝日.csv.
 //
 // Where a year's file comes from: a data folder that holds a table's CSV files publishes it for
 // that year. A data folder without them must say in its carried.csv whether the table is
@@ -12,6 +13,7 @@
 #include "core/tables/tablefile.h"
 #include "core/tables/tablerecords.h"
 #include "core/tables/tableset.h"
+#include "core/transfer/bankdays.h"
 #include "core/transfer/banktable.h"
 #include "core/yearend/rules.h"
 #include "tools/tablegen/builders.h"
@@ -242,6 +244,7 @@ int main(int argc, char **argv)
                       built[std::make_pair(plans[s.file].at(years.back()).source, s.file)],
                       plans[s.file].at(years.back()).source);
         writeFile(out / "tables" / utf8Path(kStatutoryRatesFile), buildStatutoryRates(data));
+        writeFile(out / "tables" / utf8Path(kHolidayFile), buildHolidayList(data));
         // The bank table and the notice its source's licence asks to ship with it, both dated
         // by the snapshot.
         std::string bankDate;
