@@ -214,11 +214,11 @@ TEST_F(CompanyDbTest, OfficeNameAddedToAVersion1Company)
     EXPECT_EQ((*w)->company()->OfficeName.value_or(""), "株式会社クフ");
 }
 
-// Version 2 knew no 総合振込 contract: a company of it keeps its transfer settings and sends
+// Version 3 knew no 総合振込 contract: a company of it keeps its transfer settings and sends
 // 給与振込 until told otherwise.
-TEST_F(CompanyDbTest, SogoContractAddedToAVersion2Company)
+TEST_F(CompanyDbTest, SogoContractAddedToAVersion3Company)
 {
-    makeVersion(2);
+    makeVersion(3);
     {
         sqlite3 *h = nullptr;
         sqlite3_open(db().c_str(), &h);

@@ -36,3 +36,9 @@ namespace orv::tablegen
 // the source's rows, checked by the program's own parser.
 std::string buildYearEndRules(const std::filesystem::path &nenchoCsv, int year);
 } // namespace orv::tablegen
+
+namespace orv::tablegen
+{
+// 退職所得.csv (UTF-8 text) of `year` from that year's taishoku.csv, in the same way.
+std::string buildRetirementRules(const std::filesystem::path &taishokuCsv, int year);
+} // namespace orv::tablegen
