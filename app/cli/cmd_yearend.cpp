@@ -111,8 +111,10 @@ int cmdDeclare(const Context &ctx, Args &args)
     const bool save = args.flag("--save");
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, "yearend declare: " + s.message());
-    const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    auto parsed = parseDeclaration(text);
+    auto text = readStandardInput();
+    if (!text)
+        return fail(kExitUsage, "yearend declare: " + text.message());
+    auto parsed = parseDeclaration(*text);
     if (!parsed)
         return fail(kExitUsage, "yearend declare: " + parsed.message());
     if (auto problem = yearend::checkDeclaration(parsed->declaration, *year))
@@ -263,7 +265,7 @@ int cmdYearExplain(const Context &ctx, Args &args)
 int cmdYearEnd(const Context &ctx)
 {
     if (ctx.args.empty())
-        return fail(kExitUsage, "yearend: declaration, declare, calc, settle, explain, slip, totals or payees expected");
+        return fail(kExitUsage, "yearend: declaration, declare, calc, settle, explain, slip, slips, efile, totals or payees expected");
     const std::string sub = ctx.args.front();
     Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     if (sub == "declaration")
@@ -282,6 +284,8 @@ int cmdYearEnd(const Context &ctx)
         return cmdYearTotals(ctx, args);
     if (sub == "slips")
         return cmdYearSlips(ctx, args);
+    if (sub == "efile")
+        return cmdYearEfile(ctx, args);
     if (sub == "payees")
         return cmdYearPayees(ctx, args);
     return fail(kExitUsage, "yearend: unknown subcommand '" + sub + "'");

@@ -7,23 +7,29 @@
 #include "reports/layout/yearend.h"
 #include "reports/model/payslip.h"
 #include "reports/model/yearend.h"
+#include "reports/qt/output.h"
 #include "session/session.h"
 #include "settings/companydb/yearendbook.h"
 #include "settings/companydb/yearslips.h"
 #include "core/util/sjis.h"
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
+#include "screens/yearend/tfmeltaxcheck.h"
 #include "screens/yearend/tfmtaxslipmail.h"
 #include "screens/yearend/tfmyearendsettle.h"
 
 #include <QHBoxLayout>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 namespace orv {
 namespace {
@@ -72,7 +78,8 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
                                        QStringLiteral("備考")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several employees are chosen with Ctrl and Shift; the papers hold the chosen ones.
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(m_grid, 1);
@@ -105,6 +112,9 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     auto *mail = new QPushButton(QStringLiteral("源泉徴収票のメール送信"), this);
     mail->setObjectName(QStringLiteral("btMailTaxSlip"));
     mail->setToolTip(QStringLiteral("電子交付に同意した社員に源泉徴収票（受給者交付用）をPDFでメール送信"));
+    auto *eltax = new QPushButton(QStringLiteral("電子申告用ファイル（eLTAX）"), this);
+    eltax->setObjectName(QStringLiteral("btEltax"));
+    eltax->setToolTip(QStringLiteral("給与支払報告書をeLTAXに取り込むファイル（統一CSV）を、確認してから保存"));
     auto *close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     close->setObjectName(QStringLiteral("btClose"));
     buttons->addWidget(list);
@@ -113,6 +123,7 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     buttons->addWidget(municipal);
     buttons->addWidget(totals);
     buttons->addWidget(mail);
+    buttons->addWidget(eltax);
     buttons->addStretch(1);
     buttons->addWidget(close);
     outer->addLayout(buttons);
@@ -123,17 +134,53 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     connect(municipal, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewMunicipalClick);
     connect(totals, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewTaxTotalsClick);
     connect(mail, &QPushButton::clicked, this, &TfmYearEndList::mnMailTaxSlipClick);
+    connect(eltax, &QPushButton::clicked, this, &TfmYearEndList::btEltaxClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(1000, 560);
 
-    preview = [this](const reports::Document &doc, const QString &title) {
-        DocumentSource src(doc);
-        bool buttonBar = true;
-        TfmPreView dlg(src, nullptr, buttonBar, this);
-        dlg.setWindowTitle(title);
-        dlg.exec();
-    };
+    printerInstalled = [] { return !reports::installedPrinters().empty(); };
+    preview = [this](const reports::Document &doc, const QString &title) { showPreview(doc, title); };
     reload();
+}
+
+void TfmYearEndList::showPreview(const reports::Document &shown, const QString &title)
+{
+    reports::Document doc = shown;
+    const QString name = QString::fromStdString(reports::yearTitle(m_year)) + QLatin1Char(' ') + title;
+    doc.title = name.toStdString();
+    doc.author = m_session.img ? trim(reports::validText(m_session.img->Kihon.Syamei.view())) : std::string();
+    DocumentSource src(doc);
+    std::function<bool()> print;
+    if (printerInstalled && printerInstalled())
+        print = [this, doc] { return printOnPrinter(doc); };
+    TfmPreView dlg(src, print, m_session.previewBar, this);
+    dlg.setWindowTitle(title);
+    dlg.setPdfSaver([this, &dlg, doc, name] {
+        savePdf(&dlg, pdfOutput, doc, suggestedPdfPath(name), m_session.ask());
+    });
+    if (!print)
+        dlg.setPrintNote(QString::fromUtf8(kNoPrinterNote));
+    dlg.exec();
+}
+
+bool TfmYearEndList::printOnPrinter(const reports::Document &doc)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const bool landscape = doc.paperWidthMm > doc.paperHeightMm;
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dlg(&printer, this);
+    dlg.setWindowTitle(QStringLiteral("印刷"));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    reports::PrintJob job;
+    job.printer = printer.printerName().toStdString();
+    job.orientation = landscape ? 2 : 1;
+    job.copies = std::max(1, printer.copyCount());
+    job.title = doc.title;
+    const Status st = reports::printDocument(doc, job);
+    if (!st)
+        m_session.ask().error(st.message());
+    return st.isOk();
 }
 
 TfmYearEndList::~TfmYearEndList() = default;
@@ -193,6 +240,20 @@ void TfmYearEndList::reload()
     if (l.totals.stale)
         m_message->setText(QStringLiteral("精算の後に支払または申告内容が変わった社員がいます（%1人）。再度精算してください。")
                                .arg(l.totals.stale));
+    // With as many slips as the e-filing duty counts, the list says so and names the file.
+    if (auto slips = companydb::bookSlips(*m_book, **db, *rules))
+        if (auto t = companydb::slipTotals(*slips, **db, *rules))
+            if (const std::string notice = companydb::eFilingNotice(*t, *rules); !notice.empty())
+                m_message->setText(m_message->text() + (m_message->text().isEmpty() ? "" : "\n") +
+                                   QString::fromStdString(notice));
+}
+
+std::set<int> TfmYearEndList::chosenRows() const
+{
+    std::set<int> rows;
+    for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
+        rows.insert(i.row());
+    return rows;
 }
 
 reports::Document TfmYearEndList::listDocument() const
@@ -213,10 +274,10 @@ reports::Document TfmYearEndList::bookDocument() const
     const reports::ListHeading h{"", m_session.img ? reports::validText(m_session.img->Kihon.Syamei.view())
                                                    : std::string(),
                                  printDateText(m_session.today())};
-    const int selected = m_grid->currentRow();
+    const std::set<int> rows = chosenRows();
     std::vector<reports::WithholdingBook> books;
     for (std::size_t i = 0; i < m_book->employees.size(); ++i)
-        if (selected < 0 || static_cast<int>(i) == selected)
+        if (rows.empty() || rows.count(static_cast<int>(i)))
             books.push_back(reports::buildWithholdingBook(*m_book, m_book->employees[i]));
     return reports::withholdingBookDocument(m_session.opt, h, books);
 }
@@ -285,10 +346,10 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
 
     switch (which) {
     case Paper::Slips: {
-        const int selected = m_grid->currentRow();
+        const std::set<int> rows = chosenRows();
         std::vector<yearend::Slip> chosen;
         for (std::size_t i = 0; i < slips->size(); ++i)
-            if (selected < 0 || static_cast<int>(i) == selected)
+            if (rows.empty() || rows.count(static_cast<int>(i)))
                 chosen.push_back((*slips)[i]);
         return reports::taxSlipDocument(m_session.opt, m_year, chosen, payer,
                                         reports::SlipCopy::Employee);
@@ -296,6 +357,8 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
     case Paper::Municipal: {
         if (Status agree = yearend::checkMyNumbersAgree(*slips); !agree)
             return say(agree.message());
+        // With employees chosen, the statements of those (each city's 総括表 keeps its totals).
+        const std::set<int> rows = chosenRows();
         std::vector<std::vector<yearend::Slip>> byCity;
         std::vector<reports::SummarySheet> sheets;
         for (const yearend::MunicipalityTotals &m : totals->municipalities) {
@@ -303,12 +366,17 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
             sheet.city = m;
             sheet.total = totals->people;
             std::vector<yearend::Slip> own;
-            for (const yearend::Slip &sl : *slips)
-                if (sl.municipality == m.code) {
+            for (std::size_t i = 0; i < slips->size(); ++i) {
+                const yearend::Slip &sl = (*slips)[i];
+                if (sl.municipality != m.code)
+                    continue;
+                if (sl.left)
+                    ++sheet.leavers;
+                if (rows.empty() || rows.count(static_cast<int>(i)))
                     own.push_back(sl);
-                    if (sl.left)
-                        ++sheet.leavers;
-                }
+            }
+            if (own.empty() && !rows.empty())
+                continue;
             if (!m.designation)
                 sheet.warnings.push_back(yearend::missingDesignationWarning(m));
             if (!efile.empty())
@@ -369,6 +437,19 @@ void TfmYearEndList::mnMailTaxSlipClick()
         return;
     }
     TfmTaxSlipMail dlg(m_session, m_year, *m_book, this, mailOutput);
+    dlg.exec();
+}
+
+void TfmYearEndList::btEltaxClick()
+{
+    if (!m_book)
+        return;
+    std::vector<std::pair<std::string, std::string>> cities;
+    if (auto db = companydb::Database::openForReading(m_session.dataDir))
+        if (auto munis = (*db)->municipalities())
+            for (const companydb::Municipality &m : *munis)
+                cities.emplace_back(m.Code, m.Name);
+    TfmEltaxCheck dlg(m_year, eltaxMakerFor(m_session, m_year, *m_book), cities, this);
     dlg.exec();
 }
 

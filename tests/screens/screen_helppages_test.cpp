@@ -37,7 +37,9 @@
 #include "screens/reports/tfmpreview.h"
 #include "screens/reports/tfmsendmail.h"
 #include "screens/reports/tfmsyahotodoke.h"
+#include "screens/reports/tfmtransfer.h"
 #include "screens/yearend/tfmdeclaration.h"
+#include "screens/yearend/tfmeltaxcheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -214,10 +216,20 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
                                       QStringLiteral("給与明細書"));
          }},
         {"TfmSyahoTodoke", [](EntryCompany &c, QTemporaryDir &) { return made<TfmSyahoTodoke>(c.s); }},
+        {"TfmTransfer", [](EntryCompany &c, QTemporaryDir &) { return made<TfmTransfer>(c.s); }},
         {"TfmDeclaration",
          [](EntryCompany &, QTemporaryDir &dir) {
              const std::string base = dir.path().toStdString() + "/";
              return made<TfmDeclaration>(base + "Data1/", base, 2026);
+         }},
+        {"TfmEltaxCheck",
+         [](EntryCompany &, QTemporaryDir &) {
+             EltaxMaker none = [](const companydb::EltaxRequest &) {
+                 return Result<companydb::EltaxOutput>(companydb::EltaxOutput{});
+             };
+             return made<TfmEltaxCheck>(2026, none,
+                                        std::vector<std::pair<std::string, std::string>>{
+                                            {"131016", "千代田区"}});
          }},
         {"TfmFolder",
          [](EntryCompany &, QTemporaryDir &dir) {
