@@ -176,6 +176,8 @@ void TfmMain::buildMenus()
                &TfmMain::mnShowLogClick);
     addCommand(dataMenu, "mnSyahoTodoke", QStringLiteral("社会保険の届出(&H)..."), true,
                &TfmMain::mnSyahoTodokeClick);
+    addCommand(dataMenu, "mnLabourInsurance", QStringLiteral("労働保険 年度更新(&R)..."), true,
+               &TfmMain::mnLabourInsuranceClick);
     dataMenu->addSeparator();
     addCommand(dataMenu, "mnSelData", QStringLiteral("給与対象月/賞与時期の選択に戻る(&X)"), true,
                &TfmMain::mnSelDataClick);

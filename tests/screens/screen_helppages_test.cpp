@@ -36,6 +36,7 @@
 #include "screens/reports/tfminji.h"
 #include "screens/reports/tfmpreview.h"
 #include "screens/reports/tfmsendmail.h"
+#include "screens/reports/tfmlabourinsurance.h"
 #include "screens/reports/tfmsyahotodoke.h"
 #include "screens/yearend/tfmdeclaration.h"
 
@@ -214,6 +215,7 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
                                       QStringLiteral("給与明細書"));
          }},
         {"TfmSyahoTodoke", [](EntryCompany &c, QTemporaryDir &) { return made<TfmSyahoTodoke>(c.s); }},
+        {"TfmLabourInsurance", [](EntryCompany &c, QTemporaryDir &) { return made<TfmLabourInsurance>(c.s); }},
         {"TfmDeclaration",
          [](EntryCompany &, QTemporaryDir &dir) {
              const std::string base = dir.path().toStdString() + "/";

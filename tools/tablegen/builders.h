@@ -33,3 +33,10 @@ namespace orv::tablegen
 // the source's rows, checked by the program's own parser.
 std::string buildYearEndRules(const std::filesystem::path &nenchoCsv, int year);
 } // namespace orv::tablegen
+
+namespace orv::tablegen
+{
+// 労働保険料率.csv (UTF-8 text) from labour_insurance.csv of the data root. Each employment-
+// insurance total must exceed the employee's part rates.csv gives for April of its first year.
+std::string buildLabourRates(const std::filesystem::path &data);
+} // namespace orv::tablegen
