@@ -808,6 +808,8 @@ int reportTaxPapers(const Context &ctx, const ReportArgs &a)
     auto payer = slipPayerOf(in);
     if (!payer)
         return fail(kExitFail, command + ": " + payer.message());
+    if (!payer->houNoWarning.empty())
+        std::cerr << "orvane2-cli: " << payer->houNoWarning << "\n";
     const TOption opt = LoadOptions(corpIni(ctx), !findWithholdingFile(dataDir(ctx)).empty());
     ReportArgs out = a;
     out.company = payer->name;
@@ -889,6 +891,9 @@ int reportTaxPapers(const Context &ctx, const ReportArgs &a)
                                                "entered (yearend payees)"
                                    : command + ": no employee lives in " + a.city +
                                          " on 1 January");
+    for (const std::vector<yearend::Slip> &own : byCity)
+        if (Status agree = yearend::checkMyNumbersAgree(own); !agree)
+            return fail(kExitFail, command + ": " + agree.message());
     const Document doc = reports::municipalDocument(opt, a.year, byCity, sheets, *payer);
     if (Status s = render(doc, out, yearText + " 給与支払報告書"); !s)
         return fail(kExitFail, s.message());

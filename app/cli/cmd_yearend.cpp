@@ -3,6 +3,7 @@
 #include "app/cli/clicommon.h"
 #include "app/cli/tracejson.h"
 #include "app/cli/yearendcommon.h"
+#include "core/yearend/declarationcheck.h"
 #include "core/util/dates.h"
 #include "settings/companydb/declarationjson.h"
 
@@ -114,8 +115,8 @@ int cmdDeclare(const Context &ctx, Args &args)
     auto parsed = parseDeclaration(text);
     if (!parsed)
         return fail(kExitUsage, "yearend declare: " + parsed.message());
-    if (Status s = checkMyNumbers(parsed->declaration); !s)
-        return fail(kExitUsage, "yearend declare: " + s.message());
+    if (auto problem = yearend::checkDeclaration(parsed->declaration, *year))
+        return fail(kExitUsage, "yearend declare: " + problem->key + ": " + problem->message);
     YearEndInputs in;
     if (int rc = in.load(ctx, *year, "yearend declare", save); rc != kExitOk)
         return rc;

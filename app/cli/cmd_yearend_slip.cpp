@@ -55,7 +55,8 @@ ordered_json slipJson(const yearend::Slip &s)
           {"Elderly", s.dependantsElderly},
           {"ElderlyTogether", s.dependantsElderlyTogether},
           {"Other", s.dependantsOther},
-          {"Under16", s.under16}}},
+          {"Under16", s.under16},
+          {"SpecificRelative", s.specificRelatives}}},
         {"Disabled",
          {{"Special", s.disabledSpecial},
           {"SpecialTogether", s.disabledSpecialTogether},
@@ -95,7 +96,7 @@ void printSlip(const yearend::Slip &s)
               << "  控除対象配偶者 " << (s.spousePresent ? (s.spouseElderly ? "有（老人）" : "有") : "無")
               << "、扶養親族 特定 " << s.dependantsSpecific << " 老人 " << s.dependantsElderly
               << "（内 同居 " << s.dependantsElderlyTogether << "） その他 " << s.dependantsOther
-              << "、16歳未満 " << s.under16 << "、障害者 特別 " << s.disabledSpecial << "（内 同居 "
+              << " 特親 " << s.specificRelatives << "、16歳未満 " << s.under16 << "、障害者 特別 " << s.disabledSpecial << "（内 同居 "
               << s.disabledSpecialTogether << "） その他 " << s.disabledOther << "\n";
     if (!s.flags.empty()) {
         std::cout << " ";

@@ -45,11 +45,18 @@ int cmdYearSlips(const Context &ctx, Args &args)
     if (!slips)
         return fail(kExitFail, "yearend slips: " + slips.message());
 
+    // 個人番号 go into the file only as one number per person.
+    if (myNumber)
+        if (Status agree = yearend::checkMyNumbersAgree(*slips); !agree)
+            return fail(kExitFail, "yearend slips: " + agree.message());
     auto company = in.db->company();
     if (!company)
         return fail(kExitFail, "yearend slips: " + company.message());
     exchange::SlipPayer payer;
-    payer.HouNo = company->HouNo.value_or("");
+    const PayerNumber no = payerHouNo(yearHouNo(in.files), company->HouNo);
+    if (!no.warning.empty())
+        std::cerr << "orvane2-cli: " << no.warning << "\n";
+    payer.HouNo = no.houNo.value_or("");
     payer.Address = company->Address.value_or("");
     payer.Tel = company->Tel.value_or("");
     for (int k = 15; k >= 1 && payer.Name.empty(); --k)

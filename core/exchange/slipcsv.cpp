@@ -3,6 +3,7 @@
 #include "core/exchange/csvfield.h"
 
 #include "core/util/sjis.h"
+#include "core/yearend/declarationcheck.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,13 +87,16 @@ Cell housing(const Row &r, std::size_t k, int what)
     case 0:
         return date(h.Start);
     case 1:
-        return number(h.Kind);
+        if (const std::string t = yearend::housingKindText(h.Kind); !t.empty())
+            return text(t);
+        return h.Kind ? number(h.Kind) : Cell{};
     default:
         return number(h.Balance);
     }
 }
 
-// The four boxes of each kind of dependant: name, kana, 個人番号, 非居住者.
+// The four boxes of each kind of dependant: name, kana, 個人番号, 区分 (the code of one living
+// abroad) and, for the 控除対象扶養親族 boxes, whether the person is a 特定親族.
 void addPeople(std::vector<Column> &cols, const char *kind, bool young)
 {
     for (std::size_t k = 0; k < yearend::kSlipNameBoxes; ++k) {
@@ -113,10 +117,15 @@ void addPeople(std::vector<Column> &cols, const char *kind, bool young)
                             const auto *p = person(r);
                             return p && r.myNo ? code(p->MyNo) : Cell{};
                         }});
-        cols.push_back({n + "の非居住者", [person](const Row &r) {
+        cols.push_back({n + "の区分", [person](const Row &r) {
                             const auto *p = person(r);
-                            return mark(p && p->nonresident);
+                            return p ? code(p->kind) : Cell{};
                         }});
+        if (!young)
+            cols.push_back({n + "の特定親族", [person](const Row &r) {
+                                const auto *p = person(r);
+                                return mark(p && p->specificRelative);
+                            }});
     }
 }
 
@@ -149,6 +158,8 @@ const std::vector<Column> &columns()
              [](const Row &r) { return number(r.s.dependantsElderlyTogether); }},
             {"控除対象扶養親族の数（その他）",
              [](const Row &r) { return number(r.s.dependantsOther); }},
+            {"控除対象扶養親族等の数（特親）",
+             [](const Row &r) { return number(r.s.specificRelatives); }},
             {"16歳未満扶養親族の数", [](const Row &r) { return number(r.s.under16); }},
             {"障害者の数（特別）", [](const Row &r) { return number(r.s.disabledSpecial); }},
             {"障害者の数（特別 内同居）",
@@ -189,8 +200,8 @@ const std::vector<Column> &columns()
              [](const Row &r) { return r.s.spouse ? text(r.s.spouse->Kana) : Cell{}; }},
             {"控除対象配偶者の個人番号",
              [](const Row &r) { return r.myNo && r.s.spouse ? code(r.s.spouse->MyNo) : Cell{}; }},
-            {"控除対象配偶者の非居住者",
-             [](const Row &r) { return mark(r.s.spouse && r.s.spouse->nonresident); }},
+            {"控除対象配偶者の区分",
+             [](const Row &r) { return r.s.spouse ? code(r.s.spouse->kind) : Cell{}; }},
             {"配偶者の合計所得", [](const Row &r) { return optNumber(r.s.spouseIncome); }},
             {"国民年金保険料等の金額",
              [](const Row &r) { return adjustedAmount(r, &Slip::nationalPension); }},
@@ -201,6 +212,17 @@ const std::vector<Column> &columns()
         };
         addPeople(cols, "控除対象扶養親族", false);
         addPeople(cols, "16歳未満の扶養親族", true);
+        cols.push_back({"5人目以降の個人番号", [](const Row &r) {
+                            // "(1) 123456789012　(2) …", numbered as 摘要 names them.
+                            std::string out;
+                            if (!r.myNo)
+                                return Cell{};
+                            for (std::size_t i = 0; i < r.s.beyondBoxes.size(); ++i)
+                                if (r.s.beyondBoxes[i].MyNo)
+                                    out += (out.empty() ? "(" : "　(") + std::to_string(i + 1) +
+                                           ") " + *r.s.beyondBoxes[i].MyNo;
+                            return text(out);
+                        }});
         const std::vector<Column> rest = {
             {"未成年者", [](const Row &r) { return mark(r.hasFlag("未成年者")); }},
             {"外国人", [](const Row &r) { return mark(r.hasFlag("外国人")); }},

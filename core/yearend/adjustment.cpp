@@ -36,7 +36,11 @@ TraceTable table(const Rules &r, const BandHit &h, std::string column, std::stri
 struct People {
     const Rules &r;
     int year;
-    bool isDependant(const Person &p) const { return p.Income <= r.dependantIncomeLimit; }
+    bool isDependant(const Person &p) const
+    {
+        const RelativeKind k = relativeStatus(p, year, r).kind;
+        return k == RelativeKind::Dependant || k == RelativeKind::Young;
+    }
     int age(const Person &p) const { return ageAtYearEnd(p.Birth, year); }
     bool spouseSameLivelihood(const Declaration &d) const // 同一生計配偶者
     {
@@ -72,6 +76,57 @@ std::int64_t combine(std::int64_t fresh, bool hasFresh, std::int64_t old, bool h
 
 int ageAtYearEnd(const Date &birth, int year) { return Nenrei({year + 1, 1, 1}, birth); }
 
+RelativeStatus relativeStatus(const Person &p, int year, const Rules &r)
+{
+    RelativeStatus st;
+    st.age = ageAtYearEnd(p.Birth, year);
+    const bool specificAge = st.age >= r.specificFrom && st.age <= r.specificTo;
+    if (p.Income > r.dependantIncomeLimit) {
+        if (specificAge && Rules::find(r.specificRelative, p.Income).band)
+            st.kind = RelativeKind::SpecificRelative;
+    } else {
+        st.kind = st.age < r.minDependantAge ? RelativeKind::Young : RelativeKind::Dependant;
+    }
+    if (!p.Nonresident || st.kind == RelativeKind::None)
+        return st;
+    st.nonresidentCode = "01";
+    const bool conditioned = r.nonresidentFrom > 0 && st.kind == RelativeKind::Dependant &&
+                             st.age >= r.nonresidentFrom && st.age <= r.nonresidentTo;
+    if (!conditioned)
+        return st;
+    const bool remitted = p.Remittance >= r.nonresidentRemittance;
+    switch (p.nonresidentReason) {
+    case NonresidentReason::Study:
+        st.nonresidentCode = "02";
+        return st;
+    case NonresidentReason::Disabled:
+        st.nonresidentCode = "03";
+        return st;
+    case NonresidentReason::Remittance:
+        if (remitted) {
+            st.nonresidentCode = "04";
+            return st;
+        }
+        break;
+    case NonresidentReason::None:
+        if (p.disability != Disability::None) {
+            st.nonresidentCode = "03";
+            return st;
+        }
+        break;
+    }
+    st.kind = RelativeKind::None;
+    st.nonresidentCode.clear();
+    st.refused = p.Name + "（" + std::to_string(st.age) + "歳）: 国外に住む" +
+                 std::to_string(r.nonresidentFrom) + "歳以上" + std::to_string(r.nonresidentTo + 1) +
+                 "歳未満の親族は、留学・障害者・生活費又は教育費の送金（年" +
+                 yenText(r.nonresidentRemittance) + "以上）のいずれかに当たらなければ扶養控除の対象外です" +
+                 (p.nonresidentReason == NonresidentReason::Remittance
+                      ? "（送金額 " + yenText(p.Remittance) + "）"
+                      : "（理由の申告なし）");
+    return st;
+}
+
 Declaration carryOver(const Declaration &lastYear)
 {
     Declaration d = lastYear;
@@ -80,6 +135,8 @@ Declaration carryOver(const Declaration &lastYear)
     d.insurance = {};
     // Yearly amounts: the credit and the balance it comes from are the new year's.
     d.HousingCredit = 0;
+    for (Person &p : d.Relatives)
+        p.Remittance = 0;
     for (HousingLoan &h : d.Housing)
         h.Balance = 0;
     return d;
@@ -353,16 +410,22 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
         return 0;
     };
     for (const Person &p : d.Relatives) {
-        const int age = people.age(p);
-        if (!people.isDependant(p)) {
-            if (age >= r.specificFrom && age <= r.specificTo) {
-                BandHit h = Rules::find(r.specificRelative, p.Income);
-                const std::int64_t v = h.band ? h.band->a : 0;
-                a.specificRelative += v;
-                depNotes.push_back(p.Name + ": 特定親族 " + yenText(v));
-            }
+        const RelativeStatus rs = relativeStatus(p, in.year, r);
+        const int age = rs.age;
+        if (!rs.refused.empty()) {
+            a.warnings.push_back(rs.refused);
+            depNotes.push_back(rs.refused);
             continue;
         }
+        if (rs.kind == RelativeKind::SpecificRelative) {
+            const std::int64_t v = Rules::find(r.specificRelative, p.Income).band->a;
+            a.specificRelative += v;
+            ++a.specificRelatives;
+            depNotes.push_back(p.Name + ": 特定親族 " + yenText(v));
+            continue;
+        }
+        if (rs.kind == RelativeKind::None)
+            continue;
         std::int64_t v = 0;
         std::string kind;
         if (age < r.minDependantAge) {

@@ -57,9 +57,30 @@ struct Adjustment {
     // Counts for the slips.
     int dependantsSpecific = 0, dependantsElderly = 0, dependantsElderlyTogether = 0,
         dependantsOther = 0, under16 = 0;
+    int specificRelatives = 0; // 特定親族 given the 特定親族特別控除 (the slips' 特親)
     int disabledSpecial = 0, disabledSpecialTogether = 0, disabledOther = 0;
     std::vector<std::string> warnings;
 };
+
+// How the law counts one declared relative in the year: by the age on 31 December, the income
+// and, for one living abroad, the reason declared.
+enum class RelativeKind {
+    None,             // not counted: income over the limits, or abroad without a reason
+    Young,            // 16歳未満の扶養親族 (no 扶養控除, named on the slips)
+    Dependant,        // 控除対象扶養親族
+    SpecificRelative, // 特定親族: 特定親族特別控除, not a 扶養親族
+};
+struct RelativeStatus {
+    RelativeKind kind = RelativeKind::None;
+    int age = 0;
+    // 区分 on the slips of a relative living abroad who is counted: "01" under 30 or 70 and
+    // over (and every 16歳未満 or 特定親族), "02" 留学, "03" 障害者, "04" 送金; empty at home.
+    std::string nonresidentCode;
+    // Why a relative living abroad is not a dependant (the working and the warnings say it);
+    // empty otherwise.
+    std::string refused;
+};
+RelativeStatus relativeStatus(const Person &p, int year, const Rules &rules);
 
 // 給与所得控除後の給与等の金額 (⑨) of pay A by 別表第五 of the year; `hit` the band used.
 std::int64_t payIncomeOf(const Rules &rules, std::int64_t pay, BandHit *hit = nullptr);

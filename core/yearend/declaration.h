@@ -16,6 +16,9 @@ namespace orv::yearend {
 
 // 障害者の区分.
 enum class Disability { None = 0, General = 1, Special = 2 };
+// Why a relative living abroad aged 30–69 may still be a dependant (所得税法2条1項34号の2ロ):
+// 留学, 障害者, or paid at least the year's minimum for living or education in the year.
+enum class NonresidentReason { None = 0, Study = 1, Disabled = 2, Remittance = 3 };
 // 寡婦・ひとり親.
 enum class Widow { None = 0, Widow = 1, SingleParent = 2 };
 
@@ -23,6 +26,10 @@ struct PreviousEmployer {
     std::int64_t Pay = 0;    // 支払金額
     std::int64_t Tax = 0;    // 源泉徴収税額
     std::int64_t Social = 0; // 社会保険料等の金額
+    std::string Name;        // 支払者の氏名又は名称 (as on that slip; empty: not given)
+    std::string Address;     // 支払者の住所（居所）又は所在地
+    std::optional<Date> Left; // 退職年月日 there
+    bool any() const { return Pay || Tax || Social || !Name.empty() || !Address.empty() || Left; }
 };
 
 struct SelfInfo {
@@ -44,6 +51,9 @@ struct Person {
     bool Together = false;    // 同居
     bool Nonresident = false; // 非居住者
     bool Lineal = false;      // 直系尊属 (relatives only)
+    // Relatives living abroad only: the reason declared and what was remitted in the year (yen).
+    NonresidentReason nonresidentReason = NonresidentReason::None;
+    std::int64_t Remittance = 0;
 };
 
 struct Insurance {

@@ -252,6 +252,18 @@ Result<Rules> Rules::parse(std::string_view text, const std::string &name)
     r.surtaxSource = surtax->source;
     if (r.surtaxDen == 0 || r.surtaxUnit == 0)
         return Status::error(name + ": table surtax: a divisor of 0");
+    if (p.tables.count("nonresident_relative")) {
+        ORV_SINGLE(nr, "nonresident_relative");
+        r.nonresidentFrom = static_cast<int>(nr->a);
+        r.nonresidentTo = static_cast<int>(nr->b);
+        r.nonresidentRemittance = nr->c;
+        if (r.nonresidentFrom <= 0 || r.nonresidentTo < r.nonresidentFrom || r.nonresidentRemittance <= 0)
+            return Status::error(name + ": table nonresident_relative: ages or amount out of order");
+    }
+    if (p.tables.count("withholding_relative")) {
+        ORV_SINGLE(wr, "withholding_relative");
+        r.withholdingRelativeLimit = wr->a;
+    }
     if (p.tables.count("filing")) {
         ORV_SINGLE(filing, "filing");
         r.efileSlips = static_cast<int>(filing->a);

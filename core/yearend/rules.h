@@ -67,6 +67,15 @@ struct Rules {
     // slips of one kind from which they must be filed electronically, and the age of majority
     // (未成年者 on a slip: under it on 31 December).
     int efileSlips = 0, adultAge = 0;
+    // 国外居住親族 (table nonresident_relative, optional: without it no condition applies, as
+    // before 2023): a relative living abroad aged nonresidentFrom..nonresidentTo on 31 December
+    // is a dependant only when 留学, 障害者, or paid at least nonresidentRemittance in the year.
+    int nonresidentFrom = 0, nonresidentTo = 0;
+    std::int64_t nonresidentRemittance = 0;
+    // 源泉控除対象親族 (table withholding_relative, optional): a 特定親族 is counted on a slip
+    // made without an adjustment only when the income is at most this; nullopt: the year's
+    // limit is not known, and no 特定親族 is counted on such a slip.
+    std::optional<std::int64_t> withholdingRelativeLimit;
 
     // The band for an amount; band == nullptr when the amount is above the last closed band.
     static BandHit find(const std::vector<Band> &bands, std::int64_t amount);

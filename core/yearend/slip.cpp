@@ -63,17 +63,52 @@ Adjustment peopleOnly(int year, const Declaration &d, const Rules &rules)
 
 SlipPerson slipPerson(const Person &p)
 {
-    return SlipPerson{p.Name, p.Kana, p.MyNo, p.Nonresident};
+    SlipPerson out;
+    out.Name = p.Name;
+    out.Kana = p.Kana;
+    out.MyNo = p.MyNo;
+    out.nonresident = p.Nonresident;
+    return out;
 }
 
-// "5人目以降の控除対象扶養親族 A、B" for the people beyond the boxes; empty when all fit.
-std::string beyondTheBoxes(const char *what, const std::vector<SlipPerson> &people)
+// 摘要's list of the people beyond the boxes: "(1) 氏名　(2) 氏名（年少）　(3) 氏名（04）".
+std::string beyondTheBoxes(const std::vector<SlipPerson> &people)
 {
-    if (people.size() <= kSlipNameBoxes)
-        return {};
-    std::string out = std::string("5人目以降の") + what + " ";
-    for (std::size_t i = kSlipNameBoxes; i < people.size(); ++i)
-        out += (i > kSlipNameBoxes ? "、" : "") + people[i].Name;
+    std::string out;
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        const SlipPerson &p = people[i];
+        out += (i ? "　(" : "(") + std::to_string(i + 1) + ") " + p.Name;
+        if (p.young)
+            out += "（年少）";
+        if (!p.kind.empty())
+            out += "（" + p.kind + "）";
+    }
+    return out;
+}
+
+// "令和8年6月30日".
+std::string eraDateText(const Date &d)
+{
+    const EraYear e = eraOfDate(d);
+    return eraName(e.eraCode) + std::to_string(e.eraYear) + "年" + std::to_string(d.month) + "月" +
+           std::to_string(d.day) + "日";
+}
+
+// The previous employer as the 摘要 names it: the three amounts, then the payer's address,
+// name and the leaving date, each when given.
+std::string previousEmployerRemark(const PreviousEmployer &p)
+{
+    std::string out = "前職分 支払金額" + yenText(p.Pay) + " 源泉徴収税額" + yenText(p.Tax) +
+                      " 社会保険料等" + yenText(p.Social);
+    if (!p.Address.empty() || !p.Name.empty()) {
+        out += " 支払者";
+        if (!p.Address.empty())
+            out += " " + p.Address;
+        if (!p.Name.empty())
+            out += " " + p.Name;
+    }
+    if (p.Left && known(*p.Left))
+        out += " " + eraDateText(*p.Left) + "退職";
     return out;
 }
 
@@ -154,10 +189,8 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
         s.nationalPension = ins.NationalPension;
         if (a.housingCreditAvailable > 0) // the loans even when the tax left nothing to credit
             s.housing = d.Housing;
-        if (d.Previous.Pay || d.Previous.Tax || d.Previous.Social)
-            remarks.push_back("前職分 支払金額" + yenText(d.Previous.Pay) + " 源泉徴収税額" +
-                              yenText(d.Previous.Tax) + " 社会保険料等" +
-                              yenText(d.Previous.Social));
+        if (d.Previous.any())
+            remarks.push_back(previousEmployerRemark(d.Previous));
     } else {
         s.payment = f.pay;
         s.tax = f.tax;
@@ -175,25 +208,52 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
         s.spouse = slipPerson(*d.Spouse);
         if (a.eligible)
             s.spouseIncome = d.Spouse->Income;
-        if (d.Spouse->Nonresident)
+        if (d.Spouse->Nonresident) {
+            s.spouse->kind = "○";
             ++s.nonresidents;
+        }
     }
     if (a.eligible || (!f.otsu && declaration)) {
         for (const Person &p : d.Relatives) {
-            if (p.Income > rules.dependantIncomeLimit)
+            const RelativeStatus rs = relativeStatus(p, year, rules);
+            SlipPerson sp = slipPerson(p);
+            sp.kind = rs.nonresidentCode;
+            switch (rs.kind) {
+            case RelativeKind::None:
                 continue;
-            const bool young = ageAtYearEnd(p.Birth, year) < rules.minDependantAge;
-            (young ? s.youngDependants : s.dependants).push_back(slipPerson(p));
+            case RelativeKind::SpecificRelative:
+                // Without an adjustment only a 源泉控除対象親族 is named (the year's limit).
+                if (!a.eligible && !(rules.withholdingRelativeLimit &&
+                                     p.Income <= *rules.withholdingRelativeLimit))
+                    continue;
+                sp.specificRelative = true;
+                ++s.specificRelatives;
+                s.dependants.push_back(sp);
+                break;
+            case RelativeKind::Young:
+                sp.young = true;
+                s.youngDependants.push_back(sp);
+                break;
+            case RelativeKind::Dependant:
+                s.dependants.push_back(sp);
+                break;
+            }
             if (p.Nonresident)
                 ++s.nonresidents;
         }
     }
-    for (const std::string &extra :
-         {beyondTheBoxes("控除対象扶養親族", s.dependants),
-          beyondTheBoxes("16歳未満の扶養親族", s.youngDependants)})
-        if (!extra.empty())
-            remarks.push_back(extra);
-    s.MyNo = d.MyNo;
+    for (const auto *list : {&s.dependants, &s.youngDependants})
+        for (std::size_t i = kSlipNameBoxes; i < list->size(); ++i)
+            s.beyondBoxes.push_back((*list)[i]);
+    if (!s.beyondBoxes.empty())
+        remarks.push_back(beyondTheBoxes(s.beyondBoxes));
+    // A disabled 同一生計配偶者 who is not the 控除対象配偶者 is named with （同配）.
+    if (d.Spouse && !s.spouse && d.Spouse->disability != Disability::None &&
+        rules.spouseDeduction.upto && d.Spouse->Income <= *rules.spouseDeduction.upto &&
+        (a.eligible || (!f.otsu && declaration)))
+        remarks.push_back(d.Spouse->Name + "（同配）");
+    s.MyNo = d.MyNo ? d.MyNo : f.MyNo;
+    s.myNoConflict = d.MyNo && f.MyNo && *d.MyNo != *f.MyNo;
 
     if (known(f.birth)) {
         s.birth = f.birth;
@@ -233,6 +293,23 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
     return s;
 }
 
+std::string myNoConflictWarning(const std::string &name, int slot)
+{
+    return name + "（" + std::to_string(slot) + "）: " + kMyNoConflict;
+}
+
+Status checkMyNumbersAgree(const std::vector<Slip> &slips)
+{
+    std::string names;
+    for (const Slip &s : slips)
+        if (s.myNoConflict)
+            names += (names.empty() ? "" : "、") + s.Simei + "（" + std::to_string(s.slot) + "）";
+    if (names.empty())
+        return Status::ok();
+    return Status::error("申告内容の個人番号と社員情報の個人番号が違う社員がいます: " + names +
+                         "。どちらかを直して同じ番号にしてください。");
+}
+
 std::string missingDesignationWarning(const MunicipalityTotals &m)
 {
     return (m.name.empty() ? std::string() : m.name + "（") + m.code + (m.name.empty() ? "" : "）") +
@@ -247,6 +324,8 @@ SlipTotals totalSlips(const std::vector<Slip> &slips,
     SlipTotals t;
     std::map<std::string, MunicipalityTotals> byCode;
     for (const Slip &s : slips) {
+        if (s.myNoConflict)
+            t.warnings.push_back(myNoConflictWarning(s.Simei, s.slot));
         ++t.people;
         t.payment += s.ownPayment;
         t.tax += s.ownTax;

@@ -9,6 +9,7 @@
 // the pay limit) carries this employer's own payments: 支払金額, 社会保険料等 and the tax withheld;
 // the items printed only after an adjustment are absent (nullopt).
 
+#include "core/util/status.h"
 #include "core/yearend/adjustment.h"
 #include "core/yearend/declaration.h"
 #include "core/yearend/rules.h"
@@ -40,7 +41,13 @@ struct SlipPayee {
 struct SlipPerson {
     std::string Name, Kana;
     std::optional<std::string> MyNo; // printed on the municipal copy only
-    bool nonresident = false;        // 区分: 非居住者
+    bool nonresident = false;        // lives abroad (非居住者)
+    // 区分 as printed: "○" for a spouse living abroad; for a relative living abroad "01" (under
+    // 30 or 70 and over, every 16歳未満 and 特定親族), "02" 留学, "03" 障害者, "04" 送金 (38万円
+    // 以上); empty for one living in Japan.
+    std::string kind;
+    bool specificRelative = false; // 特定親族 (特定親族特別控除): in the dependant boxes, counted 特親
+    bool young = false;            // 16歳未満の扶養親族
 };
 
 // How many dependants of each kind have their own boxes on the form; the rest go to 摘要.
@@ -68,18 +75,29 @@ struct Slip {
     bool spousePresent = false, spouseElderly = false;
     int dependantsSpecific = 0, dependantsElderly = 0, dependantsElderlyTogether = 0,
         dependantsOther = 0, under16 = 0;
+    // 特親 of 控除対象扶養親族等の数: the 特定親族 named in the dependant boxes (adjusted: those
+    // given the 特定親族特別控除; unadjusted: those within the 源泉控除対象親族 income limit).
+    int specificRelatives = 0;
     int disabledSpecial = 0, disabledSpecialTogether = 0, disabledOther = 0;
     std::vector<std::string> flags;  // 「未成年者」「外国人」…「勤労学生」 in the slip's order
     std::optional<Date> birth, joined, left;
     std::optional<std::string> municipality, ordinary;
     // The people named: the spouse in the (源泉・特別)控除対象配偶者 box with the 合計所得 where a
-    // spouse deduction applied; every 控除対象扶養親族 and 16歳未満の扶養親族 in the
-    // declaration's order (the first kSlipNameBoxes of each in their boxes, the rest in 摘要).
+    // spouse deduction applied; every 控除対象扶養親族 or 特定親族 (`dependants`) and every
+    // 16歳未満の扶養親族 (`youngDependants`) in the declaration's order. The first
+    // kSlipNameBoxes of each are in their boxes; `beyondBoxes` repeats the rest (5人目以降),
+    // the dependants first: 摘要 names them "(1) 氏名", "(2) 氏名（年少）", a relative abroad
+    // with the 区分 code, and the municipal copy prints their 個人番号 in its 5人目以降 boxes.
     std::optional<SlipPerson> spouse;
     std::optional<std::int64_t> spouseIncome;
     std::vector<SlipPerson> dependants, youngDependants;
+    std::vector<SlipPerson> beyondBoxes;
     int nonresidents = 0;            // 非居住者である親族の数
-    std::optional<std::string> MyNo; // the employee's 個人番号: municipal copy only
+    // The employee's 個人番号 (municipal copy only): the declaration's when given, else the
+    // employee record's. `myNoConflict`: both are given and differ; the municipal copy and the
+    // e-filing file are refused until they agree (checkMyNumbersAgree).
+    std::optional<std::string> MyNo;
+    bool myNoConflict = false;
     std::string remarks;             // 摘要
     // For the 合計表: this employer's own share (a previous employer's amounts left out; a tax
     // below zero after a refund counts as 0).
@@ -90,6 +108,14 @@ struct Slip {
 // without one when it is null).
 Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
               const Declaration *declaration, const SlipPayee &payee, const Rules &rules);
+
+inline constexpr const char kMyNoConflict[] =
+    "申告内容の個人番号と社員情報の個人番号が違います（同じ番号になるまで給与支払報告書と提出用の電子データを作れません）";
+// "山田　太郎（3）: " + kMyNoConflict: the warning of an employee whose two 個人番号 differ.
+std::string myNoConflictWarning(const std::string &name, int slot);
+// Refuses, naming every employee, when a slip's 個人番号 is not one number (myNoConflict): what
+// the municipal copy and the e-filing file check before they are made.
+Status checkMyNumbersAgree(const std::vector<Slip> &slips);
 
 struct MunicipalityTotals {
     std::string code, name;

@@ -1,6 +1,7 @@
 #include "core/yearend/yearfigures.h"
 
 #include "core/exchange/employeecsv.h"
+#include "core/records/validate.h"
 #include "core/report/runlabel.h"
 #include "core/util/fileio.h"
 #include "core/util/sjis.h"
@@ -144,6 +145,10 @@ Result<YearFigures> collectYear(int year, const YearFiles &files)
             e.slot = a;
             if (r.Tanjobi > 0)
                 e.birth = {r.Tanjobi / 10000, r.Tanjobi / 100 % 100, r.Tanjobi % 100};
+            if (const std::int64_t no = r.MyNo; no > 0)
+                e.MyNo = formatMyNo(no);
+            else
+                e.MyNo.reset();
             e.retired = IsRetired(img, a);
             e.retiredOn = e.retired ? retirementDate(r, run.fileYear) : Date{};
             const TKoujoRec &k = img.Koujo[a];

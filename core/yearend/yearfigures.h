@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct EmployeeFigures {
     std::string Simei; // UTF-8, trimmed
     int slot = 0;      // in the latest saved run of the year that holds the employee
     Date birth;        // from Tanjobi; zeros when not entered
+    // The employee record's 個人番号 (MyNo of the latest run holding the employee, 12 digits);
+    // nullopt when not entered.
+    std::optional<std::string> MyNo;
     std::vector<Payment> payments; // in pay-date order
     std::int64_t pay = 0, tax = 0, social = 0;
     Date lastPay;             // latest pay date of the employee in the year

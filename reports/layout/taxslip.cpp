@@ -1,10 +1,12 @@
 #include "reports/layout/taxslip.h"
 
 #include "core/util/dates.h"
+#include "core/yearend/declarationcheck.h"
 #include "reports/model/yearend.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace orv::reports {
@@ -118,11 +120,67 @@ std::vector<std::string> wrap(const Canvas &c, const std::string &s, double widt
     return lines;
 }
 
+// Text cut into lines no wider than `width`, a run of digits (an amount, a 個人番号, a code)
+// never split: it goes whole to the next line.
+std::vector<std::string> wrapWords(const Canvas &c, const std::string &s, double width)
+{
+    std::vector<std::string> words; // single characters, and runs of digits with their commas
+    auto isDigitish = [](const std::string &u) {
+        return u.size() == 1 && ((u[0] >= '0' && u[0] <= '9') || u[0] == ',');
+    };
+    for (const TextUnit &u : textUnits(s)) {
+        if (!words.empty() && isDigitish(u.utf8) && isDigitish(words.back().substr(words.back().size() - 1)))
+            words.back() += u.utf8;
+        else
+            words.push_back(u.utf8);
+    }
+    std::vector<std::string> lines(1);
+    for (const std::string &w : words) {
+        if (!lines.back().empty() && c.textWidth(lines.back() + w) > width)
+            lines.emplace_back();
+        lines.back() += w;
+    }
+    return lines;
+}
+
+// Lines of `s` at the largest size from `start` down to `min` (in steps of 0.05 mm) at which
+// they fit `width` × `height` with a line pitch of `pitch` × the size. At `min` every line is
+// returned even when they do not all fit; `fits` says whether they do.
+struct Fitted {
+    double size = 0;
+    std::vector<std::string> lines;
+    bool fits = true;
+    double pitch() const { return size * kPitch; }
+    static constexpr double kPitch = 1.15;
+};
+Fitted fitText(Canvas &c, const std::string &s, double width, double height, double start,
+               double min)
+{
+    Fitted f;
+    for (double size = start;; size -= 0.05) {
+        if (size < min)
+            size = min;
+        c.Font.SizeMm = size;
+        f.size = size;
+        f.lines = wrapWords(c, s, width);
+        f.fits = static_cast<double>(f.lines.size()) * size * Fitted::kPitch <= height + 1e-6;
+        if (f.fits || size <= min)
+            return f;
+    }
+}
+
 std::string count(int n) { return n ? std::to_string(n) : std::string(); }
 std::string amountIf(std::int64_t v) { return v ? slipAmount(v) : std::string(); }
 std::string optAmount(const std::optional<std::int64_t> &v) { return v ? slipAmount(*v) : std::string(); }
 
 constexpr double kL = 3, kR = 145;
+// 摘要: the smallest font (character height, mm) before the rest goes to a continuation form.
+constexpr double kMinRemarkSize = 1.4;
+// The municipal copy's 5人目以降 個人番号 boxes at the right of 摘要, and how many it holds.
+constexpr double kNumbersLeft = 98;
+constexpr std::size_t kNumbersOnForm = 2;
+// 居住開始年月日's 年・月・日 cells.
+constexpr double kDateCells[] = {47, 61, 71.5, 82};
 
 void amountCell(Pen2 &p, double x1, double y1, double x2, double y2, const std::string &label,
                 const std::string &value, double labelHeight = 1.25)
@@ -153,9 +211,9 @@ void personRow(Pen2 &p, double x1, double y1, double x2, double y2, int number,
     p.text(person->Kana, x1 + 2.4, y1 + 0.2, nameEnd - x1 - 2.8);
     p.size(1.8);
     p.text(person->Name, x1 + 2.4, y2 - 2.05, nameEnd - x1 - 2.8);
-    if (person->nonresident) {
-        p.size(1.3);
-        p.centre("非居住", nameEnd, kindEnd, y1 + (y2 - y1 - 1.3) / 2);
+    if (!person->kind.empty()) {
+        p.size(1.6);
+        p.centre(person->kind, nameEnd, kindEnd, y1 + (y2 - y1 - 1.6) / 2);
     }
 }
 
@@ -173,8 +231,8 @@ void cutMarks(Canvas &c, double x, double y)
 
 } // namespace
 
-void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const SlipPayer &payer,
-                 SlipCopy copy, double x, double y)
+SlipContinuation drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s,
+                             const SlipPayer &payer, SlipCopy copy, double x, double y)
 {
     const double oldX = c.ShiftX, oldY = c.ShiftY;
     c.ShiftX += x;
@@ -201,11 +259,12 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
     p.line(8, 5.5, 8, 16.5);
     p.line(78, 5.5, 78, 16.5);
     p.label("住所又は居所", 8, 5.5, 78);
-    p.size(2.1);
     {
-        const std::vector<std::string> lines = wrap(c, s.Address, 68);
-        for (std::size_t i = 0; i < lines.size() && i < 2; ++i)
-            p.text(lines[i], 9, 8.6 + 3.4 * static_cast<double>(i), 68.5);
+        // As long as the entry takes: a smaller font and more lines, never cut.
+        p.size(2.1);
+        const Fitted f = fitText(c, s.Address, 68, 16.3 - 7.6, 2.1, 0.9);
+        for (std::size_t i = 0; i < f.lines.size(); ++i)
+            p.text(f.lines[i], 9, 7.6 + f.pitch() * static_cast<double>(i), 68.5);
     }
     p.line(78, 9.3, kR, 9.3);
     p.label("（受給者番号）", 78, 5.5, 96); // the employer's own numbering: none is kept
@@ -267,7 +326,7 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
         p.centre("の有無等", kL, 23, top + 1.6);
         p.centre("配偶者（特別）", 23, 43, top + 0.3);
         p.centre("控除の額", 23, 43, top + 1.6);
-        p.centre("控除対象扶養親族の数（配偶者を除く。）", 43, 99, top + 0.6);
+        p.centre("控除対象扶養親族等の数（配偶者を除く。）", 43, 99, top + 0.6);
         p.centre("16歳未満", 99, 113, top + 0.3);
         p.centre("扶養親族の数", 99, 113, top + 1.6);
         p.centre("障害者の数（本人を除く。）", 113, 133, top + 0.6);
@@ -284,9 +343,9 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
             p.size(1.15);
             p.centre(spHead[i], sp[i], sp[i + 1], sub + 0.6);
         }
-        const double dep[] = {43, 59, 83, 99};
-        const char *depHead[] = {"特定", "老人", "その他"};
-        for (int i = 0; i < 3; ++i) {
+        const double dep[] = {43, 55, 75, 87, 99};
+        const char *depHead[] = {"特定", "老人", "その他", "特親"};
+        for (int i = 0; i < 4; ++i) {
             p.line(dep[i + 1], sub, dep[i + 1], bottom);
             p.size(1.15);
             p.centre(depHead[i], dep[i], dep[i + 1], sub + 0.6);
@@ -299,10 +358,10 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
             p.centre(disHead[i], dis[i], dis[i + 1], sub + 0.6);
         }
         p.size(1.0);
-        for (double ux : {59.0, 83.0, 99.0, 113.0, 125.0, 133.0, double(kR)})
+        for (double ux : {55.0, 75.0, 87.0, 99.0, 113.0, 125.0, 133.0, double(kR)})
             p.right("人", ux - 3, ux, val + 0.15);
         p.right("円", 23, 43, val + 0.15);
-        p.text("内", 59.4, val + 0.15, 2);
+        p.text("内", 55.4, val + 0.15, 2);
         p.text("内", 113.4, val + 0.15, 2);
         p.size(2.0);
         if (s.spousePresent)
@@ -310,14 +369,15 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
         if (s.spouseElderly)
             p.centre("○", sp[2], sp[3], val + 0.6);
         p.right(optAmount(s.spouseDeduction), 25, 43 - 1.2, val + 0.6);
-        p.right(count(s.dependantsSpecific), 44, 59 - 1.2, val + 0.6);
+        p.right(count(s.dependantsSpecific), 44, 55 - 1.2, val + 0.6);
         if (s.dependantsElderlyTogether) {
             p.size(1.5);
-            p.text(std::to_string(s.dependantsElderlyTogether), 61.5, val + 0.8, 5);
+            p.text(std::to_string(s.dependantsElderlyTogether), 57.5, val + 0.8, 5);
             p.size(2.0);
         }
-        p.right(count(s.dependantsElderly), 68, 83 - 1.2, val + 0.6);
-        p.right(count(s.dependantsOther), 84, 99 - 1.2, val + 0.6);
+        p.right(count(s.dependantsElderly), 64, 75 - 1.2, val + 0.6);
+        p.right(count(s.dependantsOther), 76, 87 - 1.2, val + 0.6);
+        p.right(count(s.specificRelatives), 88, 99 - 1.2, val + 0.6);
         p.right(count(s.under16), 100, 113 - 1.2, val + 0.6);
         if (s.disabledSpecialTogether) {
             p.size(1.5);
@@ -342,29 +402,45 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
         amountCell(p, xs[3], 32.5, xs[4], 38.5, "住宅借入金等特別控除の額", optAmount(s.housingCredit));
     }
 
-    // 摘要.
-    p.box(kL, 38.5, kR, 46);
-    p.label("（摘要）", kL, 38.5, 20);
+    // 摘要: the font shrinks to a legible minimum, the rest goes to a continuation form. On the
+    // municipal copy the 個人番号 of the people beyond the boxes have their own boxes at its right.
+    SlipContinuation rest;
     {
-        p.size(1.75);
-        std::string remarks = s.remarks;
-        if (municipal) {
-            // The 個人番号 of people beyond the boxes go with their names on this copy.
-            std::vector<std::string> numbers;
-            for (const auto *list : {&s.dependants, &s.youngDependants})
-                for (std::size_t i = yearend::kSlipNameBoxes; i < list->size(); ++i)
-                    if ((*list)[i].MyNo)
-                        numbers.push_back((*list)[i].Name + " " + *(*list)[i].MyNo);
-            if (!numbers.empty()) {
-                remarks += remarks.empty() ? "" : "　";
-                remarks += "（個人番号）";
-                for (std::size_t i = 0; i < numbers.size(); ++i)
-                    remarks += (i ? "、" : "") + numbers[i];
+        const double top = 38.5, bottom = 46;
+        const bool numberBoxes = municipal && !s.beyondBoxes.empty();
+        const double textRight = numberBoxes ? kNumbersLeft : kR;
+        p.box(kL, top, kR, bottom);
+        p.label("（摘要）", kL, top, 20);
+        const double width = textRight - kL - 9.5, height = bottom - 39.6 - 0.2;
+        const Fitted f = fitText(c, s.remarks, width, height, 1.75, kMinRemarkSize);
+        const std::size_t onForm =
+            f.fits ? f.lines.size()
+                   : static_cast<std::size_t>(std::max(1.0, std::floor(height / f.pitch() + 1e-6)));
+        for (std::size_t i = 0; i < f.lines.size() && i < onForm; ++i)
+            p.text(f.lines[i], kL + 8, 39.6 + f.pitch() * static_cast<double>(i), width + 0.5);
+        for (std::size_t i = onForm; i < f.lines.size(); ++i)
+            rest.remarks += f.lines[i];
+        if (numberBoxes) {
+            p.line(textRight, top, textRight, bottom);
+            p.label("5人目以降の控除対象扶養親族等の個人番号", textRight, top, kR, 1.0);
+            const double rowTop = top + 1.5, rowH = (bottom - rowTop) / kNumbersOnForm;
+            for (std::size_t i = 0; i < s.beyondBoxes.size(); ++i) {
+                if (i >= kNumbersOnForm) {
+                    rest.numbers.push_back({static_cast<int>(i) + 1, s.beyondBoxes[i]});
+                    continue;
+                }
+                const double ry = rowTop + rowH * static_cast<double>(i);
+                p.size(1.3);
+                p.text("(" + std::to_string(i + 1) + ")", textRight + 0.5,
+                       ry + (rowH - 1.3) / 2, 4);
+                p.digitBoxes(textRight + 5, ry + 0.2, kR - 0.4, ry + rowH - 0.2, 12,
+                             s.beyondBoxes[i].MyNo);
             }
         }
-        const std::vector<std::string> lines = wrap(c, remarks, kR - kL - 10);
-        for (std::size_t i = 0; i < lines.size() && i < 3; ++i)
-            p.text(lines[i], kL + 8, 39.9 + 2.0 * static_cast<double>(i), kR - kL - 9);
+        if (!rest.empty()) { // under the box's label, clear of the text
+            p.size(1.1);
+            p.text("（続紙あり）", kL + 0.4, top + 2.2, 7.4);
+        }
     }
 
     // 生命保険料の金額の内訳.
@@ -402,6 +478,8 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
         p.label("居住開始年月日（年・月・日）", 47, top, 82, 1.1);
         p.label("住宅借入金等特別控除区分", 82, top, 100, 1.0);
         p.label("住宅借入金等年末残高", 100, top, kR, 1.1);
+        for (int i = 1; i < 3; ++i)
+            p.line(kDateCells[i], r1, kDateCells[i], bottom);
         p.size(1.1);
         p.centre("1回目", 40, 47, r1 + 0.8);
         p.centre("2回目", 40, 47, r2 + 0.8);
@@ -414,13 +492,15 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
             const double ry = (i == 0 ? r1 : r2) + 0.6;
             const yearend::HousingLoan &h = s.housing[i];
             if (h.Start.year) {
+                // 和暦 年・月・日 each in its own cell.
                 const EraDate e = eraOf(h.Start);
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "%s%d年%d月%d日", e.era.c_str(), e.year,
-                              h.Start.month, h.Start.day);
-                p.centre(buf, 47, 82, ry);
+                p.centre(e.era + std::to_string(e.year), kDateCells[0], kDateCells[1], ry);
+                p.centre(std::to_string(h.Start.month), kDateCells[1], kDateCells[2], ry);
+                p.centre(std::to_string(h.Start.day), kDateCells[2], kDateCells[3], ry);
             }
-            if (h.Kind)
+            if (const std::string kind = yearend::housingKindText(h.Kind); !kind.empty())
+                p.centre(kind, 82, 100, ry);
+            else if (h.Kind)
                 p.centre(std::to_string(h.Kind), 82, 100, ry);
             p.right(slipAmount(h.Balance), 100, kR, ry);
         }
@@ -451,9 +531,9 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
             p.text(s.spouse->Kana, 30, top + 0.3, 29);
             p.size(2.0);
             p.text(s.spouse->Name, 18, top + 2.6, 41);
-            if (s.spouse->nonresident) {
-                p.size(1.3);
-                p.centre("非居住", 60, 67, top + 2.9);
+            if (!s.spouse->kind.empty()) {
+                p.size(1.6);
+                p.centre(s.spouse->kind, 60, 67, top + 2.6);
             }
         }
     }
@@ -476,11 +556,17 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
             const char *label;
             const std::vector<SlipPerson> *people;
             double x1, x2;
-        } halves[] = {{"控除対象扶養親族", &s.dependants, kL, 74},
-                      {"16歳未満の扶養親族", &s.youngDependants, 74, kR}};
+            const char *second; // a second column of the label, empty when none
+        } halves[] = {{"控除対象扶養親族", &s.dependants, kL, 74, "又は特定親族"},
+                      {"16歳未満の扶養親族", &s.youngDependants, 74, kR, ""}};
         for (const auto &h : halves) {
             p.box(h.x1, top, h.x2, bottom);
-            p.vertical(h.label, h.x1, top, h.x1 + 5, bottom);
+            if (*h.second) {
+                p.vertical(h.label, h.x1, top, h.x1 + 2.5, bottom);
+                p.vertical(h.second, h.x1 + 2.5, top, h.x1 + 5, bottom);
+            } else {
+                p.vertical(h.label, h.x1, top, h.x1 + 5, bottom);
+            }
             p.line(h.x1 + 5, top, h.x1 + 5, bottom);
             const double nameEnd = h.x2 - 30, kindEnd = h.x2 - 25;
             p.label("（フリガナ）氏名", h.x1 + 7, top - 0.1, nameEnd, 1.1);
@@ -585,15 +671,21 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
         p.text("住所（居所）", 8.4, r1 + 0.3, 21);
         p.text("又は所在地", 8.4, r1 + 1.8, 21);
         p.text("氏名又は名称", 8.4, r2 + 1.1, 21);
-        p.digitBoxes(30.4, top + 0.4, 72, r1 - 0.4, 13, payer.houNo);
+        // The employee's copy carries no 個人番号又は法人番号 at all.
+        p.digitBoxes(30.4, top + 0.4, 72, r1 - 0.4, 13, municipal ? payer.houNo : std::nullopt);
         p.line(96, top, 96, r1);
         p.label("（整理欄）", 72, top, 84, 1.1);
         p.label("①", 84, top, 96, 1.1);
         p.label("②", 96, top, kR, 1.1);
         p.line(84, top, 84, r1);
         p.line(72, top, 72, r1);
+        {
+            const Fitted f = fitText(c, payer.address.value_or(""), kR - 32, r2 - r1 - 0.4, 2.0, 0.9);
+            const double y0 = r1 + (r2 - r1 - f.pitch() * static_cast<double>(f.lines.size())) / 2;
+            for (std::size_t i = 0; i < f.lines.size(); ++i)
+                p.text(f.lines[i], 31, y0 + f.pitch() * static_cast<double>(i) + 0.1, kR - 32);
+        }
         p.size(2.0);
-        p.text(payer.address.value_or(""), 31, r1 + 0.8, kR - 32);
         p.line(110, r2, 110, bottom);
         p.text(payer.name, 31, r2 + 0.8, 110 - 32);
         p.size(1.1);
@@ -603,17 +695,108 @@ void drawTaxSlip(Canvas &c, const TOption &opt, int year, const Slip &s, const S
     }
     c.ShiftX = oldX;
     c.ShiftY = oldY;
+    return rest;
+}
+
+SlipContinuation drawTaxSlipContinuation(Canvas &c, const TOption &opt, int year, const Slip &s,
+                                         const SlipPayer &payer, SlipCopy copy,
+                                         const SlipContinuation &what, double x, double y)
+{
+    const double oldX = c.ShiftX, oldY = c.ShiftY;
+    c.ShiftX += x;
+    c.ShiftY += y;
+    c.Font.FaceName = opt.FontName;
+    c.Font.clearFlags();
+    Pen2 p{c};
+    const bool municipal = copy == SlipCopy::Municipal;
+    const EraDate ey = eraOf({year, 12, 31});
+    p.size(3.0, true);
+    p.centre(ey.era + std::to_string(ey.year) + "年分　" +
+                 (municipal ? "給与支払報告書（個人別明細書）" : "給与所得の源泉徴収票") + "（続紙）",
+             kL, kR, 1.4);
+    c.setPen(Pen::Thick);
+    c.PrnRect(kL, 5.5, kR, 101);
+    p.box(kL, 5.5, kR, 10.5);
+    p.size(1.3);
+    p.text("支払を受ける者", kL + 1, 7.3, 20);
+    p.size(2.4);
+    p.text(s.Simei, kL + 22, 6.9, 70);
+    p.size(1.3);
+    p.text("支払者", 100, 7.3, 10);
+    p.size(1.8);
+    p.text(payer.name, 110, 7.1, kR - 111);
+
+    SlipContinuation left;
+    const std::size_t rowsPerColumn = 8;
+    const double rowH = 3.6;
+    const std::size_t numberRows =
+        std::min<std::size_t>((what.numbers.size() + 1) / 2, rowsPerColumn);
+    const double y0 = 10.5;
+    // The numbers under the text, or right under the heading when there is no text.
+    const double numbersTop = what.numbers.empty()    ? 101
+                              : what.remarks.empty() ? y0
+                                                     : 101 - 2.5 - rowH * numberRows - 0.8;
+    if (!what.remarks.empty()) {
+        p.box(kL, y0, kR, numbersTop);
+        p.label("（摘要の続き）", kL, y0, 40, 1.3);
+        const double width = kR - kL - 4, height = numbersTop - y0 - 2.6;
+        p.size(2.0);
+        c.Font.SizeMm = 2.0;
+        const std::vector<std::string> lines = wrapWords(c, what.remarks, width);
+        const double pitch = 2.0 * Fitted::kPitch;
+        const std::size_t fit = static_cast<std::size_t>(std::floor(height / pitch + 1e-6));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i < fit)
+                p.text(lines[i], kL + 2, y0 + 2.4 + pitch * static_cast<double>(i), width);
+            else
+                left.remarks += lines[i];
+        }
+    }
+    if (!what.numbers.empty()) {
+        p.box(kL, numbersTop, kR, std::min(101.0, numbersTop + 2.5 + rowH * numberRows + 0.8));
+        p.label("5人目以降の控除対象扶養親族等の個人番号", kL, numbersTop, 80, 1.3);
+        const double colW = (kR - kL) / 2;
+        for (std::size_t i = 0; i < what.numbers.size(); ++i) {
+            if (i >= rowsPerColumn * 2) {
+                left.numbers.push_back(what.numbers[i]);
+                continue;
+            }
+            const double cx = kL + colW * static_cast<double>(i / numberRows % 2);
+            const double ry = numbersTop + 2.5 + rowH * static_cast<double>(i % numberRows);
+            const auto &[n, person] = what.numbers[i];
+            p.size(1.4);
+            p.text("(" + std::to_string(n) + ") " + person.Name, cx + 1, ry + 0.9, 22);
+            p.digitBoxes(cx + 24, ry + 0.3, cx + colW - 1.5, ry + rowH - 0.3, 12,
+                         municipal ? person.MyNo : std::nullopt);
+        }
+    }
+    c.ShiftX = oldX;
+    c.ShiftY = oldY;
+    return left;
 }
 
 void drawTaxSlipSheets(Canvas &c, const TOption &opt, int year, const std::vector<Slip> &slips,
                        const SlipPayer &payer, SlipCopy copy)
 {
-    for (std::size_t i = 0; i < slips.size(); ++i) {
-        if (i % 2 == 0)
+    std::size_t position = 0; // forms drawn so far: two to a sheet
+    auto place = [&]() {
+        if (position % 2 == 0)
             c.newPage();
-        const double top = kTaxSlipTops[i % 2];
+        const double top = kTaxSlipTops[position % 2];
         cutMarks(c, kTaxSlipLeft, top);
-        drawTaxSlip(c, opt, year, slips[i], payer, copy, kTaxSlipLeft, top);
+        ++position;
+        return top;
+    };
+    for (const Slip &s : slips) {
+        SlipContinuation rest = drawTaxSlip(c, opt, year, s, payer, copy, kTaxSlipLeft, place());
+        // The continuation forms follow the slip, as many as the text takes.
+        while (!rest.empty()) {
+            SlipContinuation next = drawTaxSlipContinuation(c, opt, year, s, payer, copy, rest,
+                                                            kTaxSlipLeft, place());
+            if (next.remarks.size() == rest.remarks.size() && next.numbers.size() == rest.numbers.size())
+                break; // nothing more fits: cannot happen with a form this size
+            rest = std::move(next);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::reports {
@@ -20,21 +21,36 @@ inline constexpr double kTaxSlipWidth = 148, kTaxSlipHeight = 105;
 inline constexpr double kTaxSlipLeft = 31;                    // (210 − 148) / 2
 inline constexpr double kTaxSlipTops[2] = {21.75, 170.25};    // centred in each half of A4
 
-// Which copy is printed. The employee's copy carries no 個人番号 at all (not the employee's, not
-// the family's); the municipal copy fills every 個人番号 box. The payer's 法人番号 is on both.
+// Which copy is printed. The employee's copy carries no 個人番号 or 法人番号 at all (not the
+// employee's, not the family's, not the payer's); the municipal copy fills every such box.
 enum class SlipCopy { Employee, Municipal };
 
 struct SlipPayer {
     std::string name; // 氏名又は名称
     std::optional<std::string> address, tel, houNo;
+    std::string houNoWarning; // the two 法人番号 differ (companydb::payerHouNo)
 };
 
-// One form with its top-left corner at (x, y) on the canvas's current page.
-void drawTaxSlip(Canvas &c, const TOption &opt, int year, const yearend::Slip &s,
-                 const SlipPayer &payer, SlipCopy copy, double x, double y);
+// What of a slip did not fit its form: the end of 摘要 (after the font shrank to its smallest)
+// and, on the municipal copy, the people beyond the boxes whose 個人番号 boxes are not on the
+// form (numbered as 摘要 numbers them). Printed on a continuation form after the slip.
+struct SlipContinuation {
+    std::string remarks;
+    std::vector<std::pair<int, yearend::SlipPerson>> numbers;
+    bool empty() const { return remarks.empty() && numbers.empty(); }
+};
 
-// The slips two to a sheet (the upper form, then the lower), with cut marks at every corner.
-// An empty list gives no page.
+// One form with its top-left corner at (x, y) on the canvas's current page; what did not fit.
+SlipContinuation drawTaxSlip(Canvas &c, const TOption &opt, int year, const yearend::Slip &s,
+                             const SlipPayer &payer, SlipCopy copy, double x, double y);
+// A continuation form (続紙) of `s` holding `what`; what did not fit even there.
+SlipContinuation drawTaxSlipContinuation(Canvas &c, const TOption &opt, int year,
+                                         const yearend::Slip &s, const SlipPayer &payer,
+                                         SlipCopy copy, const SlipContinuation &what, double x,
+                                         double y);
+
+// The slips two to a sheet (the upper form, then the lower), with cut marks at every corner,
+// each slip followed by its continuation forms when it has any. An empty list gives no page.
 void drawTaxSlipSheets(Canvas &c, const TOption &opt, int year,
                        const std::vector<yearend::Slip> &slips, const SlipPayer &payer,
                        SlipCopy copy);

@@ -9,6 +9,7 @@
 #include "reports/files/safename.h"
 #include "reports/model/yearend.h"
 #include "reports/qt/output.h"
+#include "settings/companydb/yearslips.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +77,9 @@ Result<SlipPayer> yearSlipPayer(const yearend::YearFiles &files, const companydb
         return company.status();
     payer.address = company->Address;
     payer.tel = company->Tel;
-    payer.houNo = company->HouNo;
+    const companydb::PayerNumber no = companydb::payerHouNo(companydb::yearHouNo(files), company->HouNo);
+    payer.houNo = no.houNo;
+    payer.houNoWarning = no.warning;
     for (int k = kPeriods; k >= 1 && payer.name.empty() && files.current; --k)
         if (const PayImage *img = files.current->period(k); img && img->Head.Sakusei[k - 1])
             payer.name = trim(sjisToUtf8(img->Kihon.Syamei.view()));

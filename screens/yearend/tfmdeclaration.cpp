@@ -2,6 +2,7 @@
 
 #include "core/records/validate.h"
 #include "core/yearend/declaration.h"
+#include "core/yearend/declarationcheck.h"
 #include "core/yearend/slip.h"
 #include "core/yearend/yearfigures.h"
 #include "platform/singleinstance.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <tuple>
 
 namespace orv {
 namespace {
@@ -41,6 +43,8 @@ enum Col {
     CLineal,
     CNonresident,
     CMyNo,
+    CReason,     // why one living abroad is a dependant
+    CRemittance, // what was remitted to them in the year
     CCount
 };
 // The loans the window shows; more declared elsewhere are kept as they are.
@@ -74,36 +78,24 @@ QComboBox *disabilityBox(QWidget *parent)
     return c;
 }
 
-// 個人番号 as typed (blanks and hyphens between the groups allowed): empty gives none.
-Status readMyNo(const QString &typed, const QString &label, std::optional<std::string> &out)
+// 個人番号 as typed (blanks and hyphens between the groups allowed): empty gives none. Checked
+// with the rest of the declaration by yearend::checkDeclaration.
+std::optional<std::string> readMyNo(const QString &typed)
 {
     QString t = typed.trimmed();
     t.remove(QLatin1Char(' ')).remove(QChar(0x3000)).remove(QLatin1Char('-'));
-    if (t.isEmpty()) {
-        out.reset();
-        return Status::ok();
-    }
-    const std::string digits = t.toStdString();
-    if (digits.size() != 12 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return Status::error(
-            (label + QStringLiteral("は12桁の数字で入力してください。")).toStdString());
-    if (!isValidMyNumber(digits))
-        return Status::error(
-            (label + QStringLiteral("の検査用数字（12桁目）が合いません。番号を確かめてください。"))
-                .toStdString());
-    out = digits;
-    return Status::ok();
+    if (t.isEmpty())
+        return std::nullopt;
+    return t.toStdString();
 }
 
-// フリガナ as typed: empty, or full-width katakana as the slips print it.
-Status readKana(const QString &typed, const QString &label, std::string &out)
+QComboBox *reasonBox(QWidget *parent)
 {
-    const std::string t = typed.trimmed().toStdString();
-    if (!t.empty() && !yearend::isFullWidthKatakana(t))
-        return Status::error(
-            (label + QStringLiteral("は全角カタカナで入力してください。")).toStdString());
-    out = t;
-    return Status::ok();
+    auto *c = new QComboBox(parent);
+    c->addItems({QString(), QStringLiteral("留学"), QStringLiteral("障害者"), QStringLiteral("送金")});
+    c->setToolTip(QStringLiteral("国外に住む30歳以上70歳未満の親族が扶養控除の対象になる理由（留学・障害者・"
+                                 "生活費又は教育費の年38万円以上の送金）"));
+    return c;
 }
 
 QString housingKey(int row, const char *what)
@@ -186,6 +178,17 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     pf->addRow(QStringLiteral("源泉徴収税額"), amountField(QStringLiteral("Previous.Tax")));
     pf->addRow(QStringLiteral("社会保険料等の金額"),
                amountField(QStringLiteral("Previous.Social")));
+    for (const auto &[key, caption, hint] :
+         {std::tuple{"Previous.Name", "支払者の氏名又は名称", ""},
+          std::tuple{"Previous.Address", "支払者の住所又は所在地", ""},
+          std::tuple{"Previous.Left", "退職年月日", "YYYY-MM-DD"}}) {
+        auto *e = new QLineEdit(prev);
+        e->setObjectName(QString::fromLatin1(key));
+        e->setPlaceholderText(QString::fromLatin1(hint));
+        m_fields[QString::fromLatin1(key)] = e;
+        pf->addRow(QString::fromUtf8(caption), e);
+    }
+    m_fields[QStringLiteral("Previous.Left")]->setMaximumWidth(120);
     grid->addWidget(prev, 0, 1);
 
     // 配偶者.
@@ -260,10 +263,10 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
         {QStringLiteral("氏名"), QStringLiteral("フリガナ"), QStringLiteral("生年月日"),
          QStringLiteral("年齢"), QStringLiteral("所得の見積額"), QStringLiteral("障害者"),
          QStringLiteral("同居"), QStringLiteral("直系尊属"), QStringLiteral("非居住者"),
-         QStringLiteral("個人番号")});
+         QStringLiteral("個人番号"), QStringLiteral("国外居住の理由"), QStringLiteral("送金額")});
     // Fixed widths: the disability boxes in the cells stay where their column is; the table
     // scrolls sideways when the window is narrower.
-    const int widths[CCount] = {130, 140, 100, 160, 100, 120, 50, 70, 70, 120};
+    const int widths[CCount] = {130, 140, 100, 160, 100, 120, 50, 70, 70, 120, 100, 100};
     for (int c = 0; c < CCount; ++c)
         m_relatives->setColumnWidth(c, widths[c]);
     m_relatives->setMinimumHeight(140);
@@ -301,8 +304,10 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
         kind->setObjectName(housingKey(h, "Kind"));
         kind->setAlignment(Qt::AlignRight);
         kind->setMaximumWidth(60);
-        kind->setToolTip(QStringLiteral("住宅借入金等特別控除申告書の区分の番号（源泉徴収票にその番"
-                                        "号で載ります）。なければ空欄。"));
+        kind->setToolTip(QStringLiteral("住宅借入金等特別控除区分の番号: 1 住、2 認、3 増、4 震、5 住(特)、"
+                                        "6 認(特)、7 震(特)、8 住(特特)、9 認(特特)、10 震(特特)、"
+                                        "11 住(特特特)、12 認(特特特)、13 震(特特特)。源泉徴収票にはその"
+                                        "区分で載ります。なければ空欄。"));
         m_fields[housingKey(h, "Kind")] = kind;
         hg->addWidget(kind, h + 2, 2);
         hg->addWidget(amountField(housingKey(h, "Balance")), h + 2, 3);
@@ -416,6 +421,18 @@ void TfmDeclaration::showEmployee(int index)
     m_confirmed = state->confirmed;
     fill(*m_loaded);
     setState();
+    showMyNoConflict();
+}
+
+void TfmDeclaration::showMyNoConflict()
+{
+    const int index = m_employee->currentIndex();
+    if (index < 0 || index >= static_cast<int>(m_figures->employees.size()))
+        return;
+    const yearend::EmployeeFigures &e = m_figures->employees[static_cast<std::size_t>(index)];
+    if (m_loaded->MyNo && e.MyNo && *m_loaded->MyNo != *e.MyNo)
+        m_message->setText(QString::fromStdString(yearend::myNoConflictWarning(e.Simei, e.slot)) +
+                           QStringLiteral("。どちらかを直して同じ番号にしてください。"));
 }
 
 void TfmDeclaration::setState()
@@ -437,6 +454,10 @@ void TfmDeclaration::fill(const yearend::Declaration &d)
     amount("Previous.Pay", d.Previous.Pay);
     amount("Previous.Tax", d.Previous.Tax);
     amount("Previous.Social", d.Previous.Social);
+    m_fields[QStringLiteral("Previous.Name")]->setText(QString::fromStdString(d.Previous.Name));
+    m_fields[QStringLiteral("Previous.Address")]->setText(QString::fromStdString(d.Previous.Address));
+    m_fields[QStringLiteral("Previous.Left")]->setText(
+        d.Previous.Left ? dateText(*d.Previous.Left) : QString());
     amount("HousingCredit", d.HousingCredit);
     amount("Insurance.LifeNew", d.insurance.LifeNew);
     amount("Insurance.LifeOld", d.insurance.LifeOld);
@@ -498,6 +519,9 @@ void TfmDeclaration::fill(const yearend::Declaration &d)
         m_relatives->item(r, CTogether)->setCheckState(p.Together ? Qt::Checked : Qt::Unchecked);
         m_relatives->item(r, CLineal)->setCheckState(p.Lineal ? Qt::Checked : Qt::Unchecked);
         m_relatives->item(r, CNonresident)->setCheckState(p.Nonresident ? Qt::Checked : Qt::Unchecked);
+        qobject_cast<QComboBox *>(m_relatives->cellWidget(r, CReason))
+            ->setCurrentIndex(static_cast<int>(p.nonresidentReason));
+        m_relatives->item(r, CRemittance)->setText(p.Remittance ? QString::number(p.Remittance) : QString());
     }
     refreshAges();
 }
@@ -507,13 +531,14 @@ void TfmDeclaration::addRelative()
     const QSignalBlocker block(m_relatives);
     const int r = m_relatives->rowCount();
     m_relatives->insertRow(r);
-    for (int c : {CName, CKana, CBirth, CIncome, CMyNo})
+    for (int c : {CName, CKana, CBirth, CIncome, CRemittance, CMyNo})
         m_relatives->setItem(r, c, new QTableWidgetItem(c == CIncome ? QStringLiteral("0") : QString()));
     m_relatives->item(r, CName)->setData(kLoadedRole, -1); // a new person: nothing kept
     auto *age = new QTableWidgetItem;
     age->setFlags(Qt::ItemIsEnabled);
     m_relatives->setItem(r, CAge, age);
     m_relatives->setCellWidget(r, CDisability, disabilityBox(m_relatives));
+    m_relatives->setCellWidget(r, CReason, reasonBox(m_relatives));
     for (int c : {CTogether, CLineal, CNonresident}) {
         auto *item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -580,31 +605,30 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
             return s;
     d.Self.disability = static_cast<yearend::Disability>(m_choices.at(QStringLiteral("Self.Disability"))->currentIndex());
     d.Self.widow = static_cast<yearend::Widow>(m_choices.at(QStringLiteral("Self.Widow"))->currentIndex());
-    if (d.insurance.NationalPension > d.insurance.Social)
-        return Status::error("国民年金保険料等は社会保険料（本人が支払った分）の内訳です。社会保険"
-                             "料より大きい額は入力できません。");
     d.Self.Student = m_checks.at(QStringLiteral("Self.Student"))->isChecked();
     d.Self.Foreigner = m_checks.at(QStringLiteral("Self.Foreigner"))->isChecked();
     d.Self.Deceased = m_checks.at(QStringLiteral("Self.Deceased"))->isChecked();
     d.Self.Disaster = m_checks.at(QStringLiteral("Self.Disaster"))->isChecked();
-    if (Status st = readMyNo(m_fields.at(QStringLiteral("MyNo"))->text(),
-                             QStringLiteral("本人の個人番号"), d.MyNo);
-        !st)
-        return st;
+    d.MyNo = readMyNo(m_fields.at(QStringLiteral("MyNo"))->text());
+    d.Previous.Name = m_fields.at(QStringLiteral("Previous.Name"))->text().trimmed().toStdString();
+    d.Previous.Address =
+        m_fields.at(QStringLiteral("Previous.Address"))->text().trimmed().toStdString();
+    if (const QString left = m_fields.at(QStringLiteral("Previous.Left"))->text().trimmed();
+        left.isEmpty()) {
+        d.Previous.Left.reset();
+    } else if (auto date = parseDate(left)) {
+        d.Previous.Left = *date;
+    } else {
+        return Status::error("前職の退職年月日を YYYY-MM-DD の形で正しく入力してください。");
+    }
 
     if (m_checks.at(QStringLiteral("Spouse"))->isChecked()) {
         yearend::Person s = d.Spouse.value_or(yearend::Person{});
         s.Name = m_fields.at(QStringLiteral("Spouse.Name"))->text().trimmed().toStdString();
         if (s.Name.empty())
             return Status::error("配偶者の氏名を入力してください。");
-        if (Status st = readKana(m_fields.at(QStringLiteral("Spouse.Kana"))->text(),
-                                 QStringLiteral("配偶者のフリガナ"), s.Kana);
-            !st)
-            return st;
-        if (Status st = readMyNo(m_fields.at(QStringLiteral("Spouse.MyNo"))->text(),
-                                 QStringLiteral("配偶者の個人番号"), s.MyNo);
-            !st)
-            return st;
+        s.Kana = m_fields.at(QStringLiteral("Spouse.Kana"))->text().trimmed().toStdString();
+        s.MyNo = readMyNo(m_fields.at(QStringLiteral("Spouse.MyNo"))->text());
         auto birth = parseDate(m_fields.at(QStringLiteral("Spouse.Birth"))->text());
         if (!birth)
             return Status::error("配偶者の生年月日を YYYY-MM-DD の形で正しく入力してください。");
@@ -631,14 +655,8 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         p.Name = m_relatives->item(r, CName)->text().trimmed().toStdString();
         if (p.Name.empty())
             return Status::error((row + QStringLiteral("の氏名を入力してください。")).toStdString());
-        if (Status st = readKana(m_relatives->item(r, CKana)->text(),
-                                 row + QStringLiteral("のフリガナ"), p.Kana);
-            !st)
-            return st;
-        if (Status st = readMyNo(m_relatives->item(r, CMyNo)->text(),
-                                 row + QStringLiteral("の個人番号"), p.MyNo);
-            !st)
-            return st;
+        p.Kana = m_relatives->item(r, CKana)->text().trimmed().toStdString();
+        p.MyNo = readMyNo(m_relatives->item(r, CMyNo)->text());
         auto birth = parseDate(m_relatives->item(r, CBirth)->text());
         if (!birth)
             return Status::error(
@@ -656,6 +674,14 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         p.Together = m_relatives->item(r, CTogether)->checkState() == Qt::Checked;
         p.Lineal = m_relatives->item(r, CLineal)->checkState() == Qt::Checked;
         p.Nonresident = m_relatives->item(r, CNonresident)->checkState() == Qt::Checked;
+        p.nonresidentReason = static_cast<yearend::NonresidentReason>(
+            qobject_cast<QComboBox *>(m_relatives->cellWidget(r, CReason))->currentIndex());
+        const QString remit = m_relatives->item(r, CRemittance)->text().trimmed().remove(QLatin1Char(','));
+        const qlonglong rv = remit.isEmpty() ? 0 : remit.toLongLong(&ok);
+        if ((!remit.isEmpty() && !ok) || rv < 0)
+            return Status::error(
+                (row + QStringLiteral("の送金額は0以上の数字で入力してください。")).toStdString());
+        p.Remittance = rv;
         relatives.push_back(std::move(p));
     }
     d.Relatives = std::move(relatives);
@@ -679,10 +705,7 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         loan.Start = *date;
         bool ok = kind.isEmpty();
         const int k = ok ? 0 : kind.toInt(&ok);
-        if (!ok || k < 0 || k > 99)
-            return Status::error(
-                (row + QStringLiteral("の区分は0から99の番号で入力してください。")).toStdString());
-        loan.Kind = k;
+        loan.Kind = ok ? k : -1; // checked with the declaration (the list of 区分)
         if (Status st =
                 amount(housingKey(h, "Balance"), row + QStringLiteral("の年末残高"), loan.Balance);
             !st)
@@ -692,6 +715,9 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
     for (std::size_t i = kHousingRows; i < m_loaded->Housing.size(); ++i)
         housing.push_back(m_loaded->Housing[i]);
     d.Housing = std::move(housing);
+    // The checks `yearend declare` makes, from the same function.
+    if (auto problem = yearend::checkDeclaration(d, m_year))
+        return Status::error(problem->message);
     // The stored document is read back as strictly as the command line reads one.
     if (auto parsed = companydb::parseDeclaration(companydb::declarationJson(d)); !parsed)
         return Status::error("申告内容を保存できません: " + parsed.message());
@@ -731,6 +757,7 @@ bool TfmDeclaration::save()
     m_carried = false;
     m_message->clear();
     setState();
+    showMyNoConflict();
     return true;
 }
 

@@ -63,6 +63,8 @@ private:
     QLineEdit *amountField(const QString &key);
     void fill(const yearend::Declaration &d);
     void setState();
+    // Says so when the declaration's 個人番号 and the employee record's differ.
+    void showMyNoConflict();
 
     std::string m_dataDir, m_baseDir;
     int m_year;

@@ -270,9 +270,12 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
     payer.name = m_session.img ? trim(reports::validText(m_session.img->Kihon.Syamei.view())) : std::string();
     payer.address = company->Address;
     payer.tel = company->Tel;
-    payer.houNo = company->HouNo;
+    const companydb::PayerNumber no =
+        companydb::payerHouNo(m_session.img ? static_cast<std::int64_t>(m_session.img->Kihon.HouNo) : 0,
+                              company->HouNo);
+    payer.houNo = no.houNo;
     const std::string efile = companydb::eFilingNotice(*totals, *rules);
-    std::string notes;
+    std::string notes = no.warning;
     for (const std::string &w : totals->warnings)
         notes += (notes.empty() ? "" : "\n") + w;
     if (!efile.empty())
@@ -291,6 +294,8 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
                                         reports::SlipCopy::Employee);
     }
     case Paper::Municipal: {
+        if (Status agree = yearend::checkMyNumbersAgree(*slips); !agree)
+            return say(agree.message());
         std::vector<std::vector<yearend::Slip>> byCity;
         std::vector<reports::SummarySheet> sheets;
         for (const yearend::MunicipalityTotals &m : totals->municipalities) {

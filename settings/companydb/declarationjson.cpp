@@ -14,6 +14,9 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 using namespace orv::yearend;
 
+// NonresidentReason by its value; [0] is null.
+constexpr const char *kReasonKeys[] = {nullptr, "Study", "Disabled", "Remittance"};
+
 // Amounts above this cannot be real and would only overflow the sums.
 constexpr std::int64_t kMaxAmount = 9'999'999'999;
 
@@ -143,11 +146,40 @@ struct Reader {
         return true;
     }
 
+    bool nonresidentReason(const json &o, std::string_view where, NonresidentReason &out)
+    {
+        const json *v = find(o, "NonresidentReason");
+        if (!v || v->is_null())
+            return true;
+        const std::string s = v->is_string() ? v->get<std::string>() : std::string();
+        for (int i = 1; i < static_cast<int>(std::size(kReasonKeys)); ++i)
+            if (s == kReasonKeys[i]) {
+                out = static_cast<NonresidentReason>(i);
+                return true;
+            }
+        return fail(join(where, "NonresidentReason"),
+                    "must be \"Study\", \"Disabled\", \"Remittance\" or null");
+    }
+    bool optDate(const json &o, std::string_view where, const char *key, std::optional<Date> &out)
+    {
+        const json *v = find(o, key);
+        if (!v || v->is_null())
+            return true;
+        Date d;
+        if (!date(o, where, key, d, true))
+            return false;
+        out = d;
+        return true;
+    }
+
     bool person(const json &o, std::string_view where, bool relative, Person &p)
     {
         if (relative) {
             if (!keys(o, where, {"Name", "Kana", "MyNo", "Birth", "Income", "Disability",
-                                 "Together", "Lineal", "Nonresident"}))
+                                 "Together", "Lineal", "Nonresident", "NonresidentReason",
+                                 "Remittance"}) ||
+                !nonresidentReason(o, where, p.nonresidentReason) ||
+                !amount(o, where, "Remittance", p.Remittance))
                 return false;
         } else if (!keys(o, where, {"Name", "Kana", "MyNo", "Birth", "Income", "Disability",
                                     "Together", "Nonresident"})) {
@@ -184,28 +216,15 @@ ordered_json personJson(const Person &p, bool relative)
     if (relative)
         o["Lineal"] = p.Lineal;
     o["Nonresident"] = p.Nonresident;
+    if (relative) {
+        const int reason = static_cast<int>(p.nonresidentReason);
+        o["NonresidentReason"] = reason ? ordered_json(kReasonKeys[reason]) : ordered_json(nullptr);
+        o["Remittance"] = p.Remittance;
+    }
     return o;
 }
 
 } // namespace
-
-Status checkMyNumbers(const yearend::Declaration &d)
-{
-    const auto check = [](const std::optional<std::string> &no, const std::string &key) {
-        if (no && !isValidMyNumber(*no))
-            return Status::error(key + ": '" + *no + "': the check digit (the 12th) does not match");
-        return Status::ok();
-    };
-    if (Status s = check(d.MyNo, "MyNo"); !s)
-        return s;
-    if (d.Spouse)
-        if (Status s = check(d.Spouse->MyNo, "Spouse.MyNo"); !s)
-            return s;
-    for (std::size_t i = 0; i < d.Relatives.size(); ++i)
-        if (Status s = check(d.Relatives[i].MyNo, "Relatives[" + std::to_string(i) + "].MyNo"); !s)
-            return s;
-    return Status::ok();
-}
 
 Result<ParsedDeclaration> parseDeclaration(const std::string &text)
 {
@@ -242,10 +261,13 @@ Result<ParsedDeclaration> parseDeclaration(const std::string &text)
          r.amount(doc, "", "HousingCredit", d.HousingCredit);
     if (ok && doc.contains("Previous")) {
         const json &p = doc["Previous"];
-        ok = r.keys(p, "Previous", {"Pay", "Tax", "Social"}) &&
+        ok = r.keys(p, "Previous", {"Pay", "Tax", "Social", "Name", "Address", "Left"}) &&
              r.amount(p, "Previous", "Pay", d.Previous.Pay) &&
              r.amount(p, "Previous", "Tax", d.Previous.Tax) &&
-             r.amount(p, "Previous", "Social", d.Previous.Social);
+             r.amount(p, "Previous", "Social", d.Previous.Social) &&
+             r.text(p, "Previous", "Name", d.Previous.Name, false) &&
+             r.text(p, "Previous", "Address", d.Previous.Address, false) &&
+             r.optDate(p, "Previous", "Left", d.Previous.Left);
     }
     if (ok && doc.contains("Self")) {
         const json &s = doc["Self"];
@@ -328,7 +350,13 @@ std::string declarationJson(const Declaration &d, int indent)
         {"MyNo", d.MyNo ? ordered_json(*d.MyNo) : ordered_json(nullptr)},
         {"Kana", d.Kana},
         {"OtherIncome", d.OtherIncome},
-        {"Previous", {{"Pay", d.Previous.Pay}, {"Tax", d.Previous.Tax}, {"Social", d.Previous.Social}}},
+        {"Previous",
+         {{"Pay", d.Previous.Pay},
+          {"Tax", d.Previous.Tax},
+          {"Social", d.Previous.Social},
+          {"Name", d.Previous.Name},
+          {"Address", d.Previous.Address},
+          {"Left", d.Previous.Left ? ordered_json(dateText(*d.Previous.Left)) : ordered_json(nullptr)}}},
         {"Self",
          {{"Disability", static_cast<int>(d.Self.disability)},
           {"Widow", static_cast<int>(d.Self.widow)},

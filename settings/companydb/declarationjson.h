@@ -22,10 +22,8 @@ struct ParsedDeclaration {
     std::optional<int> year;
 };
 Result<ParsedDeclaration> parseDeclaration(const std::string &json);
-// The check digit of every 個人番号 in `d`, naming the first key whose digit does not match
-// ("MyNo", "Spouse.MyNo", "Relatives[1].MyNo"). Checked where a declaration is entered, not where a
-// stored one is read, so a number kept before this check stays readable.
-Status checkMyNumbers(const yearend::Declaration &d);
+// What is checked where a declaration is entered (check digits, フリガナ, …) is
+// yearend::checkDeclaration, not this reader, so a declaration kept before a check stays readable.
 
 // The document of a declaration: every key, in the order the command prints them (without
 // Slot, UniqueKey and Year, which the caller adds). `indent` as nlohmann::json::dump.

@@ -1,5 +1,6 @@
 #include "settings/companydb/yearendbook.h"
 
+#include "core/yearend/slip.h"
 #include "settings/companydb/declarationjson.h"
 
 #include <map>
@@ -134,6 +135,9 @@ Result<YearEndBook> computeYearEnd(int year, const yearend::YearFiles &files, co
         e.warnings = f.warnings;
         for (const std::string &w : e.adjustment.warnings)
             e.warnings.push_back(w);
+        if (const auto &no = e.declaration.declaration.MyNo;
+            e.declaration.confirmed && no && f.MyNo && *no != *f.MyNo)
+            e.warnings.push_back(yearend::kMyNoConflict);
         if (auto it = settled.find({f.UniqueKey, false}); it != settled.end())
             e.inRun = it->second;
         if (auto it = settled.find({f.UniqueKey, true}); it != settled.end())

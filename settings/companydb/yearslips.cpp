@@ -1,5 +1,7 @@
 #include "settings/companydb/yearslips.h"
 
+#include "core/records/validate.h"
+
 #include <map>
 #include <optional>
 
@@ -55,6 +57,28 @@ Result<yearend::SlipTotals> slipTotals(const std::vector<yearend::Slip> &slips,
         designations[m.Code] = m.Designation;
     }
     return yearend::totalSlips(slips, names, designations, rules);
+}
+
+PayerNumber payerHouNo(std::int64_t companyInfo, const std::optional<std::string> &stored)
+{
+    PayerNumber n;
+    const std::optional<std::string> typed =
+        companyInfo > 0 ? std::optional<std::string>(formatHouNo(companyInfo)) : std::nullopt;
+    n.houNo = typed ? typed : stored;
+    if (typed && stored && !stored->empty() && *typed != *stored)
+        n.warning = "会社情報の設定の法人番号と会社データベースの法人番号が違います。会社情報の設定の番号（" +
+                    *typed + "）を印刷します。";
+    return n;
+}
+
+std::int64_t yearHouNo(const yearend::YearFiles &files)
+{
+    if (!files.current)
+        return 0;
+    for (int k = kPeriods; k >= 1; --k)
+        if (const PayImage *img = files.current->period(k); img && img->Head.Sakusei[k - 1])
+            return img->Kihon.HouNo;
+    return 0;
 }
 
 std::string eFilingNotice(const yearend::SlipTotals &t, const yearend::Rules &rules)

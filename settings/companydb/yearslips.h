@@ -24,6 +24,17 @@ Result<std::vector<yearend::Slip>> bookSlips(const YearEndBook &book, const Data
 Result<yearend::SlipTotals> slipTotals(const std::vector<yearend::Slip> &slips,
                                        const Database &db, const yearend::Rules &rules);
 
+// The payer's 法人番号 on every paper with the box: the one typed in the company information
+// (HouNo of the yearly file), else the one kept in the company database (older data sets);
+// `warning` when both are given and differ (the company information's is printed).
+struct PayerNumber {
+    std::optional<std::string> houNo;
+    std::string warning;
+};
+PayerNumber payerHouNo(std::int64_t companyInfo, const std::optional<std::string> &stored);
+// HouNo of the latest saved run of the year's file (0 when none is entered).
+std::int64_t yearHouNo(const yearend::YearFiles &files);
+
 // The notices the papers carry: the e-filing duty (empty when not reached) and the note on the
 // 合計表's Ｂ, whose rule after the 2027 change is not known.
 std::string eFilingNotice(const yearend::SlipTotals &t, const yearend::Rules &rules);

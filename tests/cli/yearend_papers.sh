@@ -39,8 +39,8 @@ echo '{"Company":{"Address":"東京都千代田区1-1","Tel":"03-1234-5678","Hou
               {"Slot":4,"Municipality":"141003","Hired":"2026-04-01"}]}' |
     run yearend payees --year 2026 --save >/dev/null || fail "payees"
 
-# The personal numbers: the employee's, the spouse's and six dependants' (the fifth and sixth
-# of each kind go to 摘要).
+# The personal numbers: the employee's, the spouse's and six dependants' (the fifth of each kind
+# is named in 摘要, its number in the municipal copy's 5人目以降 boxes).
 mynos="801234567899 802345678912 803456789124 804567891234 805678912342 806789123459 807891234563"
 echo '{"MyNo":"801234567899","HousingCredit":400000,
  "Housing":[{"Start":"2024-03-20","Kind":1,"Balance":25000000}],
@@ -86,13 +86,16 @@ for s in 1 2 3 4; do
     [ $n -ge 2 ] || fail "slip $s has only $n amounts"
 done
 python3 -c "import json; assert json.load(open('$base/s1.json'))['HousingCreditAvailable'] == 400000" || fail "no 可能額"
-for t in 住宅 長男 四男 ジュウタク 給与所得の源泉徴収票 受給者交付用 前職分 '5人目以降の控除対象扶養親族 五男' \
-         '5人目以降の16歳未満の扶養親族 五女' 東京都千代田区1-1 03-1234-5678 25,000,000 令和6年3月20日; do
+for t in 住宅 長男 四男 ジュウタク 給与所得の源泉徴収票 受給者交付用 前職分 '(1) 五男' \
+         '(2) 五女（年少）' 東京都千代田区1-1 03-1234-5678 25,000,000; do
     grep -qF -- "$t" "$base/slips.txt" || fail "'$t' is not on the slips"
 done
+# 居住開始年月日 in its 年・月・日 cells, the 区分 as the form writes it.
+grep -qE '令和6 +3 +20 +住' "$base/slips.txt" || fail "the loan's date and 区分 are not in their cells"
+
 # No 個人番号 on the employee's copy: neither in the text nor in the file's bytes.
 tr -d ' \n' <"$base/slips.txt" >"$base/slips.flat"
-grep -q 1234567890123 "$base/slips.flat" || fail "the 法人番号 is not on the employee's copy"
+grep -q 1234567890123 "$base/slips.flat" && fail "the employee's copy shows the 法人番号"
 for m in $mynos; do
     grep -q "$m" "$base/slips.flat" && fail "the employee's copy shows the 個人番号 $m"
     grep -aq "$m" "$base/slips.pdf" && fail "the employee's copy's bytes hold the 個人番号 $m"
@@ -115,6 +118,7 @@ tr -d ' \n' <"$base/city.txt" >"$base/city.flat"
 for m in $mynos; do
     grep -q "$m" "$base/city.flat" || fail "the municipal copy lacks the 個人番号 $m"
 done
+grep -q 1234567890123 "$base/city.flat" || fail "the municipal copy lacks the 法人番号"
 grep -q '^pages: 4$' "$base/out" || fail "municipal pages: $(cat "$base/out")"
 for code in 131016 141003; do
     run report municipal --year 2026 --city $code --pdf "$base/c$code.pdf" >/dev/null 2>&1 || fail "--city $code"

@@ -96,7 +96,8 @@ assert (one[col["新生命保険料の金額"]], one[col["住宅借入金等特�
 # The people named, in their boxes; the non-resident counted.
 assert (one[col["控除対象配偶者の氏名"]], one[col["控除対象配偶者のフリガナ"]], one[col["配偶者の合計所得"]]) == ("住宅　花子", "ジュウタク　ハナコ", "0")
 assert (one[col["16歳未満の扶養親族1の氏名"]], one[col["16歳未満の扶養親族1のフリガナ"]], one[col["16歳未満の扶養親族2の氏名"]]) == ("住宅　次郎", "ジュウタク　ジロウ", "")
-assert (one[col["控除対象扶養親族1の氏名"]], one[col["控除対象扶養親族1の非居住者"]], one[col["非居住者である親族の数"]]) == ("住宅　三郎", "○", "1")
+assert (one[col["控除対象扶養親族1の氏名"]], one[col["控除対象扶養親族1の区分"]], one[col["非居住者である親族の数"]]) == ("住宅　三郎", "01", "1")
+assert one[col["住宅借入金等特別控除区分（1回目）"]] == "住"
 assert all(one[i] == "" for h, i in col.items() if "個人番号" in h), "a 個人番号 written without --mynumber"
 two = next(r for r in plain[1:] if r[col["番号"]] == "2")
 assert two[col["新生命保険料の金額"]] == "" and two[col["給与所得控除後の金額（調整控除後）"]] == "", "unadjusted slip items"

@@ -180,7 +180,9 @@ TEST(Slip, OverThePayLimitIsUnadjusted)
 TEST(Slip, PreviousEmployerIsIncludedAndNamedInRemarks)
 {
     Declaration d;
-    d.Previous = {1200000, 30000, 180000};
+    d.Previous.Pay = 1200000;
+    d.Previous.Tax = 30000;
+    d.Previous.Social = 180000;
     const EmployeeFigures f = employee(2400000, 50000, 360000);
     const Adjustment a = adjustFor(f, &d);
     ASSERT_TRUE(a.eligible);
@@ -249,7 +251,10 @@ TEST(Slip, NamesThePeopleAndPutsTheFifthAndLaterInRemarks)
     d.Spouse->Nonresident = true;
     for (const char *name : {"一", "二", "三", "四", "五", "六"}) {
         Person p = person(name, {1990, 4, 1});
-        p.Nonresident = name == std::string("二");
+        if (name == std::string("二")) {
+            p.Nonresident = true;
+            p.nonresidentReason = NonresidentReason::Study;
+        }
         d.Relatives.push_back(p);
     }
     for (const char *name : {"幼一", "幼二", "幼三", "幼四", "幼五"})
@@ -267,12 +272,16 @@ TEST(Slip, NamesThePeopleAndPutsTheFifthAndLaterInRemarks)
     ASSERT_EQ(s.dependants.size(), 6u);
     EXPECT_EQ(s.dependants[1].Name, "二");
     EXPECT_TRUE(s.dependants[1].nonresident);
+    EXPECT_EQ(s.dependants[1].kind, "02");
+    EXPECT_EQ(s.spouse->kind, "○");
     EXPECT_EQ(s.youngDependants.size(), 5u);
     EXPECT_EQ(static_cast<int>(s.dependants.size()), s.dependantsOther);
     EXPECT_EQ(static_cast<int>(s.youngDependants.size()), s.under16);
     EXPECT_EQ(s.nonresidents, 2);
     EXPECT_EQ(s.MyNo, "123456789018");
-    EXPECT_EQ(s.remarks, "5人目以降の控除対象扶養親族 五、六　5人目以降の16歳未満の扶養親族 幼五");
+    EXPECT_EQ(s.remarks, "(1) 五　(2) 六　(3) 幼五（年少）");
+    ASSERT_EQ(s.beyondBoxes.size(), 3u);
+    EXPECT_TRUE(s.beyondBoxes[2].young);
     EXPECT_TRUE(s.housing.empty()); // no credit, no breakdown
 
     // A spouse with too much income for any spouse deduction is not named; 乙欄 names nobody.

@@ -76,6 +76,18 @@ std::size_t column(const char *name)
     return 0;
 }
 
+yearend::SlipPerson person(std::string name, std::string kana, std::optional<std::string> myNo,
+                           bool abroad = false, std::string kind = {})
+{
+    yearend::SlipPerson p;
+    p.Name = std::move(name);
+    p.Kana = std::move(kana);
+    p.MyNo = std::move(myNo);
+    p.nonresident = abroad;
+    p.kind = std::move(kind);
+    return p;
+}
+
 TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
 {
     yearend::Slip adjusted;
@@ -91,9 +103,17 @@ TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
     adjusted.flags = {"外国人"};
     adjusted.municipality = "011002";
     adjusted.MyNo = "123456789018";
-    adjusted.spouse = yearend::SlipPerson{"山田　花子", "ヤマダ　ハナコ", std::string("234567890123"), false};
+    adjusted.spouse = person("山田　花子", "ヤマダ　ハナコ", std::string("234567890123"));
     adjusted.spouseIncome = 0;
-    adjusted.youngDependants = {{"山田　一", "ヤマダ　ハジメ", std::nullopt, true}};
+    adjusted.youngDependants = {person("山田　一", "ヤマダ　ハジメ", std::nullopt, true, "01")};
+    yearend::SlipPerson student = person("山田　次郎", "ヤマダ　ジロウ", std::string("345678901236"));
+    student.specificRelative = true;
+    adjusted.dependants = {student};
+    adjusted.specificRelatives = 1;
+    for (int i = 0; i < 2; ++i) {
+        yearend::SlipPerson extra = person("五" + std::to_string(i), "", "12345678901" + std::to_string(i));
+        adjusted.beyondBoxes.push_back(extra);
+    }
     adjusted.lifeNew = 150000;
     adjusted.housing = {{{2020, 3, 1}, 1, 20000000}};
 
@@ -136,7 +156,12 @@ TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
     EXPECT_EQ(a[column("控除対象配偶者の氏名")], "山田　花子");
     EXPECT_EQ(a[column("配偶者の合計所得")], "0");
     EXPECT_EQ(a[column("16歳未満の扶養親族1のフリガナ")], "ヤマダ　ハジメ");
-    EXPECT_EQ(a[column("16歳未満の扶養親族1の非居住者")], "○");
+    EXPECT_EQ(a[column("16歳未満の扶養親族1の区分")], "01");
+    EXPECT_EQ(a[column("控除対象扶養親族1の氏名")], "山田　次郎");
+    EXPECT_EQ(a[column("控除対象扶養親族1の特定親族")], "○");
+    EXPECT_EQ(a[column("控除対象扶養親族1の区分")], "");
+    EXPECT_EQ(a[column("控除対象扶養親族等の数（特親）")], "1");
+    EXPECT_EQ(a[column("住宅借入金等特別控除区分（1回目）")], "住");
     EXPECT_EQ(a[column("16歳未満の扶養親族2の氏名")], "");
     EXPECT_EQ(a[column("支払者電話番号")], "03-1234-5678");
     EXPECT_EQ(a[column("支払者法人番号")], "0123456789012");
@@ -152,6 +177,8 @@ TEST(SlipCsv, OneLinePerSlipAdjustedItemsOnlyWhenAdjusted)
     EXPECT_EQ(splitLine(withNo[1])[column("個人番号")], "123456789018");
     EXPECT_EQ(splitLine(withNo[1])[column("控除対象配偶者の個人番号")], "234567890123");
     EXPECT_EQ(splitLine(withNo[2])[column("個人番号")], "");
+    EXPECT_EQ(splitLine(withNo[1])[column("控除対象扶養親族1の個人番号")], "345678901236");
+    EXPECT_EQ(splitLine(withNo[1])[column("5人目以降の個人番号")], "(1) 123456789010　(2) 123456789011");
 }
 
 TEST(SlipCsv, BytesInCp932OrTheLineNamed)

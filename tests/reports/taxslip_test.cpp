@@ -10,6 +10,18 @@
 namespace orv::reports {
 namespace {
 
+yearend::SlipPerson person(std::string name, std::string kana, std::optional<std::string> myNo,
+                           bool abroad = false, std::string kind = {})
+{
+    yearend::SlipPerson p;
+    p.Name = std::move(name);
+    p.Kana = std::move(kana);
+    p.MyNo = std::move(myNo);
+    p.nonresident = abroad;
+    p.kind = std::move(kind);
+    return p;
+}
+
 yearend::Slip slip(int slot)
 {
     yearend::Slip s;
@@ -32,24 +44,25 @@ yearend::Slip slip(int slot)
     s.housingCredit = 200000;
     s.housingCreditAvailable = 250000;
     s.housing = {{{2024, 3, 20}, 1, 25000000}, {{2025, 10, 1}, 2, 12000000}};
-    s.spouse = yearend::SlipPerson{"配偶者　花子", "ハイグウシャ　ハナコ", "802345678912", true};
+    s.spouse = person("配偶者　花子", "ハイグウシャ　ハナコ", "802345678912", true, "○");
     s.spouseIncome = 0;
     for (int i = 0; i < 6; ++i)
-        s.dependants.push_back({"扶養" + std::to_string(i), "フヨウ", "80345678912" + std::to_string(i), false});
-    s.youngDependants.push_back({"年少", "ネンショウ", "804567891234", false});
+        s.dependants.push_back(person("扶養" + std::to_string(i), "フヨウ", "80345678912" + std::to_string(i)));
+    s.youngDependants.push_back(person("年少", "ネンショウ", "804567891234"));
+    s.beyondBoxes = {s.dependants[4], s.dependants[5]};
     s.MyNo = "801234567891";
     s.birth = Date{1980, 1, 1};
     s.left = Date{2026, 6, 30};
     s.flags = {"外国人", "乙欄", "本人特別障害者", "勤労学生"};
     s.remarks = std::string("前職分 支払金額900,000円 源泉徴収税額20,000円 社会保険料等130,000円　") +
-                "5人目以降の控除対象扶養親族 扶養4、扶養5　普F";
+                "(1) 扶養4　(2) 扶養5　普F";
     return s;
 }
 
 SlipPayer payer()
 {
     return {"株式会社帳票商事", std::string("東京都千代田区一丁目一番一号"),
-            std::string("03-1234-5678"), std::string("1234567890123")};
+            std::string("03-1234-5678"), std::string("1234567890123"), {}};
 }
 
 std::string allText(const Page &p)
@@ -111,19 +124,20 @@ TEST(TaxSlipPaper, PersonalNumbersOnlyOnTheMunicipalCopy)
         allText(taxSlipDocument(opt, 2026, {s}, payer(), SlipCopy::Municipal).pages[0]);
     std::vector<std::string> numbers = {*s.MyNo, *s.spouse->MyNo, *s.youngDependants[0].MyNo};
     for (const yearend::SlipPerson &p : s.dependants)
-        numbers.push_back(*p.MyNo); // the first four in boxes, the others in 摘要
+        numbers.push_back(*p.MyNo); // the first four in their boxes, the others in 5人目以降's
     for (const std::string &n : numbers) {
         EXPECT_EQ(employee.find(n), std::string::npos) << n;
         EXPECT_NE(municipal.find(n), std::string::npos) << n;
     }
-    // The payer's 法人番号 is on both.
-    EXPECT_NE(employee.find("1234567890123"), std::string::npos);
+    // The payer's 法人番号 is on the municipal copy only.
+    EXPECT_EQ(employee.find("1234567890123"), std::string::npos);
     EXPECT_NE(municipal.find("1234567890123"), std::string::npos);
     EXPECT_NE(employee.find("給与所得の源泉徴収票"), std::string::npos);
     EXPECT_NE(municipal.find("給与支払報告書（個人別明細書）"), std::string::npos);
-    // Amounts grouped by thousands; the housing loans with their era dates.
+    // Amounts grouped by thousands; the housing loans with their era dates in 年・月・日 cells
+    // and their 区分 as the form writes it.
     for (const char *t : {"12,345,678", "1,234,500", "10,400,000", "3,456,789", "250,000",
-                          "25,000,000", "令和6年3月20日", "令和7年10月1日", "昭和"})
+                          "25,000,000", "令和6320住", "令和7101認", "昭和"})
         EXPECT_NE(employee.find(t), std::string::npos) << t;
 }
 

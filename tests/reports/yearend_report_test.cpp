@@ -100,7 +100,10 @@ companydb::YearEndBook book()
     sep.Separate = true;
     b.employees[3].separate = sep;
     b.employees[0].declaration.confirmed = true;
-    b.employees[0].declaration.declaration.Previous = {500000, 10000, 70000};
+    yearend::PreviousEmployer &prev = b.employees[0].declaration.declaration.Previous;
+    prev.Pay = 500000;
+    prev.Tax = 10000;
+    prev.Social = 70000;
     b.totals.employees = 4;
     b.totals.eligible = 3;
     return b;

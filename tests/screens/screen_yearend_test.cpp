@@ -51,7 +51,8 @@ QByteArray cli(const QString &base, const QStringList &args, const QByteArray &i
 const QByteArray kCompany = R"({"Kihon":{"Syamei":"年調商事","Nissu":21,"Jikan":168,"Sikyubi":25,
  "SikyuKbn":0,"KoyRitu":0.55,"KenRitu":4.925,"KaiRitu":0.81,"NenRitu":9.15},"Syain":[
  {"slot":1,"Simei":"山田　太郎","UniqueKey":"k1","Keitai":1,"Chingin1":300000,"Kenkou":true,
-  "KenhoRyo":14775,"NenHoken":true,"KoseiRyo":27450,"Koyou":true,"Tanjobi":19800101},
+  "KenhoRyo":14775,"NenHoken":true,"KoseiRyo":27450,"Koyou":true,"Tanjobi":19800101,
+  "MyNo":123456789018},
  {"slot":2,"Simei":"鈴木　花子","UniqueKey":"k2","Keitai":1,"Chingin1":250000,"Kenkou":true,
   "KenhoRyo":12805,"NenHoken":true,"KoseiRyo":23790,"Koyou":true}]})";
 
@@ -202,7 +203,11 @@ private slots:
              "入力できません。"},
             {"Housing1.Start", "2024-02-30",
              "住宅借入金の1回目の居住開始年月日を YYYY-MM-DD の形で正しく入力してください。"},
-            {"Housing1.Kind", "100", "住宅借入金の1回目の区分は0から99の番号で入力してください。"},
+            {"Housing1.Kind", "100",
+             "住宅借入金の1回目の区分は1から13の番号で入力してください（なければ空欄）。"},
+            {"Housing1.Kind", "住", "住宅借入金の1回目の区分は1から13の番号で入力してください（なければ空欄）。"},
+            {"Previous.Left", "2025-12-31", "前職の退職年月日は2026年中の日付で入力してください。"},
+            {"Previous.Left", "2026-02-30", "前職の退職年月日を YYYY-MM-DD の形で正しく入力してください。"},
         };
         for (const auto &e : errors) {
             QLineEdit *f = w.field(QString::fromLatin1(e.key));
@@ -212,7 +217,10 @@ private slots:
             QTest::mouseClick(save, Qt::LeftButton);
             QCOMPARE(w.messageLabel()->text(), QString::fromUtf8(e.message));
             QVERIFY(!declaration(m_base, 1).value(QStringLiteral("Confirmed")).toBool());
-            retype(f, was);
+            if (was.isEmpty())
+                f->clear();
+            else
+                retype(f, was);
         }
         w.pages()->setCurrentIndex(0);
         typeCell(rel, 0, 2, QStringLiteral("2007-13-01"));
@@ -342,6 +350,67 @@ private slots:
         check({QStringLiteral("鈴木　三郎"), QStringLiteral("鈴木　四郎")},
               {QStringLiteral("スズキ　サブロウ"), QString()},
               {QStringLiteral("222222222225"), QString()});
+    }
+
+    // The previous employer's payer and leaving date, a parent abroad with the reason and the
+    // amount remitted, and the 個人番号 differing from the employee record's, said in the window.
+    void previousEmployerParentAbroadAndTheOneNumber()
+    {
+        const std::string data = m_base.toStdString() + "Data2/";
+        TfmDeclaration w(data, m_base.toStdString(), 2026);
+        w.show();
+        QCOMPARE(w.employeeBox()->currentText(), QStringLiteral("1 山田　太郎"));
+        QCOMPARE(w.messageLabel()->text(), QString());
+        retype(w.field(QStringLiteral("Previous.Name")), QStringLiteral("株式会社前職"));
+        retype(w.field(QStringLiteral("Previous.Address")), QStringLiteral("東京都港区芝公園1-1"));
+        retype(w.field(QStringLiteral("Previous.Left")), QStringLiteral("2026-03-31"));
+        QTableWidget *rel = w.relativesTable();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btAddRelative")), Qt::LeftButton);
+        const int row = rel->rowCount() - 1;
+        typeCell(rel, row, 0, QStringLiteral("山田　父"));
+        typeCell(rel, row, 2, QStringLiteral("1959-06-01"));
+        rel->item(row, 8)->setCheckState(Qt::Checked);
+        auto *reason = qobject_cast<QComboBox *>(rel->cellWidget(row, 10));
+        QVERIFY(reason);
+        reason->setCurrentIndex(3); // 送金
+        typeCell(rel, row, 11, QStringLiteral("400,000"));
+        auto *save = w.findChild<QPushButton *>(QStringLiteral("btSave"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(w.messageLabel()->text(), QString());
+        orvScreenshot(&w, QStringLiteral("yearend_declaration_abroad"));
+        QJsonObject d = declaration(m_base, 1);
+        const QJsonObject prev = d[QStringLiteral("Previous")].toObject();
+        QCOMPARE(prev[QStringLiteral("Name")].toString(), QStringLiteral("株式会社前職"));
+        QCOMPARE(prev[QStringLiteral("Address")].toString(), QStringLiteral("東京都港区芝公園1-1"));
+        QCOMPARE(prev[QStringLiteral("Left")].toString(), QStringLiteral("2026-03-31"));
+        const QJsonObject parent = d[QStringLiteral("Relatives")].toArray().last().toObject();
+        QCOMPARE(parent[QStringLiteral("NonresidentReason")].toString(), QStringLiteral("Remittance"));
+        QCOMPARE(parent[QStringLiteral("Remittance")].toInt(), 400000);
+
+        // A reason for one living in Japan is refused, as the command refuses it.
+        rel->item(row, 8)->setCheckState(Qt::Unchecked);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(w.messageLabel()->text(),
+                 QStringLiteral("親族の%1行目の国外居住の理由は、非居住者の親族にだけ入力できます。").arg(row + 1));
+        rel->item(row, 8)->setCheckState(Qt::Checked);
+
+        // Another number than the employee record's: said on saving and on opening.
+        retype(w.field(QStringLiteral("MyNo")), QStringLiteral("111111111118"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY2(w.messageLabel()->text().contains(QStringLiteral("申告内容の個人番号と社員情報の個人番号が違います")),
+                 qPrintable(w.messageLabel()->text()));
+        {
+            TfmDeclaration again(data, m_base.toStdString(), 2026);
+            QVERIFY(again.messageLabel()->text().contains(QStringLiteral("山田　太郎（1）")));
+        }
+        // Put back as it was for the tests that follow.
+        retype(w.field(QStringLiteral("MyNo")), QStringLiteral("123456789018"));
+        for (const char *key : {"Previous.Name", "Previous.Address", "Previous.Left"})
+            w.field(QString::fromLatin1(key))->clear();
+        rel->setCurrentCell(row, 0);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btRemoveRelative")), Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(w.messageLabel()->text(), QString());
     }
 
     void listShowsTheYearAndWhereItIsSettled()
