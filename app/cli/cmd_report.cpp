@@ -2,6 +2,7 @@
 // job, and the ledgers as CSV files or workbooks. Qt is started only for the rendered outputs.
 #include "app/cli/clicommon.h"
 #include "app/cli/reportjob.h"
+#include "app/cli/retirementcli.h"
 #include "session/labourreport.h"
 #include "app/cli/yearendcommon.h"
 #include "core/calc/calc.h"
@@ -906,6 +907,8 @@ int reportTaxPapers(const Context &ctx, const ReportArgs &a)
 int cmdReport(const Context &ctx)
 {
     const std::string name = ctx.args.empty() ? std::string() : ctx.args.front();
+    if (name == "retirementslip" || name == "withholdingpay")
+        return cmdReportRetirement(ctx);
     const KindInfo *kind = nullptr;
     for (const KindInfo &k : kKinds)
         if (name == k.name)

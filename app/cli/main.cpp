@@ -1,6 +1,7 @@
 // orvane2-cli: the payroll core without screens.
 #include "app/cli/clicommon.h"
 #include "app/cli/commands.h"
+#include "app/cli/retirementcli.h"
 #include "platform/locations.h"
 #include "settings/datasets/backup.h"
 
@@ -114,6 +115,17 @@ Commands:
                                               (with 個人番号) followed by its 総括表; a
                                               municipality without 指定番号 is named
   report taxtotals --year YYYY PAGES          the 給与所得の源泉徴収票合計表 figures to copy
+  report retirementslip --year YYYY [--key KEY | --all] [--copy employee|taxoffice|municipal]
+         (PAGES | --csv FILE [--mynumber])    退職所得の源泉徴収票・特別徴収票 of the saved 退職金:
+                                              the employee's copy (default; no 個人番号), the
+                                              tax office's or the municipality's (with it);
+                                              CSV of the items (個人番号 only with --mynumber)
+  report withholdingpay --year YYYY (--month M | --half 1|2) (PAGES | --csv FILE | --json)
+                                              所得税徴収高計算書 figures: 人員, 支給額 and 税額 of
+                                              salaries, bonuses (saved runs by pay date) and
+                                              退職手当等 (saved payments), the year-end
+                                              shortfalls and excesses, the tax to pay; --half:
+                                              January–June or July–December (納期の特例)
          PAGES: --ops FILE | --pdf FILE | --png DIR | --printer QUEUE [--today YYYY-MM-DD]
   mail taxslip --year YYYY [--slot N | --key KEY | --all]
          (--eml DIR [--date RFC5322-DATE] | --send)
@@ -228,6 +240,23 @@ Commands:
                   [--save]                    the new grades and premiums into the periods of
                                               the effective premium month and after; without
                                               --save only the list
+  retirement calc [--json] [--resident-without-declaration deduction|whole]
+                                              the withholding on a 退職金 read as JSON on
+                                              standard input ({Key, PaidOn, Amount,
+                                              Declaration: null or the 申告書's Kind, From, To,
+                                              OfficerFrom, OfficerTo, Overlap, OtherThisYear,
+                                              Earlier}): Route, Years, Deduction, Taxable,
+                                              IncomeTax, MunicipalTax, PrefecturalTax and the
+                                              Steps; without a 申告書 the 住民税 needs Service
+                                              {From, To} (or "whole": 10 % of the payment)
+  retirement save [--json] [--resident-without-declaration deduction|whole]
+                                              compute and store it in the company database,
+                                              merged into the employee's payment of the same
+                                              day (an absent key keeps, null clears)
+  retirement list --year YYYY                 the year's saved 退職金 payments as JSON
+  retirement slip --key KEY --year YYYY [--json]
+                                              the figures of the employee's 退職所得の
+                                              源泉徴収票・特別徴収票 of the year
   insurance egov --year YYYY (--santei | --getsuhen SLOT... | --bonus K) --out FILE
                                               the pension office's file SHFD0006.CSV (CP932;
                                               FILE a folder: SHFD0006.CSV in it)
@@ -314,6 +343,7 @@ int main(int argc, char **argv)
         {"accounts", cmdAccounts},
         {"yearend", cmdYearEnd},
         {"insurance", cmdInsurance},
+        {"retirement", cmdRetirement},
         {"labourinsurance", cmdLabourInsurance},
     };
     auto it = commands.find(rest.front());

@@ -78,7 +78,30 @@ CREATE TABLE settlement (
     R"sql(
 ALTER TABLE company ADD COLUMN OfficeName TEXT;
 )sql",
-    // 2 -> 3: the yearly labour-insurance return: the company's 労働保険 particulars, each
+    // 2 -> 3: the 退職金 payments with their 申告書 and the withholding computed on them.
+    R"sql(
+CREATE TABLE retirement (
+    UniqueKey TEXT NOT NULL REFERENCES employee (UniqueKey) ON DELETE CASCADE,
+    PaidOn TEXT NOT NULL CHECK (PaidOn GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+    Amount INTEGER NOT NULL CHECK (Amount >= 0),
+    Declared INTEGER NOT NULL CHECK (Declared IN (0, 1)),
+    Kind TEXT CHECK (Kind IS NULL OR Kind IN ('General', 'Disability')),
+    ServiceFrom TEXT, ServiceTo TEXT, OfficerFrom TEXT, OfficerTo TEXT,
+    Overlap INTEGER NOT NULL DEFAULT 0 CHECK (Overlap >= 0),
+    OtherThisYear TEXT NOT NULL DEFAULT '[]',
+    Earlier TEXT NOT NULL DEFAULT '[]',
+    Route TEXT NOT NULL CHECK (Route IN ('1-1', '1-2', '3')),
+    Category TEXT NOT NULL CHECK (Category IN ('General', 'Officer', 'ShortTerm')),
+    Years INTEGER NOT NULL,
+    Deduction INTEGER NOT NULL, Taxable INTEGER NOT NULL, IncomeTax INTEGER NOT NULL,
+    MunicipalTax INTEGER NOT NULL, PrefecturalTax INTEGER NOT NULL,
+    Municipality TEXT,
+    Confirmed INTEGER NOT NULL CHECK (Confirmed IN (0, 1)),
+    SavedAt TEXT NOT NULL,
+    PRIMARY KEY (UniqueKey, PaidOn)
+);
+)sql",
+    // 3 -> 4: the yearly labour-insurance return: the company's 労働保険 particulars, each
     // insurance year's declared estimate and expected wages, each employee's category.
     R"sql(
 CREATE TABLE labour (

@@ -14,6 +14,7 @@
 #include "core/tables/tablerecords.h"
 #include "core/tables/tableset.h"
 #include "core/transfer/banktable.h"
+#include "core/retirement/rules.h"
 #include "core/yearend/rules.h"
 #include "tools/tablegen/builders.h"
 #include "tools/tablegen/csv.h"
@@ -230,6 +231,13 @@ int main(int argc, char **argv)
                 writeFile(dir / utf8Path(yearend::kRulesFile), buildYearEndRules(nencho, y), y);
             else
                 fs::remove(dir / utf8Path(yearend::kRulesFile));
+            // The 退職所得 figures likewise: only a year whose folder has taishoku.csv.
+            const fs::path taishoku = data / std::to_string(y) / "taishoku.csv";
+            if (fs::exists(taishoku))
+                writeFile(dir / utf8Path(retirement::kRulesFile),
+                          buildRetirementRules(taishoku, y), y);
+            else
+                fs::remove(dir / utf8Path(retirement::kRulesFile));
             if (manifest.empty())
                 fs::remove(dir / kProvisionalManifest);
             else
