@@ -115,7 +115,7 @@ void drawSummary(Canvas &c, const TOption &opt, const ListHeading &h, const Labo
 
 void drawReturn(Canvas &c, const TOption &opt, const ListHeading &h, const LabourReport &r)
 {
-    drawListHeader(c, opt, "労働保険 概算・確定保険料申告書の記入額", h, 2, 2);
+    drawListHeader(c, opt, "労働保険 申告書の記入額", h, 2, 2);
     c.PrnFontSize(9);
     double y = kTop;
     const std::pair<const char *, std::string> ids[] = {
