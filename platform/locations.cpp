@@ -188,7 +188,12 @@ Locations resolveLocations(const LocationOptions &options)
     if (!user.empty())
         loc.BaseDir = withSlash(user);
     loc.SysIni = loc.BaseDir + "Orvane.ini";
-    if (loc.BaseDir == loc.ProgDir || fs::exists(fs::path(loc.SysIni), ec))
+    if (loc.BaseDir == loc.ProgDir)
+        return loc;
+    // The first start of a new user: the folder (and any missing parent) is made for the owner
+    // alone; a folder that cannot be made fails the write check that follows.
+    createPrivateFolder(loc.BaseDir);
+    if (fs::exists(fs::path(loc.SysIni), ec))
         return loc;
     if (package) {
         if (holdsData(loc.ProgDir)) {

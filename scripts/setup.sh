@@ -22,6 +22,10 @@ PACKAGES=(
     # the package and the update test: cpack's dependency scan, the desktop-entry check and
     # lintian; openssl makes the test CA of the loopback HTTPS server
     dpkg-dev desktop-file-utils lintian openssl
+    # the kill-point test: strace injects a kill or an I/O error at a writer's system calls
+    strace
+    # the first-start test: the desktop program on a virtual X display, its windows listed
+    xvfb x11-utils
 )
 
 missing=()

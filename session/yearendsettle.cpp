@@ -86,9 +86,12 @@ SettleResult planSeparately(const Database &db, const yearend::Rules &rules,
         const std::int64_t rest = e.adjustment.difference - (e.inRun ? e.inRun->Difference : 0);
         if (!e.adjustment.eligible)
             line.reason = e.adjustment.reason;
+        else if (e.figures.missingFrom && !req.confirmMissing)
+            line.reason = yearend::missingWarning(*e.figures.missingFrom);
         else if ((e.inRun || e.separate) && !e.stale)
             line.reason = e.separate ? "別途精算済みです"
-                                     : std::to_string(e.inRun->Period) + "の支給で精算済みです";
+                                     : yearend::runLabel(e.inRun->PayFileYear, e.inRun->Period, Date{}) +
+                                           "で精算済みです";
         line.settled = line.reason.empty();
         if (line.settled) {
             line.annualTax = e.adjustment.annualTax;
@@ -179,6 +182,8 @@ SettleResult planInRun(const SettlementPlace &place, const Database &db,
                 yearend::runLabel(last.fileYear, last.period, last.payDate) + "）";
         else if (!e.adjustment.eligible)
             refused[e.figures.UniqueKey] = e.adjustment.reason;
+        else if (e.figures.missingFrom && !req.confirmMissing)
+            refused[e.figures.UniqueKey] = yearend::missingWarning(*e.figures.missingFrom);
         else
             settled.insert(e.figures.UniqueKey);
     }
@@ -362,28 +367,59 @@ Status saveSettlement(const SettlementPlace &place, Database &db, const Settleme
         if (Status s = SaveSlipItems(place.corpIni, plan.kind, plan.opt, items, true); !s)
             return s;
     }
+    // The records and the run are two files. The records are committed first, together with
+    // the run as it is to be written and the rows they replace; once the run is saved that
+    // record goes. An opening after a crash in between keeps the settlement when the yearly file
+    // holds the run and puts the rows back when it does not (Database::resolvePendingRun).
+    PayImage img;
+    PendingRun pending;
+    if (!req.separate) {
+        img = *plan.image;
+        pending.Year = req.year;
+        pending.Period = req.period;
+        pending.YearFile = plan.yearFile.substr(plan.yearFile.find_last_of('/') + 1);
+        pending.Block = periodBlockBytes(img);
+    }
     if (Status s = db.begin(); !s)
         return s;
     Status s = Status::ok();
+    if (!req.separate) {
+        std::vector<std::string> keys = plan.dropped;
+        for (const Settlement &rec : plan.records)
+            keys.push_back(rec.UniqueKey);
+        s = db.recordPendingRun(pending, keys);
+    }
     for (const Settlement &rec : plan.records)
         if (s)
             s = db.putSettlement(rec);
     for (const std::string &key : plan.dropped)
         if (s)
             s = db.deleteSettlement(key, req.year, false);
-    if (s && !req.separate) {
-        SilentPrompter yes(Prompter::Answer::Yes);
-        YearFileRun run;
-        PayImage img = *plan.image;
-        auto saved = SavePeriod(plan.yearFile, img, yes, run);
-        if (!saved)
-            s = saved.status();
-    }
+    if (s)
+        s = db.commit();
     if (!s) {
         db.rollback();
         return s;
     }
-    return db.commit();
+    if (req.separate)
+        return Status::ok();
+    SilentPrompter yes(Prompter::Answer::Yes);
+    YearFileRun run;
+    auto saved = SavePeriod(plan.yearFile, img, yes, run);
+    // Whatever the save reported, the file decides: a run it holds keeps the settlement, one it
+    // does not puts the records back. A failure is reported only when nothing changed; when even
+    // that cannot be written the next opening does it.
+    auto outcome = db.resolvePendingRun();
+    if (outcome) {
+        if (*outcome == PendingOutcome::Finished)
+            return Status::ok();
+        return saved ? Status::error(plan.yearFile + ": 精算した支給を保存できませんでした。")
+                     : saved.status();
+    }
+    if (saved)
+        return Status::ok(); // saved and recorded; the next opening drops the pending record
+    return Status::error(saved.message() + "\n" + outcome.message() +
+                         "\n精算の記録は次に会社データベースを開くときに元に戻ります。");
 }
 
 Status logSettlement(const SettlementPlace &place, const SettlementPlan &plan, const LogTime &now)
@@ -458,8 +494,9 @@ SettleResult settle(Session &session, const SettleRequest &request)
                (session.img->KikanNo > 12) == (r.plan->kind == SlipKind::Syoyo)) {
         session.items = LoadSlipItems(session.corpIni, r.plan->kind, true);
     }
+    // Saved: a log line that cannot be written is told with the plan, not a failure.
     if (Status s = logSettlement(place, *r.plan, session.now()); !s)
-        return given(s.message());
+        r.fault = SettleFault{{s.message()}, false};
     return r;
 }
 

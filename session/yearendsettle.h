@@ -51,6 +51,9 @@ struct SettleRequest {
     bool omit = false;     // 省略する: the run's own tax is not computed for those settled
     bool separate = false; // outside any run (paid in cash)
     std::string onlyKey;   // one employee; "" everybody
+    // The clerk confirms that those missing from the year's later salary runs without a leaving
+    // date are still employed: they are settled; without it they are refused, named.
+    bool confirmMissing = false;
 };
 
 // One employee of the run (or, separately, of the year) and what is settled for them.
@@ -127,7 +130,8 @@ int lastRunOfYear(const std::string &dataDir, int year);
 // window while it has unsaved changes (nothing the user typed is lost or overwritten).
 SettleResult planSettlement(const Session &session, const SettleRequest &request);
 // Plans again under the writers' lock and saves; the period open in the main window, when it is
-// the run, is then the saved one (its slip items too). Returns the plan as saved.
+// the run, is then the saved one (its slip items too). Returns the plan as saved (with a fault
+// only when the system log's line could not be written after the save).
 SettleResult settle(Session &session, const SettleRequest &request);
 
 } // namespace orv

@@ -11,6 +11,8 @@
 #include "settings/slipitemsio.h"
 
 #include <charconv>
+#include <cerrno>
+#include <unistd.h>
 #include <iostream>
 
 namespace orv::cli {
@@ -178,6 +180,27 @@ CalcSettings loadCalcSettings(const Context &ctx, int period)
 TableSet loadTables(const Context &ctx, int year)
 {
     return TableSet::load(ctx.progDir, year, downloadedTables(ctx));
+}
+
+Result<std::string> readStandardInput(std::size_t limit)
+{
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Status::error(ioErrorMessage("standard input", "読み込めません。", errno));
+        }
+        if (n == 0)
+            return data;
+        data.append(buf, static_cast<std::size_t>(n));
+        if (data.size() > limit)
+            return Status::error(ioErrorMessage(
+                "standard input",
+                std::string(kInputTooLargeMessage) + "(上限 " + std::to_string(limit) + " バイト)", 0));
+    }
 }
 
 } // namespace orv::cli

@@ -87,4 +87,11 @@ TableSet loadTables(const Context &ctx, int year);
 // Why the statutory rates file did not load, naming it: missing, unreadable or refused.
 std::string statutoryRatesProblem(const TableSet &tables);
 
+// How much of standard input a command reads (JSON of settings, declarations, a period): far
+// more than any real input, so that an endless one (/dev/zero) is refused instead of read until
+// memory runs out.
+inline constexpr std::size_t kStandardInputLimit = 16u << 20;
+// Standard input whole, or an error naming the limit when it holds more.
+Result<std::string> readStandardInput(std::size_t limit = kStandardInputLimit);
+
 } // namespace orv::cli

@@ -60,6 +60,7 @@ int cmdCalc(const Context &ctx)
         return fail(kExitUsage, "calc: " + period.message());
     bool save = args.flag("--save");
     bool acceptProposed = args.flag("--accept-proposed");
+    const bool myNumber = args.flag("--mynumber");
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, "calc: " + s.message());
 
@@ -92,6 +93,11 @@ int cmdCalc(const Context &ctx)
     }
 
     auto out = periodToJson(*img);
+    // The output is for reading the figures: each 個人番号 only when asked for (period export
+    // keeps it, for the round trip).
+    if (!myNumber)
+        for (auto &employee : out["Syain"])
+            employee.erase("MyNo");
     if (img->isBonus() && !r.exceptionSlots.empty()) {
         auto list = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < r.exceptionSlots.size(); ++i) {

@@ -48,6 +48,7 @@ int prepareInsurance(const Context &ctx, int year, InsuranceSetup &s, const std:
     if (!run)
         return fail(kExitFail, what + run.message());
     s.run = std::move(*run);
+    s.run->law = s.tables.statutory();
     s.years = s.run->years;
     s.path = s.run->path;
     s.history = s.run->history.get();
@@ -146,7 +147,7 @@ int writeListFiles(const Context &ctx, const YearOptions &o, const reports::Insu
         auto bytes = reports::insuranceListCsv(list);
         if (!bytes)
             return fail(kExitFail, what + bytes.message());
-        if (Status st = writeFileAtomic(*o.csv, *bytes); !st)
+        if (Status st = writeOutputFile(*o.csv, *bytes); !st)
             return fail(kExitFail, what + st.message());
     }
     const CalcSettings settings = loadCalcSettings(ctx, 1);
@@ -245,7 +246,8 @@ int cmdBonus(const Context &ctx, Args &args)
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, "insurance bonus: " + s.message());
     const std::string path = yearFilePath(ctx, o.year);
-    auto list = bonusReport(path, o.year, *period);
+    const TableSet tables = loadTables(ctx, o.year);
+    auto list = bonusReport(path, o.year, *period, tables.statutory());
     if (!list)
         return fail(kExitFail, "insurance bonus: " + list.message());
     if (int rc = writeListFiles(ctx, o, reports::bonusList(*list, o.year, *period, ""), "賞与支払届", "bonus");

@@ -65,7 +65,10 @@ int importPeriod(const Context &ctx, Args &args)
     auto t = parseTarget(args);
     if (!t)
         return fail(kExitUsage, "period import: " + t.message());
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    auto input = readStandardInput();
+    if (!input)
+        return fail(kExitUsage, "period import: " + input.message());
+    const std::string &text = *input;
 
     const std::string path = yearFilePath(ctx, t->year);
     auto img = std::make_unique<PayImage>();

@@ -1,6 +1,7 @@
 // transfer settings | transfer --year … --out FILE | accounts export|import: pay by bank transfer.
 #include "app/cli/clicommon.h"
 #include "app/cli/commands.h"
+#include "app/cli/settingsjson.h"
 #include "app/cli/reportjob.h"
 #include "app/cli/transferjob.h"
 #include "core/report/paydate.h"
@@ -89,77 +90,6 @@ nlohmann::ordered_json settingsJson(const companydb::CompanyInfo &c)
             {"CRLF", c.TransferCRLF}};
 }
 
-// Merges the JSON into the company's transfer fields: an absent key keeps its value, null
-// clears it. Each value is checked on its own; the message names the key.
-Status mergeSettings(const nlohmann::json &j, companydb::CompanyInfo &c)
-{
-    if (!j.is_object())
-        return Status::error("the settings must be a JSON object");
-    static const char *const keys[] = {"Code", "Name", "Bank", "Branch", "Type", "Number", "CRLF"};
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (std::find(std::begin(keys), std::end(keys), it.key()) == std::end(keys))
-            return Status::error(it.key() + ": not a transfer setting (Code, Name, Bank, Branch, "
-                                            "Type, Number, CRLF)");
-    auto text = [&](const char *key, std::optional<std::string> &to,
-                    const std::function<Status(const std::string &)> &check) -> Status {
-        if (!j.contains(key))
-            return Status::ok();
-        const auto &v = j.at(key);
-        if (v.is_null()) {
-            to.reset();
-            return Status::ok();
-        }
-        if (!v.is_string())
-            return Status::error(std::string(key) + ": a string is expected");
-        const std::string s = v.get<std::string>();
-        if (Status st = check(s); !st)
-            return Status::error(std::string(key) + ": " + st.message());
-        to = s;
-        return Status::ok();
-    };
-    auto digits = [](std::size_t n, const char *what) {
-        return [n, what](const std::string &s) {
-            return isDigits(s, n) ? Status::ok()
-                                  : Status::error(std::string(what) + "「" + s + "」は" +
-                                                  std::to_string(n) + "桁の数字ではありません。");
-        };
-    };
-    if (Status s = text("Code", c.TransferCode, digits(10, "委託者コード")); !s)
-        return s;
-    if (Status s = text("Name", c.TransferName,
-                        [](const std::string &v) {
-                            TransferSettings t{"0000000000", v, "0000", "000", 1, "0000000", false};
-                            return checkTransferSettings(t);
-                        });
-        !s)
-        return s;
-    if (Status s = text("Bank", c.TransferBank, digits(4, "銀行コード")); !s)
-        return s;
-    if (Status s = text("Branch", c.TransferBranch, digits(3, "支店コード")); !s)
-        return s;
-    if (Status s = text("Number", c.TransferNumber, digits(7, "口座番号")); !s)
-        return s;
-    if (j.contains("Type")) {
-        const auto &v = j.at("Type");
-        if (v.is_null())
-            c.TransferType.reset();
-        else if (!v.is_number_integer() || !isCompanyAccountType(v.get<int>()))
-            return Status::error("Type: 預金種目は1（普通）か2（当座）です。");
-        else
-            c.TransferType = v.get<int>();
-    }
-    if (j.contains("CRLF")) {
-        const auto &v = j.at("CRLF");
-        if (v.is_null())
-            c.TransferCRLF = false;
-        else if (!v.is_boolean())
-            return Status::error("CRLF: true or false is expected");
-        else
-            c.TransferCRLF = v.get<bool>();
-    }
-    return Status::ok();
-}
-
 int transferSettings(const Context &ctx, Args &args)
 {
     const bool save = args.flag("--save");
@@ -178,9 +108,10 @@ int transferSettings(const Context &ctx, Args &args)
         showBank(table, c->TransferBank.value_or(""), c->TransferBranch.value_or(""));
         return kExitOk;
     }
-    const std::string input((std::istreambuf_iterator<char>(std::cin)),
-                            std::istreambuf_iterator<char>());
-    const nlohmann::json j = nlohmann::json::parse(input, nullptr, false);
+    auto input = readStandardInput();
+    if (!input)
+        return fail(kExitUsage, "transfer settings: " + input.message());
+    const nlohmann::json j = nlohmann::json::parse(*input, nullptr, false);
     if (j.is_discarded())
         return fail(kExitUsage, "transfer settings: standard input is not JSON");
     std::optional<SingleInstanceLock> lock;
@@ -192,7 +123,7 @@ int transferSettings(const Context &ctx, Args &args)
     auto c = (*db)->company();
     if (!c)
         return fail(kExitFail, c.message());
-    if (Status s = mergeSettings(j, *c); !s)
+    if (Status s = mergeTransferSettings(j, *c); !s)
         return fail(kExitUsage, "transfer settings: " + s.message());
     if (Status s = (*db)->putCompany(*c); !s)
         return fail(kExitFail, s.message());
@@ -247,7 +178,7 @@ int transferFile(const Context &ctx, Args &args)
         return fail(kExitFail, "transfer: " + bytes.message() + " (nothing written)");
     for (const TransferSkip &s : t->table.skipped)
         std::cout << "skipped: " << s.name << ": " << skipReasonText(s.reason) << "\n";
-    if (Status s = writeFileAtomic(*out, *bytes); !s)
+    if (Status s = writeOutputFile(*out, *bytes); !s)
         return fail(kExitFail, s.message());
     std::cout << "records: " << t->table.rows.size() << " total: " << t->table.total << "\n";
     return kExitOk;
@@ -300,7 +231,7 @@ int accountsExport(const Context &ctx, Args &args)
         std::cout << csv;
         return kExitOk;
     }
-    if (Status s = writeFileAtomic(*out, csv); !s)
+    if (Status s = writeOutputFile(*out, csv); !s)
         return fail(kExitFail, s.message());
     std::size_t n = 0;
     for (const auto &[key, list] : *book)
@@ -318,7 +249,8 @@ int accountsImport(const Context &ctx, Args &args)
             return fail(kExitUsage, "accounts import: unexpected argument: " + p);
     if (pos.size() != 1)
         return fail(kExitUsage, "accounts import needs one FILE");
-    auto bytes = readFileUpTo(pos[0], 16u << 20);
+    // Read whole or refused naming the limit: a file cut at the limit could end inside a line.
+    auto bytes = readInputFile(pos[0], kAccountsCsvLimit);
     if (!bytes)
         return fail(kExitUsage, bytes.message());
     std::optional<SingleInstanceLock> lock;

@@ -111,8 +111,10 @@ int cmdDeclare(const Context &ctx, Args &args)
     const bool save = args.flag("--save");
     if (Status s = args.finish(); !s)
         return fail(kExitUsage, "yearend declare: " + s.message());
-    const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    auto parsed = parseDeclaration(text);
+    auto text = readStandardInput();
+    if (!text)
+        return fail(kExitUsage, "yearend declare: " + text.message());
+    auto parsed = parseDeclaration(*text);
     if (!parsed)
         return fail(kExitUsage, "yearend declare: " + parsed.message());
     if (auto problem = yearend::checkDeclaration(parsed->declaration, *year))

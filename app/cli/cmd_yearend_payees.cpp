@@ -7,6 +7,7 @@
 #include "app/cli/yearendcommon.h"
 #include "core/exchange/payeecsv.h"
 #include "core/util/fileio.h"
+#include "core/util/jsonint.h"
 #include "core/yearend/payeefields.h"
 #include "core/yearend/slip.h"
 
@@ -189,7 +190,9 @@ int printPayees(YearEndInputs &in)
                           {"HouNo", optText(company->HouNo)}}},
                         {"Municipalities", m},
                         {"Employees", emps}};
-    std::cout << out.dump(2) << "\n";
+    // Text an older version stored from a CSV that was not UTF-8 shows with replacement
+    // characters instead of stopping the program.
+    std::cout << out.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
     return kExitOk;
 }
 
@@ -268,18 +271,23 @@ Result<Changes> readChanges(const json &doc, YearEndInputs &in)
             auto slot = o.find("Slot");
             if (key != o.end() && !key->is_string())
                 return Status::error(where + "UniqueKey: " + key->dump() + " is not a key");
-            if (slot != o.end() && !slot->is_number_integer())
-                return Status::error(where + "Slot: " + slot->dump() + " is not a slot number");
+            int slotNo = 0; // none given
+            if (slot != o.end()) {
+                const auto given = jsonInteger(*slot, 1, kSlots);
+                if (!given)
+                    return Status::error(where + "Slot: " + slot->dump() + " is not a slot number");
+                slotNo = static_cast<int>(*given);
+            }
             for (const yearend::EmployeeFigures &e : in.figures().employees)
                 if ((key != o.end() && e.UniqueKey == key->get<std::string>()) ||
-                    (key == o.end() && slot != o.end() && e.slot == slot->get<int>()))
+                    (key == o.end() && slotNo && e.slot == slotNo))
                     who = &e;
             if (!who)
                 return Status::error(where + (key != o.end() ? "UniqueKey: " + key->dump()
                                               : slot != o.end() ? "Slot: " + slot->dump()
                                                                 : std::string("Slot: missing")) +
                                      " names no employee paid in " + std::to_string(in.year));
-            if (key != o.end() && slot != o.end() && slot->get<int>() != who->slot)
+            if (key != o.end() && slotNo && slotNo != who->slot)
                 return Status::error(where + "Slot: " + slot->dump() + " is not the slot of " +
                                      who->UniqueKey);
             auto p = db.profile(who->UniqueKey);
@@ -339,17 +347,18 @@ int cmdYearPayees(const Context &ctx, Args &args)
     json doc;
     std::vector<std::string> csvLines;
     if (save && csvFile) {
-        auto text = readWholeFile(*csvFile);
+        auto text = readInputFile(*csvFile, kStandardInputLimit);
         if (!text)
-            return fail(kExitFail, "yearend payees: " + text.message());
+            return fail(kExitUsage, "yearend payees: " + text.message());
         auto d = csvInput(*text, csvLines);
         if (!d)
             return fail(kExitUsage, "yearend payees: " + *csvFile + ": " + d.message());
         doc = std::move(*d);
     } else if (save) {
-        const std::string text((std::istreambuf_iterator<char>(std::cin)),
-                               std::istreambuf_iterator<char>());
-        doc = json::parse(text, nullptr, false);
+        auto text = readStandardInput();
+        if (!text)
+            return fail(kExitUsage, "yearend payees: " + text.message());
+        doc = json::parse(*text, nullptr, false);
         if (doc.is_discarded())
             return fail(kExitUsage, "yearend payees: standard input is not JSON");
     }

@@ -89,6 +89,8 @@ int cmdYearSettle(const Context &ctx, Args &args)
         return fail(kExitUsage, "yearend settle: " + period.message());
     const bool omit = args.flag("--omit");
     const bool save = args.flag("--save");
+    // Those missing from the later runs without a leaving date are confirmed as still employed.
+    const bool confirmEmployed = args.flag("--confirm-employed");
     auto who = EmployeeChoice::read(args, false);
     if (!who)
         return fail(kExitUsage, "yearend settle: " + who.message());
@@ -108,6 +110,7 @@ int cmdYearSettle(const Context &ctx, Args &args)
     req.period = separate ? 0 : *period;
     req.omit = omit;
     req.separate = separate;
+    req.confirmMissing = confirmEmployed;
     if (who->given()) {
         auto e = who->find(in.figures());
         if (!e)
@@ -121,8 +124,9 @@ int cmdYearSettle(const Context &ctx, Args &args)
     if (save) {
         if (Status s = saveSettlement(place, *in.writable, *r.plan); !s)
             return fail(kExitFail, s.message());
+        // The settlement is saved: a log line that cannot be written is said, not a failure.
         if (Status s = logSettlement(place, *r.plan, logNow()); !s)
-            return fail(kExitFail, "yearend settle: " + s.message());
+            std::cerr << "orvane2-cli: yearend settle: warning: " << s.message() << "\n";
     }
     const ordered_json out = separate ? separateJson(*r.plan, save) : runJson(*r.plan, save);
     std::cout << out.dump(2) << "\n";

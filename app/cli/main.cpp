@@ -43,14 +43,15 @@ Commands:
                                               reopened; both are written to the system log
   tables [--year YYYY]                        list the table files a year uses, substitutions
   tax salary AMOUNT | bonus PREV BONUS [--otsu] [--deps N] [--year YYYY]  withholding tax in yen
-  calc --year YYYY --period K [--save] [--accept-proposed]
+  calc --year YYYY --period K [--save] [--accept-proposed] [--mynumber]
                                               recompute every employee of the period, print
                                               it as JSON (and save it with --save) with each
                                               employee's net pay (NetPay) and the tables used
                                               (Tables: the tax tables of the year the pay is
                                               paid in); a bonus tax exception lists the law's
                                               figure (Proposed), which --accept-proposed
-                                              enters as the tax
+                                              enters as the tax; 個人番号 (MyNo) only with
+                                              --mynumber
   explain --year YYYY --period K --slot N [--item NAME] [--json]
                                               the working of one employee's calculation, a
                                               step per line (or JSON "steps"): each figure
@@ -197,10 +198,13 @@ Commands:
                                               adjusted and why, settlements and whether stale
   yearend explain --year YYYY (--slot N | --key KEY) [--json]
                                               the working of one employee's adjustment, box by box
-  yearend settle --year YYYY (--period K [--omit] | --separate) [--slot N | --key KEY] [--save]
+  yearend settle --year YYYY (--period K [--omit] | --separate) [--slot N | --key KEY]
+                 [--confirm-employed] [--save]
                                               settle the difference in run K, the last pay of
                                               the year (年調過不足; --omit: the run's own tax not
-                                              computed), or separately outside any run
+                                              computed), or separately outside any run;
+                                              --confirm-employed: those missing from the later
+                                              runs without a leaving date are still employed
   yearend slip --year YYYY (--slot N | --key KEY) [--json]
                                               the figures of the employee's 源泉徴収票 and
                                               給与支払報告書 of the year

@@ -8,14 +8,13 @@
 #include "core/util/rounding.h"
 #include "core/yearfile/yearfile.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
 
 namespace orv {
 namespace {
-
-constexpr std::int64_t kHealthBonusCap = 5730000;  // per fiscal year, cumulative
-constexpr std::int64_t kPensionBonusCap = 1500000; // per month: bonuses of one month added
 
 // One slot's records of a saved period, found by key.
 struct SavedSlot {
@@ -42,15 +41,12 @@ SavedSlot findSaved(SavedPeriods &saved, const std::string &file, int period,
     return r;
 }
 
-// The standard bonus amount of a saved bonus: its taxable total without the part below 1,000 yen.
-std::int64_t savedStandardBonus(SavedPeriods &saved, const std::string &file, int period,
-                                std::string_view key)
+// The taxable total of a saved bonus (0 when the employee is not in it).
+std::int64_t savedBonus(SavedPeriods &saved, const std::string &file, int period,
+                        std::string_view key)
 {
     SavedSlot s = findSaved(saved, file, period, key);
-    if (!s.found)
-        return 0;
-    std::int64_t total = s.sikyu.KazeiTotal;
-    return total > 0 ? total / 1000 * 1000 : 0;
+    return s.found && s.sikyu.KazeiTotal > 0 ? s.sikyu.KazeiTotal : 0;
 }
 
 bool inJanToMar(int m) { return m >= 1 && m <= 3; }
@@ -144,66 +140,119 @@ PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int 
     return r;
 }
 
-std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std::int64_t b,
-                            std::string_view uniqueKey, SavedPeriods *savedRun)
+Result<BonusCaps> bonusCapsFor(const StatutoryRates *law, const std::string &curFile, int payMonth)
+{
+    // The month the bonus is paid in; a file whose name gives no year takes the caps in force now.
+    const auto id = parseYearFileName(curFile);
+    const YearMonth month = id && id->gregorianYear
+                                ? YearMonth{id->gregorianYear, std::clamp(payMonth, 1, 12)}
+                                : kOpenEnd;
+    const std::optional<std::int64_t> health =
+        law ? law->bonusCap(BonusCapKind::Health, month) : std::nullopt;
+    const std::optional<std::int64_t> pension =
+        law ? law->bonusCap(BonusCapKind::Pension, month) : std::nullopt;
+    if (!health || !pension)
+        return Status::error(std::string(kStatutoryRatesFile) + "に" +
+                             (month == kOpenEnd ? std::string("現在")
+                                                : std::to_string(month.year) + "年" +
+                                                      std::to_string(month.month) + "月") +
+                             "支給の賞与の標準賞与額の上限がないため、賞与の保険料を計算できません。");
+    return BonusCaps{*health, *pension};
+}
+
+namespace {
+
+std::int64_t floorThousand(std::int64_t v) { return v > 0 ? v / 1000 * 1000 : 0; }
+
+// What a payment adds to a capped running total: the total before it and its own standard
+// amount, both as they stand under the cap.
+std::int64_t cappedShare(std::int64_t before, std::int64_t own, std::int64_t cap)
+{
+    return std::min(before + own, cap) - std::min(before, cap);
+}
+
+// Bonus `other` is paid before bonus k of month mc, day dc: an earlier month or day, or the
+// same day and a lower period.
+bool paidBefore(int mk, int dk, int other, int mc, int dc, int k)
+{
+    return mk < mc || (mk == mc && (dk < dc || (dk == dc && other < k)));
+}
+
+} // namespace
+
+std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std::int64_t kazei,
+                            std::string_view uniqueKey, const BonusCaps &caps,
+                            SavedPeriods *savedRun)
 {
     SavedPeriods once;
     SavedPeriods &saved = savedRun ? *savedRun : once;
     const int k = img.KikanNo;
     const int mc = img.Head.SikyuM[k - 13];
     const int dc = img.Head.SikyuD[k - 13];
-    auto earlier = [&](int mk, int dk) { return mk < mc || (mk == mc && dk <= dc); };
-    std::int64_t sum = 0;
+    // The bonuses of the fiscal year paid before this one, added by month (previous file's
+    // months apart from this file's).
+    std::map<std::pair<bool, int>, std::int64_t> months;
     if (!inJanToMar(mc)) {
         for (int other = 13; other <= 15; ++other) {
             if (other == k)
                 continue;
             int mk = img.Head.SikyuM[other - 13], dk = img.Head.SikyuD[other - 13];
-            if (!inJanToMar(mk) && earlier(mk, dk))
-                sum += savedStandardBonus(saved, curFile, other, uniqueKey);
+            if (!inJanToMar(mk) && paidBefore(mk, dk, other, mc, dc, k))
+                months[{false, mk}] += savedBonus(saved, curFile, other, uniqueKey);
         }
     } else {
         std::string prev = PrevYearFile(curFile);
         if (const THeadRec *prevHead = prev.empty() ? nullptr : saved.head(prev)) {
             for (int other = 13; other <= 15; ++other)
                 if (!inJanToMar(prevHead->SikyuM[other - 13]))
-                    sum += savedStandardBonus(saved, prev, other, uniqueKey);
+                    months[{true, prevHead->SikyuM[other - 13]}] +=
+                        savedBonus(saved, prev, other, uniqueKey);
         }
         for (int other = 13; other <= 15; ++other) {
             if (other == k)
                 continue;
             int mk = img.Head.SikyuM[other - 13], dk = img.Head.SikyuD[other - 13];
-            if (!inAprToDec(mk) && earlier(mk, dk))
-                sum += savedStandardBonus(saved, curFile, other, uniqueKey);
+            if (!inAprToDec(mk) && paidBefore(mk, dk, other, mc, dc, k))
+                months[{false, mk}] += savedBonus(saved, curFile, other, uniqueKey);
         }
     }
-    if (sum > kHealthBonusCap)
-        return 0;
-    if (b <= kHealthBonusCap - sum)
-        return b;
-    return kHealthBonusCap - sum;
+    // The year's standard amounts so far: each month's total to the 1,000 yen below; this
+    // month's bonuses before this one likewise, and this one adds what it raises that to.
+    std::int64_t before = 0, sameMonth = 0;
+    for (const auto &[month, raw] : months) {
+        if (!month.first && month.second == mc)
+            sameMonth = raw;
+        else
+            before += floorThousand(raw);
+    }
+    before += floorThousand(sameMonth);
+    const std::int64_t own = floorThousand(sameMonth + std::max<std::int64_t>(kazei, 0)) -
+                             floorThousand(sameMonth);
+    return cappedShare(before, own, caps.health);
 }
 
-std::int64_t SyoyoHyojunNen(const PayImage &img, const std::string &curFile, std::int64_t b,
-                            std::string_view uniqueKey, SavedPeriods *savedRun)
+std::int64_t SyoyoHyojunNen(const PayImage &img, const std::string &curFile, std::int64_t kazei,
+                            std::string_view uniqueKey, const BonusCaps &caps,
+                            SavedPeriods *savedRun)
 {
     SavedPeriods once;
     SavedPeriods &saved = savedRun ? *savedRun : once;
     const int k = img.KikanNo;
     const int mc = img.Head.SikyuM[k - 13];
     const int dc = img.Head.SikyuD[k - 13];
-    std::int64_t sum = 0;
+    // The bonuses of the same month paid before this one.
+    std::int64_t sameMonth = 0;
     if (mc >= 1 && mc <= 12) {
         for (int other = 13; other <= 15; ++other) {
             const int mk = img.Head.SikyuM[other - 13], dk = img.Head.SikyuD[other - 13];
-            // Paid before this one in the same month; on the same day, the lower period first.
-            if (other != k && mk == mc && (dk < dc || (dk == dc && other < k)))
-                sum += savedStandardBonus(saved, curFile, other, uniqueKey);
+            if (other != k && mk == mc && paidBefore(mk, dk, other, mc, dc, k))
+                sameMonth += savedBonus(saved, curFile, other, uniqueKey);
         }
     }
-    if (sum >= kPensionBonusCap)
-        return 0;
-    return std::min(b, kPensionBonusCap - sum);
+    // The month's standard amount is its bonuses added, to the 1,000 yen below, under the cap;
+    // this bonus takes what it adds to it.
+    return std::min(floorThousand(sameMonth + std::max<std::int64_t>(kazei, 0)), caps.pension) -
+           std::min(floorThousand(sameMonth), caps.pension);
 }
 
 namespace {
@@ -310,17 +359,24 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
     DeductionRun run(w, use, subYen(sikyu, notSyaho));
 
     const std::int64_t b = kazei > 0 ? kazei / 1000 * 1000 : 0;
-    const std::int64_t bh = SyoyoHyojunKen(img, ctx.curFile, b, m.UniqueKey.view(), ctx.saved);
-    const std::int64_t bp = SyoyoHyojunNen(img, ctx.curFile, b, m.UniqueKey.view(), ctx.saved);
+    const auto caps = bonusCapsFor(ctx.tables.statutory(), ctx.curFile,
+                                   img.Head.SikyuM[img.KikanNo - 13]);
+    if (!caps)
+        return caps.status();
+    const std::int64_t bh =
+        SyoyoHyojunKen(img, ctx.curFile, kazei, m.UniqueKey.view(), *caps, ctx.saved);
+    const std::int64_t bp =
+        SyoyoHyojunNen(img, ctx.curFile, kazei, m.UniqueKey.view(), *caps, ctx.saved);
     const TKihonRec &kh = img.Kihon;
     auto rate = [](double percent) { return numberText(percent) + "%"; };
     // The standard bonus amounts the premiums are taken on.
     auto standard = [&](TraceStep &st, bool health) {
         st.in("KazeiTotal", kazei).in("標準賞与額（1,000円未満切り捨て）", b);
         if (health)
-            st.in("健康保険の標準賞与額（年度累計573万円まで）", bh);
+            st.in("健康保険の標準賞与額（年度の累計" + yenText(caps->health) + "まで）", bh);
         else
-            st.in("厚生年金の標準賞与額（同じ月の賞与の合計150万円まで）", bp);
+            st.in("厚生年金の標準賞与額（同じ月の賞与の合計" + yenText(caps->pension) + "まで）",
+                  bp);
     };
     auto notJoined = [](TraceStep &st, const char *what, const char *flag) {
         st.rule = std::string(what) + "に加入していないため0円";

@@ -114,13 +114,26 @@ struct BonusResult {
 };
 Result<BonusResult> SyoyoKeisan(PayImage &img, int a, const CalcContext &ctx);
 
-// Health-insurance standard bonus of this bonus after the fiscal-year cap of 5,730,000 yen.
-std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std::int64_t b,
-                            std::string_view uniqueKey, SavedPeriods *saved = nullptr);
-// Pension standard bonus of this bonus after the monthly cap of 1,500,000 yen: the saved bonuses
-// of the same file paid earlier in the same month (on the same day, a lower period) come first.
-std::int64_t SyoyoHyojunNen(const PayImage &img, const std::string &curFile, std::int64_t b,
-                            std::string_view uniqueKey, SavedPeriods *saved = nullptr);
+// The caps of the standard bonus amount for a bonus paid in a month, from the statutory rates.
+struct BonusCaps {
+    std::int64_t health = 0;  // per fiscal year, cumulative
+    std::int64_t pension = 0; // per month, the month's bonuses added
+};
+// The caps in force for a bonus of the yearly file `curFile` paid in month `payMonth`; an error
+// naming the statutory rates file when it is absent or has no caps for that month.
+Result<BonusCaps> bonusCapsFor(const StatutoryRates *law, const std::string &curFile, int payMonth);
+
+// The standard bonus amounts of this bonus, of taxable amount `kazei`: a month's standard bonus
+// is the month's bonuses added, less the part below 1,000 yen; bonuses are taken in pay order
+// (by pay date, on the same day the lower period first), each getting what its payment adds to
+// the month's standard amount. Health insurance: after the fiscal year's cap on the standard
+// amounts of the year so far. Welfare pension: after the month's cap.
+std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std::int64_t kazei,
+                            std::string_view uniqueKey, const BonusCaps &caps,
+                            SavedPeriods *saved = nullptr);
+std::int64_t SyoyoHyojunNen(const PayImage &img, const std::string &curFile, std::int64_t kazei,
+                            std::string_view uniqueKey, const BonusCaps &caps,
+                            SavedPeriods *saved = nullptr);
 
 // 差引支給額: pay total plus the other items in use for the pay form, less the deduction total.
 std::int64_t SasihikiSikyu(const PayImage &img, int a, const SlipItems &items);

@@ -1,6 +1,7 @@
 #include "core/exchange/payeecsv.h"
 
 #include "core/exchange/csvfield.h"
+#include "core/util/sjis.h"
 
 #include <algorithm>
 #include <iterator>
@@ -8,7 +9,53 @@
 namespace orv::exchange {
 namespace {
 
-std::string quoted(const std::string &v) { return csvField(v, false); }
+// Every field is text (a name, an address, a code with its leading zeros): one a spreadsheet
+// would run as a formula is written with a leading ', which reading takes off again.
+bool guarded(const std::string &v)
+{
+    return v.size() > 1 && v[0] == '\'' &&
+           (v[1] == '=' || v[1] == '+' || v[1] == '-' || v[1] == '@');
+}
+
+// A text that looks guarded already gets one more ', so that it reads back as it was.
+std::string quoted(const std::string &v) { return csvField(guarded(v) ? "'" + v : v, true); }
+
+std::string unguarded(std::string v)
+{
+    if (guarded(v))
+        v.erase(0, 1);
+    return v;
+}
+
+// The text as UTF-8: UTF-8 (with or without a byte order mark) or CP932, what a spreadsheet on a
+// Japanese PC saves; anything else is refused naming the first line that is neither.
+Result<std::string> decodedText(std::string_view t)
+{
+    const bool bom = t.substr(0, 3) == "\xEF\xBB\xBF";
+    if (bom)
+        t.remove_prefix(3);
+    if (isValidUtf8(t))
+        return std::string(t);
+    std::string out;
+    int line = 1;
+    for (std::size_t start = 0; start <= t.size(); ++line) {
+        std::size_t end = t.find('\n', start);
+        if (end == std::string_view::npos)
+            end = t.size();
+        std::string_view l = t.substr(start, end - start);
+        std::optional<std::string> d =
+            bom ? (isValidUtf8(l) ? std::optional<std::string>(l) : std::nullopt)
+                : sjisToUtf8Strict(l);
+        if (!d)
+            return Status::error("line " + std::to_string(line) + ": the text is " +
+                                 (bom ? "not UTF-8" : "neither UTF-8 nor CP932 (Shift-JIS)"));
+        out += *d;
+        if (end < t.size())
+            out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
 
 // Splits the text into records of fields, with the line each starts on (a quoted line break
 // makes a record longer than a line); false at an unclosed quote.
@@ -84,10 +131,12 @@ std::string payeeCsv(const std::vector<PayeeRow> &rows)
     return out;
 }
 
-Result<PayeeCsv> parsePayeeCsv(std::string_view text)
+Result<PayeeCsv> parsePayeeCsv(std::string_view bytes)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
+    auto decoded = decodedText(bytes);
+    if (!decoded)
+        return decoded.status();
+    const std::string_view text = *decoded;
     std::vector<std::vector<std::string>> lines;
     std::vector<int> starts;
     if (!splitCsv(text, lines, starts))
@@ -114,7 +163,8 @@ Result<PayeeCsv> parsePayeeCsv(std::string_view text)
         row["#line"] = std::to_string(starts[n]);
         for (std::size_t i = 0; i < out.columns.size(); ++i)
             row[out.columns[i]] =
-                lines[n][i].empty() ? std::nullopt : std::optional<std::string>(lines[n][i]);
+                lines[n][i].empty() ? std::nullopt
+                                    : std::optional<std::string>(unguarded(lines[n][i]));
         out.rows.push_back(std::move(row));
     }
     return out;

@@ -26,7 +26,9 @@ using PayeeRow = std::map<std::string, std::optional<std::string>>;
 
 std::string payeeCsv(const std::vector<PayeeRow> &rows);
 
-// The lines of a payee CSV. Only the columns the header names are in the rows (a column left
+// The lines of a payee CSV: UTF-8 (with or without a byte order mark) or CP932, anything else
+// refused naming the line; a field guarded against a spreadsheet's formulas (a leading ' before
+// = + - @) is read without the guard. Only the columns the header names are in the rows (a column left
 // out keeps what is stored); an unknown or repeated column, a line with another number of
 // fields or an unclosed quote is refused naming the line.
 struct PayeeCsv {

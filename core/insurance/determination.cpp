@@ -487,7 +487,8 @@ std::vector<SanteiEntry> santeiDetermination(const DeterminationInput &in, int y
     return out;
 }
 
-Result<std::vector<BonusEntry>> bonusReport(const std::string &curFile, int year, int k)
+Result<std::vector<BonusEntry>> bonusReport(const std::string &curFile, int year, int k,
+                                            const StatutoryRates *law)
 {
     if (k < 13 || k > 15)
         return Status::error("賞与の期間は13〜15です。");
@@ -503,6 +504,9 @@ Result<std::vector<BonusEntry>> bonusReport(const std::string &curFile, int year
     const int month = head->SikyuM[k - 13], day = head->SikyuD[k - 13];
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return Status::error("期間" + std::to_string(k) + "の賞与の支給日が設定されていません。");
+    const auto caps = bonusCapsFor(law, curFile, month);
+    if (!caps)
+        return caps.status();
     // The first bonus paid earlier in the same month.
     int firstDay = 0;
     for (int other = 13; other <= 15; ++other) {
@@ -525,8 +529,8 @@ Result<std::vector<BonusEntry>> bonusReport(const std::string &curFile, int year
         e.master = img->Syain[a];
         e.bonus = bonus;
         e.standard = bonus / 1000 * 1000;
-        e.healthStandard = SyoyoHyojunKen(*img, curFile, e.standard, e.key, &saved);
-        e.pensionStandard = SyoyoHyojunNen(*img, curFile, e.standard, e.key, &saved);
+        e.healthStandard = SyoyoHyojunKen(*img, curFile, bonus, e.key, *caps, &saved);
+        e.pensionStandard = SyoyoHyojunNen(*img, curFile, bonus, e.key, *caps, &saved);
         e.payDate = Date{year, month, day};
         e.firstDayOfMonth = firstDay;
         out.push_back(e);

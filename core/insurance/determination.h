@@ -198,8 +198,10 @@ struct BonusEntry {
     Date payDate;
     int firstDayOfMonth = 0; // day of an earlier bonus of the same month, 0 none
 };
-// The bonus period k (13..15) of the yearly file `curFile` in Gregorian `year`, as saved.
-// An error when the period was never saved or its pay date is not set.
-Result<std::vector<BonusEntry>> bonusReport(const std::string &curFile, int year, int k);
+// The bonus period k (13..15) of the yearly file `curFile` in Gregorian `year`, as saved, with
+// the caps of the statutory rates `law`. An error when the period was never saved, its pay date
+// is not set or the caps are not known.
+Result<std::vector<BonusEntry>> bonusReport(const std::string &curFile, int year, int k,
+                                            const StatutoryRates *law);
 
 } // namespace orv

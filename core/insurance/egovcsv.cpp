@@ -365,12 +365,8 @@ Result<std::string> egovFile(const EgovOffice &office, const EgovHeader &h,
 
 Status writeEgovFile(const std::string &path, const std::string &bytes)
 {
-    if (Status s = writeFileAtomic(path, bytes, kPrivateFileMode); !s)
-        return s;
-    // Whatever mode a file it replaced had: the pension office's file is the owner's alone.
-    if (::chmod(path.c_str(), kPrivateFileMode) != 0)
-        return Status::error(writeErrorMessage(path, errno));
-    return Status::ok();
+    // A new file, the owner's alone whatever a file it replaces had; never through a link.
+    return writeOutputFile(path, bytes);
 }
 
 } // namespace orv

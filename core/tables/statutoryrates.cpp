@@ -205,6 +205,30 @@ Result<StatutoryRates> StatutoryRates::parse(std::string_view text, const std::s
             if (!r.m_caps.empty() && c.yen <= r.m_caps.back().yen)
                 return fail("a cap not above the one before");
             r.m_caps.push_back(std::move(c));
+        } else if (f[0] == "bonuscap") {
+            if (!fieldsNeeded(6))
+                return fail("a bonuscap line has 6 fields");
+            BonusCap c;
+            if (f[1] == "health")
+                c.kind = BonusCapKind::Health;
+            else if (f[1] == "pension")
+                c.kind = BonusCapKind::Pension;
+            else
+                return fail("bad bonus cap \"" + std::string(f[1]) + "\"");
+            auto from = parseMonth(f[2], kOpenStart), to = parseMonth(f[3], kOpenEnd);
+            auto yen = parseUnsigned(f[4], 9);
+            if (!from || !to || *to < *from)
+                return fail("bad months " + std::string(f[2]) + ".." + std::string(f[3]));
+            if (!yen || *yen == 0)
+                return fail("bad bonus cap \"" + std::string(f[4]) + "\"");
+            c.from = *from;
+            c.to = *to;
+            c.yen = *yen;
+            c.source = std::string(f[5]);
+            for (const BonusCap &o : r.m_bonusCaps)
+                if (o.kind == c.kind && !(o.to < c.from || c.to < o.from))
+                    return fail(std::string(f[1]) + ": bonus caps overlap");
+            r.m_bonusCaps.push_back(std::move(c));
         } else {
             return fail("unknown line \"" + std::string(f[0]) + "\"");
         }
@@ -276,6 +300,15 @@ std::int32_t StatutoryRates::pensionCap(const YearMonth &premiumMonth) const
         if (c.from <= premiumMonth && premiumMonth <= c.to)
             return c.yen;
     return 0; // not reached: the caps cover every month
+}
+
+std::optional<std::int64_t> StatutoryRates::bonusCap(BonusCapKind kind,
+                                                    const YearMonth &payMonth) const
+{
+    for (const BonusCap &c : m_bonusCaps)
+        if (c.kind == kind && c.from <= payMonth && payMonth <= c.to)
+            return c.yen;
+    return std::nullopt;
 }
 
 std::string StatutoryRates::source(RateItem item, int key, const YearMonth &month) const

@@ -58,6 +58,17 @@ struct PensionCap {
     std::string source;
 };
 
+// The caps of the standard bonus amount (標準賞与額): health insurance's per fiscal year
+// (April to March, cumulative), welfare pension's per month (a month's bonuses added).
+enum class BonusCapKind { Health = 0, Pension = 1 };
+struct BonusCap {
+    BonusCapKind kind = BonusCapKind::Health;
+    YearMonth from = kOpenStart;
+    YearMonth to = kOpenEnd;
+    std::int64_t yen = 0;
+    std::string source;
+};
+
 // The dated statutory rates: which rate applies in which month, and where nothing has been
 // published yet. Immutable after loading.
 class StatutoryRates
@@ -80,6 +91,10 @@ public:
     // Highest welfare-pension standard monthly amount for the premium month, yen.
     std::int32_t pensionCap(const YearMonth &premiumMonth) const;
     const std::vector<PensionCap> &pensionCaps() const { return m_caps; }
+    // The cap of the standard bonus amount for a bonus paid in `payMonth`; nullopt when the
+    // file has none for that month.
+    std::optional<std::int64_t> bonusCap(BonusCapKind kind, const YearMonth &payMonth) const;
+    const std::vector<BonusCap> &bonusCaps() const { return m_bonusCaps; }
 
     // The prefectures: code 1..47 and name (UTF-8), in code order.
     const std::vector<std::pair<int, std::string>> &prefectures() const { return m_prefs; }
@@ -101,6 +116,7 @@ private:
     std::vector<std::pair<int, std::string>> m_prefs;
     std::vector<DatedRate> m_rates;
     std::vector<PensionCap> m_caps;
+    std::vector<BonusCap> m_bonusCaps;
     std::filesystem::path m_path;
 };
 

@@ -305,6 +305,10 @@ TableSet TableSet::load(const fs::path &progDir, int year, const fs::path &downl
                 info.provisional = true;
                 info.sourceYear = m->second.year;
                 info.note = m->second.note;
+                // A later year that borrows the set: its note speaks of the set's own year.
+                if (setYear != year)
+                    info.note = "not published for " + std::to_string(year) + "; the " +
+                                std::to_string(setYear) + " set's note: " + info.note;
             }
         }
         if (!wholeSet.empty()) {

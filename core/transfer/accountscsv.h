@@ -8,12 +8,16 @@
 #include "core/transfer/accounts.h"
 #include "core/util/status.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace orv
 {
+
+// An accounts file is read whole up to this size; a larger one is refused naming it.
+inline constexpr std::size_t kAccountsCsvLimit = 16u << 20;
 
 inline constexpr const char kAccountsCsvHeader[] =
     "UniqueKey,氏名,順位,銀行コード,支店コード,預金種目,口座番号,名義カナ,固定額";

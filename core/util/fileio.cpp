@@ -401,9 +401,16 @@ Status writeOutputFile(const std::string &path, std::string_view bytes)
         ::unlink(tmp.c_str());
         return Status::error(writeErrorMessage(path, err));
     }
-    Fd d(::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::string dir = dirOf(path);
+    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (d.fd >= 0)
         ::fsync(d.fd);
+    // Temporary files of this output left by writers that were killed.
+    const std::string name = baseName(path);
+    removeMatching(dir, [&](std::string_view entry) {
+        long pid = temporaryPid(entry, name);
+        return pid != 0 && !processAlive(pid);
+    });
     return Status::ok();
 }
 

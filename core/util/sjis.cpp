@@ -1,6 +1,7 @@
 #include "core/util/sjis.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 
 namespace orv {
@@ -78,6 +79,52 @@ std::string sjisToUtf8(std::string_view sjisText)
         return {};
     auto r = toUtf8().run(sjisText, true, "\xEF\xBF\xBD");
     return r ? *r : std::string();
+}
+
+std::optional<std::string> sjisToUtf8Strict(std::string_view sjisText)
+{
+    if (sjisText.empty())
+        return std::string();
+    return toUtf8().run(sjisText, false, {});
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
 }
 
 std::optional<std::string> utf8ToSjis(std::string_view utf8)

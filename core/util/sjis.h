@@ -12,6 +12,11 @@ namespace orv {
 // CP932 bytes to UTF-8. Invalid sequences become U+FFFD so that damaged data still shows; a lone
 // lead byte at the end (a text cut inside a character) is left out.
 std::string sjisToUtf8(std::string_view sjis);
+// CP932 bytes to UTF-8, or nullopt when any byte sequence is not CP932 (an input read as
+// CP932 that is not is refused rather than shown with replacement characters).
+std::optional<std::string> sjisToUtf8Strict(std::string_view sjis);
+// Whether the bytes are well-formed UTF-8 (no overlong form, surrogate or value past U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
 // UTF-8 to CP932 bytes; nullopt when the text holds a character CP932 cannot represent
 // or is not valid UTF-8.
 std::optional<std::string> utf8ToSjis(std::string_view utf8);

@@ -35,13 +35,13 @@ TraceTable table(const Rules &r, const BandHit &h, std::string column, std::stri
 // Who the law counts as what, from the declaration.
 struct People {
     const Rules &r;
-    int year;
+    Date day; // judged on: 31 December, or the day of death
     bool isDependant(const Person &p) const
     {
-        const RelativeKind k = relativeStatus(p, year, r).kind;
+        const RelativeKind k = relativeStatus(p, day, r).kind;
         return k == RelativeKind::Dependant || k == RelativeKind::Young;
     }
-    int age(const Person &p) const { return ageAtYearEnd(p.Birth, year); }
+    int age(const Person &p) const { return ageOn(p.Birth, day); }
     bool spouseSameLivelihood(const Declaration &d) const // 同一生計配偶者
     {
         return d.Spouse && d.Spouse->Income <= *r.spouseDeduction.upto;
@@ -74,12 +74,26 @@ std::int64_t combine(std::int64_t fresh, bool hasFresh, std::int64_t old, bool h
 
 } // namespace
 
-int ageAtYearEnd(const Date &birth, int year) { return Nenrei({year + 1, 1, 1}, birth); }
+int ageOn(const Date &birth, const Date &day) { return Nenrei(addDays(day, 1), birth); }
+
+int ageAtYearEnd(const Date &birth, int year) { return ageOn(birth, {year, 12, 31}); }
+
+Date judgingDate(int year, bool deceased, const Date &leftOn)
+{
+    if (deceased && leftOn.year == year && isValidDate(leftOn))
+        return leftOn;
+    return {year, 12, 31};
+}
 
 RelativeStatus relativeStatus(const Person &p, int year, const Rules &r)
 {
+    return relativeStatus(p, Date{year, 12, 31}, r);
+}
+
+RelativeStatus relativeStatus(const Person &p, const Date &day, const Rules &r)
+{
     RelativeStatus st;
-    st.age = ageAtYearEnd(p.Birth, year);
+    st.age = ageOn(p.Birth, day);
     const bool specificAge = st.age >= r.specificFrom && st.age <= r.specificTo;
     if (p.Income > r.dependantIncomeLimit) {
         if (specificAge && Rules::find(r.specificRelative, p.Income).band)
@@ -197,7 +211,7 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
     Adjustment a;
     const Declaration empty;
     const Declaration &d = in.declaration ? *in.declaration : empty;
-    const People people{r, in.year};
+    const People people{r, in.judgedOn.year ? in.judgedOn : Date{in.year, 12, 31}};
     if (!in.declaration)
         a.warnings.push_back(kNoDeclarationWarning);
 
@@ -215,19 +229,30 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
             .in("前職の源泉徴収税額", d.Previous.Tax);
     });
 
+    // Not adjusted: the figures are this employer's own; a previous employer's pay counted
+    // only to the pay limit.
+    auto notAdjusted = [&](const std::string &what, std::int64_t shown) {
+        traceStep(trace, [&](CalcTrace &t) {
+            t.add(TraceGroup::YearTax, "Eligible", 0, a.reason).in(what, shown);
+        });
+        a.pay = in.pay;
+        a.taxWithheld = in.taxWithheld;
+        a.socialDeducted = in.social;
+        return a;
+    };
     if (in.otsu)
         a.reason = kReasonOtsu;
+    else if (in.leftEarlierYear)
+        a.reason = kReasonLeftEarlier;
+    else if (d.Self.Disaster)
+        a.reason = kReasonDisaster;
     else if (in.leftMidYear && !d.Self.Deceased)
         a.reason = kReasonLeft;
     else if (a.pay > r.payLimit)
         a.reason = std::string(kReasonPayLimitPrefix) + yenText(r.payLimit) +
                    "を超えるため年末調整の対象外です";
-    if (!a.reason.empty()) {
-        traceStep(trace, [&](CalcTrace &t) {
-            t.add(TraceGroup::YearTax, "Eligible", 0, a.reason).in("給与等の総額", a.pay);
-        });
-        return a;
-    }
+    if (!a.reason.empty())
+        return notAdjusted("給与等の総額", a.pay);
 
     // ⑨ 別表第五.
     BandHit kyuyoHit;
@@ -387,7 +412,7 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
         st.in("本人の合計所得金額", a.totalIncome);
         if (d.Spouse)
             st.in("配偶者の合計所得金額", d.Spouse->Income)
-                .in("配偶者の年齢（12月31日）", std::to_string(people.age(*d.Spouse)));
+                .in("配偶者の年齢（12月31日、死亡退職は死亡の日）", std::to_string(people.age(*d.Spouse)));
         if (spouseHit.band)
             st.table = table(r, spouseHit, "本人区分" + std::to_string(column + 1));
     });
@@ -410,7 +435,7 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
         return 0;
     };
     for (const Person &p : d.Relatives) {
-        const RelativeStatus rs = relativeStatus(p, in.year, r);
+        const RelativeStatus rs = relativeStatus(p, people.day, r);
         const int age = rs.age;
         if (!rs.refused.empty()) {
             a.warnings.push_back(rs.refused);
@@ -469,9 +494,11 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
                            yenText(sp ? r.disabilitySpecial : r.disabilityGeneral));
     }
     if (d.Self.widow == Widow::Widow && a.totalIncome <= r.widowIncomeLimit) {
+        a.widowGranted = true;
         a.dependantDeduction += r.widowAmount;
         depNotes.push_back("本人: 寡婦 " + yenText(r.widowAmount));
     } else if (d.Self.widow == Widow::SingleParent && a.totalIncome <= r.singleParentIncomeLimit) {
+        a.singleParentGranted = true;
         a.dependantDeduction += r.singleParentAmount;
         depNotes.push_back("本人: ひとり親 " + yenText(r.singleParentAmount));
     } else if (d.Self.widow != Widow::None) {
@@ -480,6 +507,7 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
     }
     if (d.Self.Student) {
         if (a.totalIncome <= r.studentIncomeLimit) {
+            a.studentGranted = true;
             a.dependantDeduction += r.studentAmount;
             depNotes.push_back("本人: 勤労学生 " + yenText(r.studentAmount));
         } else {
@@ -529,10 +557,7 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
     if (!rateHit.band) {
         a.reason = "課税給与所得金額が" + yenText(*r.rate.back().upto) +
                    "を超えるため年末調整の対象外です";
-        traceStep(trace, [&](CalcTrace &t) {
-            t.add(TraceGroup::YearTax, "Eligible", 0, a.reason).in("㉒", a.taxableIncome);
-        });
-        return a;
+        return notAdjusted("㉒", a.taxableIncome);
     }
     a.computedTax = a.taxableIncome * rateHit.band->a / 100 - rateHit.band->b;
     a.housingCreditAvailable = d.HousingCredit;

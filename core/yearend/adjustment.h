@@ -23,11 +23,19 @@ struct AdjustmentInput {
     const Declaration *declaration = nullptr;
     bool otsu = false;       // 乙欄 in the last payment of the year
     bool leftMidYear = false; // left before the company's last pay of the year
+    bool leftEarlierYear = false; // left in an earlier year (paid this year for work before)
+    // The day spouse and relatives are judged on (ages, incomes): 31 December, or the day of
+    // death for an employee who died during the year. Zeros: 31 December of `year`.
+    Date judgedOn;
 };
 
 // Reasons an employee is not adjusted (Reason in the JSON).
 inline constexpr const char kReasonOtsu[] = "乙欄のため年末調整の対象外です";
 inline constexpr const char kReasonLeft[] = "年の中途で退職したため年末調整の対象外です";
+inline constexpr const char kReasonLeftEarlier[] = "前年以前に退職したため年末調整の対象外です";
+// 災害減免法による源泉所得税の徴収猶予・還付を受けた人.
+inline constexpr const char kReasonDisaster[] =
+    "災害減免法による徴収猶予または還付を受けたため年末調整の対象外です";
 // Followed by the limit: "給与の総額が20,000,000円を超えるため年末調整の対象外です".
 inline constexpr const char kReasonPayLimitPrefix[] = "給与の総額が";
 // The warning of an employee adjusted without a confirmed declaration.
@@ -36,7 +44,9 @@ inline constexpr const char kNoDeclarationWarning[] = "申告内容が未入力�
 struct Adjustment {
     bool eligible = false;
     std::string reason; // why not eligible; empty when eligible
-    std::int64_t pay = 0, taxWithheld = 0;                          // ⑦ ⑧ (previous employer in)
+    // ⑦ ⑧: with a declared previous employer's pay and tax when adjusted; this employer's own
+    // when not (the previous employer's pay still counts to the pay limit).
+    std::int64_t pay = 0, taxWithheld = 0;
     std::int64_t payIncome = 0, incomeAdjustment = 0, payIncomeAdjusted = 0; // ⑨ ⑩ ⑪
     std::int64_t socialDeducted = 0, socialDeclared = 0, smallBusiness = 0; // ⑫ ⑬ ⑭
     std::int64_t lifeInsurance = 0, earthquakeInsurance = 0;        // ⑮ ⑯
@@ -52,6 +62,9 @@ struct Adjustment {
     std::int64_t annualTax = 0;          // ㉖ ×102.1 % to the 100 yen below
     std::int64_t difference = 0;         // ㉖ − ⑧: positive 不足額, negative 超過額
     std::int64_t totalIncome = 0;        // the employee's 合計所得金額 (⑪ + other income)
+    // The deductions of the employee's own status granted (income limits met), for the slip's
+    // marks: 寡婦, ひとり親, 勤労学生.
+    bool widowGranted = false, singleParentGranted = false, studentGranted = false;
     bool lifeSpecialRule = false;        // 租税特別措置法第41条の15の5第1項 applied
     bool spouseElderly = false;          // the spouse counted as 老人控除対象配偶者
     // Counts for the slips.
@@ -61,6 +74,12 @@ struct Adjustment {
     int disabledSpecial = 0, disabledSpecialTogether = 0, disabledOther = 0;
     std::vector<std::string> warnings;
 };
+
+// The day relatives are judged on for `year`: the day of death of an employee who died in the
+// year (`deceased` and a leaving date of that year), else 31 December.
+Date judgingDate(int year, bool deceased, const Date &leftOn);
+// Age on `day` as the law counts it (an age is reached on the day before the birthday).
+int ageOn(const Date &birth, const Date &day);
 
 // How the law counts one declared relative in the year: by the age on 31 December, the income
 // and, for one living abroad, the reason declared.
@@ -81,6 +100,8 @@ struct RelativeStatus {
     std::string refused;
 };
 RelativeStatus relativeStatus(const Person &p, int year, const Rules &rules);
+// The same judged on `day` (31 December, or the day of death: judgingDate).
+RelativeStatus relativeStatus(const Person &p, const Date &day, const Rules &rules);
 
 // 給与所得控除後の給与等の金額 (⑨) of pay A by 別表第五 of the year; `hit` the band used.
 std::int64_t payIncomeOf(const Rules &rules, std::int64_t pay, BandHit *hit = nullptr);

@@ -51,14 +51,33 @@ bool known(const Date &d) { return d.year != 0 && isValidDate(d); }
 
 // The counts of the 扶養控除等申告書 for a slip the adjustment did not fill: the same rules run
 // on the declaration alone (no pay, no previous employer), whose deductions are not printed.
-Adjustment peopleOnly(int year, const Declaration &d, const Rules &rules)
+Adjustment peopleOnly(int year, const Declaration &d, const Date &judgedOn, const Rules &rules)
 {
     Declaration copy = d;
     copy.Previous = {};
+    copy.Self.Disaster = false; // counted all the same: only the adjustment is withheld
     AdjustmentInput in;
     in.year = year;
     in.declaration = &copy;
+    in.judgedOn = judgedOn;
     return adjust(in, rules);
+}
+
+// Whether the employee is a 寡婦, ひとり親 or 勤労学生 as the law counts them, income limits
+// included: the adjustment's finding, or for a slip not adjusted the same limits on the
+// estimated 合計所得金額 (this year's pay, a declared previous employer's, other income).
+struct SelfMarks {
+    bool widow = false, singleParent = false, student = false;
+};
+SelfMarks selfMarks(const EmployeeFigures &f, const Adjustment &a, const Declaration &d,
+                    const Rules &rules)
+{
+    if (a.eligible)
+        return {a.widowGranted, a.singleParentGranted, a.studentGranted};
+    const std::int64_t income = payIncomeOf(rules, f.pay + d.Previous.Pay) + d.OtherIncome;
+    return {d.Self.widow == Widow::Widow && income <= rules.widowIncomeLimit,
+            d.Self.widow == Widow::SingleParent && income <= rules.singleParentIncomeLimit,
+            d.Self.Student && income <= rules.studentIncomeLimit};
 }
 
 SlipPerson slipPerson(const Person &p)
@@ -139,6 +158,7 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
     s.ownPayment = f.pay;
     const Declaration empty;
     const Declaration &d = declaration ? *declaration : empty;
+    const Date judgedOn = judgingDate(year, d.Self.Deceased, f.retired ? f.retiredOn : Date{});
 
     // The people of the declaration: the adjustment's counts, else the same rules on the
     // declaration alone; a 乙欄 employee gives no 扶養控除等申告書 and has none.
@@ -146,7 +166,7 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
     if (a.eligible)
         people = a;
     else if (!f.otsu && declaration)
-        people = peopleOnly(year, d, rules);
+        people = peopleOnly(year, d, judgedOn, rules);
     if (a.eligible || (!f.otsu && declaration)) {
         s.dependantsSpecific = people.dependantsSpecific;
         s.dependantsElderly = people.dependantsElderly + people.dependantsElderlyTogether;
@@ -215,7 +235,7 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
     }
     if (a.eligible || (!f.otsu && declaration)) {
         for (const Person &p : d.Relatives) {
-            const RelativeStatus rs = relativeStatus(p, year, rules);
+            const RelativeStatus rs = relativeStatus(p, judgedOn, rules);
             SlipPerson sp = slipPerson(p);
             sp.kind = rs.nonresidentCode;
             switch (rs.kind) {
@@ -257,7 +277,7 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
 
     if (known(f.birth)) {
         s.birth = f.birth;
-        if (rules.adultAge && ageAtYearEnd(f.birth, year) < rules.adultAge)
+        if (rules.adultAge && ageOn(f.birth, judgedOn) < rules.adultAge)
             s.flags.push_back("未成年者");
     }
     if (d.Self.Foreigner)
@@ -272,11 +292,12 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
         s.flags.push_back("本人特別障害者");
     else if (d.Self.disability == Disability::General)
         s.flags.push_back("本人その他障害者");
-    if (d.Self.widow == Widow::Widow)
+    const SelfMarks marks = selfMarks(f, a, d, rules);
+    if (marks.widow)
         s.flags.push_back("寡婦");
-    else if (d.Self.widow == Widow::SingleParent)
+    else if (marks.singleParent)
         s.flags.push_back("ひとり親");
-    if (d.Self.Student)
+    if (marks.student)
         s.flags.push_back("勤労学生");
 
     if (payee.Hired)

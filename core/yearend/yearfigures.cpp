@@ -143,6 +143,7 @@ Result<YearFigures> collectYear(int year, const YearFiles &files)
                 e.Simei = trim(sjisToUtf8(raw));
             }
             e.slot = a;
+            e.lastHeld = run;
             if (r.Tanjobi > 0)
                 e.birth = {r.Tanjobi / 10000, r.Tanjobi / 100 % 100, r.Tanjobi % 100};
             if (const std::int64_t no = r.MyNo; no > 0)
@@ -172,8 +173,16 @@ Result<YearFigures> collectYear(int year, const YearFiles &files)
     // Someone whose master is still in the runs but who was paid nothing in the year is not part
     // of it.
     std::erase_if(y.employees, [](const EmployeeFigures &e) { return e.payments.empty() && e.retired; });
-    // Runs of the year never saved: named for each employee employed around them.
+    // Runs of the year never saved: named for each employee employed around them. Someone not
+    // retired who is missing from the later salary runs is named too.
     for (EmployeeFigures &e : y.employees) {
+        if (!e.retired)
+            for (const Run &run : y.runs)
+                if (run.saved && run.period <= 12 && e.lastHeld.payDate < run.payDate) {
+                    e.missingFrom = run;
+                    e.warnings.push_back(missingWarning(run));
+                    break;
+                }
         for (const Run &run : y.runs) {
             if (run.saved)
                 continue;
@@ -187,6 +196,11 @@ Result<YearFigures> collectYear(int year, const YearFiles &files)
     std::stable_sort(y.employees.begin(), y.employees.end(),
                      [](const EmployeeFigures &a, const EmployeeFigures &b) { return a.slot < b.slot; });
     return y;
+}
+
+std::string missingWarning(const Run &from)
+{
+    return std::to_string(from.period) + "月分以降の給与に含まれていません（退職日が未入力）";
 }
 
 Result<YearFiles> loadYearFiles(const std::string &dataDir, int year)

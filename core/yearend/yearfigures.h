@@ -55,6 +55,10 @@ struct EmployeeFigures {
     bool otsu = false;        // 乙欄 in the last payment
     bool retired = false;     // TaiYMD set in the last run holding the employee
     Date retiredOn;           // when known
+    Run lastHeld;             // the last saved run holding the employee, paid or not
+    // Not retired, yet not in the year's salary runs from this one on (the first of them): left
+    // without a leaving date, or on leave; the adjustment waits for the date or a confirmation.
+    std::optional<Run> missingFrom;
     std::vector<std::string> warnings; // runs missing while the employee was employed
 };
 
@@ -77,6 +81,9 @@ struct YearFiles {
     std::string previousName, currentName;
 };
 Result<YearFigures> collectYear(int year, const YearFiles &files);
+
+// 「7月分以降の給与に含まれていません（退職日が未入力）」: the warning of missingFrom.
+std::string missingWarning(const Run &from);
 
 // Opens the two yearly files of `dataDir` for `year` (a missing previous one is not an error).
 Result<YearFiles> loadYearFiles(const std::string &dataDir, int year);

@@ -390,6 +390,13 @@ Result<bool> SavePeriod(const std::string &path, PayImage &img, Prompter &prompt
     return true;
 }
 
+std::string periodBlockBytes(const PayImage &img)
+{
+    auto block = std::make_unique<TPeriodBlock>();
+    imageToBlock(img, *block);
+    return std::string(reinterpret_cast<const char *>(block.get()), sizeof *block);
+}
+
 Result<bool> DeletePeriod(const std::string &path, int k, PayImage &img, Prompter &prompter)
 {
     if (!validPeriod(k))

@@ -97,6 +97,10 @@ Prompter::Answer UnsavedChanges(const std::string &path, const PayImage &img, bo
 Result<bool> SavePeriod(const std::string &path, PayImage &img, Prompter &prompter,
                         YearFileRun &run);
 
+// The bytes of the image's period block exactly as SavePeriod writes them (kBlockSize bytes):
+// what a writer that must know whether a save reached the file compares the file with.
+std::string periodBlockBytes(const PayImage &img);
+
 // Removes a created period after the confirmation; clears the image and writes it as block k.
 // Returns false when the user declined. A closed period is refused with kClosedPeriodRefused.
 Result<bool> DeletePeriod(const std::string &path, int k, PayImage &img, Prompter &prompter);

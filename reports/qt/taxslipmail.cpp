@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 namespace orv::reports {
 
@@ -37,20 +38,38 @@ std::string taxSlipMailSkipReason(const TaxSlipMailTarget &t)
 
 namespace {
 
-// The employee's mail address in the latest saved run of the year that holds them.
+// When run k of a yearly file is paid, as (month, day, k) to order the runs: a salary in its
+// month (the next one when the run pays the month after), a bonus in the month its header sets
+// (a bonus without one before every run).
+std::tuple<int, int, int> payOrder(const PayImage &img, int k)
+{
+    if (k <= 12)
+        return {k + (img.Kihon.SikyuKbn == 1 ? 1 : 0), img.Kihon.Sikyubi, k};
+    const int m = img.Head.SikyuM[k - 13];
+    return {m >= 1 && m <= 12 ? m : 0, img.Head.SikyuD[k - 13], k};
+}
+
+// The employee's mail address in the latest paid saved run of the year that holds them: a
+// December salary after the summer bonus, whatever their period numbers.
 std::string yearMailAddress(const yearend::YearFiles &files, const yearend::Slip &s)
 {
     if (!files.current || s.slot < 1 || s.slot > kSlots)
         return {};
-    for (int k = kPeriods; k >= 1; --k) {
+    const PayImage *latest = nullptr;
+    std::tuple<int, int, int> latestOrder{-1, 0, 0};
+    for (int k = 1; k <= kPeriods; ++k) {
         const PayImage *img = files.current->period(k);
         if (!img || !img->Head.Sakusei[k - 1])
             continue;
         const TSyainRec &rec = img->Syain[s.slot];
-        if (std::string(trimView(rec.UniqueKey.view())) == s.UniqueKey)
-            return std::string(trimView(rec.MailAdrs.view()));
+        if (std::string(trimView(rec.UniqueKey.view())) != s.UniqueKey)
+            continue;
+        if (const auto order = payOrder(*img, k); order > latestOrder) {
+            latest = img;
+            latestOrder = order;
+        }
     }
-    return {};
+    return latest ? std::string(trimView(latest->Syain[s.slot].MailAdrs.view())) : std::string();
 }
 
 } // namespace

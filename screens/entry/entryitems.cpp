@@ -71,6 +71,7 @@ int deductNo(const TOption &opt, std::string_view text)
         {"介護保険料", 5}, {"社会保険料計", 6}, {"社保控除後計", 7}, {"所得税", 8},
         {"住民税", 9},     {"固定控除１", 10},  {"固定控除２", 11},  {"固定控除３", 12},
         {"変動控除１", 13}, {"変動控除２", 14}, {"変動控除３", 15}, {"子ども・子育て支援金", 22},
+        {"年調過不足", 23},
     };
     return lookup(fixed, text,
                   {{&opt.FixKoujo1, 10}, {&opt.FixKoujo2, 11}, {&opt.FixKoujo3, 12},

@@ -32,6 +32,10 @@
 
 namespace orv {
 namespace {
+// The year-end settlement's deduction item (年調過不足).
+constexpr int kNentyoDeductNo = 23;
+} // namespace
+namespace {
 
 const QColor kComputedColour(0xd6, 0xe6, 0xf5);
 
@@ -57,6 +61,9 @@ bool TfmDataEdit::manual(const Row &row) const
 bool TfmDataEdit::editable(const Row &row) const
 {
     if (row.no == 0 || row.edit->isHidden())
+        return false;
+    // 年調過不足 is the year-end settlement's: shown, never typed over.
+    if (row.group == EntryGroup::Koujo && row.no == kNentyoDeductNo)
         return false;
     switch (row.group) {
     case EntryGroup::Kintai:

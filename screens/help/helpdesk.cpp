@@ -55,7 +55,9 @@ int HelpDesk::contextOf(const QObject *window)
         {"TfmPrnFormS", 435},  {"TfmSetPass", 440},  {"TfmInpPass", 445},  {"TfmAbout", 500},
         {"TfmHelp", 510},
         {"TfmDeclaration", 280}, {"TfmYearEndList", 285}, {"TfmTaxSlipMail", 285},
-        {"TfmSyahoTodoke", 290}, {"TfmGradeApply", 290}, {"TfmLabourInsurance", 295},
+        {"TfmYearEndSettle", 286},
+        {"TfmSyahoTodoke", 290}, {"TfmGradeApply", 290}, {"TfmTransfer", 295},
+        {"TfmLabourInsurance", 300},
     };
     if (!window)
         return 0;
@@ -74,7 +76,7 @@ std::string HelpDesk::pageOf(int context) const
 
 bool HelpDesk::showPage(const std::string &file)
 {
-    const std::string path = m_dir + file;
+    const std::string path = m_dir + file.substr(0, file.find('#'));
     if (file.empty() || !fileExists(path)) {
         QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("カナリエ"),
                               QStringLiteral("ヘルプのページが見つかりません。\n%1")

@@ -68,7 +68,12 @@ TfmHelp::TfmHelp(const QString &helpDir, QWidget *parent)
 
 void TfmHelp::showPage(const QString &file)
 {
-    m_browser->setSource(QUrl::fromLocalFile(m_dir + file));
+    // "page.html#section" opens the page at that section.
+    const qsizetype hash = file.indexOf(QLatin1Char('#'));
+    QUrl url = QUrl::fromLocalFile(m_dir + (hash < 0 ? file : file.left(hash)));
+    if (hash >= 0)
+        url.setFragment(file.mid(hash + 1));
+    m_browser->setSource(url);
 }
 
 QString TfmHelp::currentPage() const { return m_browser->source().fileName(); }

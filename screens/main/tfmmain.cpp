@@ -178,6 +178,8 @@ void TfmMain::buildMenus()
                &TfmMain::mnSyahoTodokeClick);
     addCommand(dataMenu, "mnLabourInsurance", QStringLiteral("労働保険 年度更新(&R)..."), true,
                &TfmMain::mnLabourInsuranceClick);
+    addCommand(dataMenu, "mnTransfer", QStringLiteral("振込データ作成(&B)..."), true,
+               &TfmMain::mnTransferClick);
     dataMenu->addSeparator();
     addCommand(dataMenu, "mnSelData", QStringLiteral("給与対象月/賞与時期の選択に戻る(&X)"), true,
                &TfmMain::mnSelDataClick);

@@ -137,6 +137,7 @@ public slots:
     void refreshYearEndNote();
     void mnSyahoTodokeClick();
     void mnLabourInsuranceClick();
+    void mnTransferClick();
     void mnHelpContentsClick();
     void mnHelpKeywordClick();
     void mnFaqClick();

@@ -25,7 +25,9 @@
 #include "screens/masters/tfmseqno.h"
 #include "screens/main/tfmshowlog.h"
 #include "screens/reports/tfmlabourinsurance.h"
+#include "reports/model/yearend.h"
 #include "screens/reports/tfmsyahotodoke.h"
+#include "screens/reports/tfmtransfer.h"
 
 #include <QAction>
 #include <functional>
@@ -245,6 +247,7 @@ void TfmMain::updateButtons()
     set("mnPrnItem", open);
     set("mnShowLog", !m_session.dataDir.empty());
     set("mnSyahoTodoke", !m_session.dataDir.empty() && !m_session.curFile.empty());
+    set("mnTransfer", open);
     set("mnPrnMeisai", open && named >= 1);
     set("mnPrnDaicho", open && named >= 1);
     set("mnPrnIchiran", open);
@@ -429,6 +432,7 @@ void TfmMain::mnYearEndDeclarationClick()
 {
     const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
     TfmDeclaration dlg(m_session.dataDir, m_session.loc.BaseDir, year, this);
+    dlg.setProgramDir(m_session.loc.ProgDir);
     dlg.exec();
     refreshYearEndNote();
 }
@@ -456,10 +460,16 @@ void TfmMain::refreshYearEndNote()
                                                             y, m_session.loc.BaseDir + "tables");
             if (!line.empty())
                 note += (note.empty() ? "" : " ") +
-                        (y == year ? line : std::to_string(y) + "年分: " + line);
+                        (y == year ? line : reports::yearTitle(y) + ": " + line);
         }
     m_yearEndNote->setText(QString::fromStdString(note));
     statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !note.empty());
+}
+
+void TfmMain::mnTransferClick()
+{
+    TfmTransfer dlg(m_session, this);
+    dlg.exec();
 }
 
 void TfmMain::mnSyahoTodokeClick()

@@ -31,9 +31,13 @@ AccountsTab::AccountsTab(QWidget *parent) : QWidget(parent)
         e->setMaxLength(n);
         e->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QString("[0-9]{0,%1}").arg(n)), e));
-        e->setMaximumWidth(12 * (n + 2));
+        // Fixed widths: a bank or branch name appearing beside a field moves nothing.
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (n + 2) + 12);
         return e;
     };
+    // Room for the longest name the table holds or the warning, whichever is wider; a longer
+    // text is shortened with "…" and shown whole as a tip.
+    const int nameWidth = fontMetrics().horizontalAdvance(QStringLiteral("（銀行支店表にありません）")) + 8;
     for (int k = 0; k < 2; ++k) {
         Row &r = m_rows[static_cast<std::size_t>(k)];
         const QString n = QString::number(k + 1);
@@ -43,6 +47,7 @@ AccountsTab::AccountsTab(QWidget *parent) : QWidget(parent)
         r.holder = new QLineEdit(this);
         r.holder->setObjectName("edHolder" + n);
         r.holder->setPlaceholderText("例 ヤマダ タロウ");
+        r.holder->setMinimumWidth(r.holder->fontMetrics().horizontalAdvance(QStringLiteral("フリコミ　ジロウタロウ")) + 16);
         r.type = new QComboBox(this);
         r.type->setObjectName("cbType" + n);
         for (int t : kTypes)
@@ -51,6 +56,10 @@ AccountsTab::AccountsTab(QWidget *parent) : QWidget(parent)
         r.bankName->setObjectName("lbBank" + n);
         r.branchName = new QLabel(this);
         r.branchName->setObjectName("lbBranch" + n);
+        for (QLabel *l : {r.bankName, r.branchName}) {
+            l->setFixedWidth(nameWidth);
+            l->setFocusPolicy(Qt::NoFocus);
+        }
         const int row = 1 + k;
         grid->addWidget(new QLabel("口座" + n, this), row, 0);
         grid->addWidget(r.bank, row, 1);
@@ -78,20 +87,32 @@ void AccountsTab::setBankTable(const BankTable *banks)
         showNames(r);
 }
 
+namespace
+{
+
+// A name in its fixed-width label: shortened with "…" when it does not fit, whole as the tip.
+void showName(QLabel *l, const QString &text)
+{
+    l->setToolTip(text);
+    l->setText(l->fontMetrics().elidedText(text, Qt::ElideRight, l->width()));
+}
+
+} // namespace
+
 void AccountsTab::showNames(const Row &r)
 {
-    r.bankName->clear();
-    r.branchName->clear();
+    showName(r.bankName, QString());
+    showName(r.branchName, QString());
     if (!m_banks)
         return;
     const std::string bank = us(r.bank->text()), branch = us(r.branch->text());
     if (bank.size() == 4) {
         const Bank *b = m_banks->bank(bank);
-        r.bankName->setText(b ? qs(b->name) : QString("（銀行支店表にありません）"));
+        showName(r.bankName, b ? qs(b->name) : QString("（銀行支店表にありません）"));
     }
     if (bank.size() == 4 && branch.size() == 3 && m_banks->bank(bank)) {
         const BankBranch *br = m_banks->branch(bank, branch);
-        r.branchName->setText(br ? qs(br->name) : QString("（銀行支店表にありません）"));
+        showName(r.branchName, br ? qs(br->name) : QString("（銀行支店表にありません）"));
     }
 }
 

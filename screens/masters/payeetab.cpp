@@ -1,4 +1,5 @@
 #include "screens/masters/payeetab.h"
+#include "reports/model/yearend.h"
 
 #include "core/yearend/payeefields.h"
 #include "core/yearend/slip.h"
@@ -205,7 +206,7 @@ void PayeeTab::showYear(int year)
     edAddress->setText(f.address);
     edCode->setText(f.code);
     cbOrdinary->setCurrentIndex(f.ordinary);
-    lbAddressCaption->setText(QString("1月1日現在（%1年分の源泉徴収票・給与支払報告書）").arg(year - 1));
+    lbAddressCaption->setText(QString("1月1日現在（%1・%2年の源泉徴収票・給与支払報告書）").arg(QString::fromStdString(reports::yearTitle(year - 1))).arg(year - 1));
 }
 
 void PayeeTab::showMunicipalityName()

@@ -326,6 +326,73 @@ bool TfmMembEdit::storeControls(TSyainRec &rec, bool forTemplate)
 namespace
 {
 
+// The stored record with the fields the user changed: a field of `now` (what the controls give
+// at OK) that differs from `loaded` (what they gave right after loading) replaces the stored one;
+// every other field keeps its stored bytes, however the controls would show or normalise it.
+// Fields that only mean something together travel together (the class and its text, the
+// commuting amounts and their unit).
+TSyainRec changedFieldsOnly(const TSyainRec &stored, const TSyainRec &loaded, const TSyainRec &now)
+{
+    TSyainRec out = stored;
+    auto differs = [&](auto member) {
+        return std::memcmp(&(loaded.*member), &(now.*member), sizeof(now.*member)) != 0;
+    };
+    auto take = [&](auto member) { std::memcpy(&(out.*member), &(now.*member), sizeof(now.*member)); };
+    auto one = [&](auto member) {
+        if (differs(member))
+            take(member);
+    };
+    one(&TSyainRec::Simei);
+    one(&TSyainRec::Busyo);
+    one(&TSyainRec::UniqueKey);
+    if (differs(&TSyainRec::Kubun) || differs(&TSyainRec::KubunMei)) {
+        take(&TSyainRec::Kubun);
+        take(&TSyainRec::KubunMei);
+    }
+    if (differs(&TSyainRec::Koutuhi0) || differs(&TSyainRec::Koutuhi1) || differs(&TSyainRec::SikUnit)) {
+        take(&TSyainRec::Koutuhi0);
+        take(&TSyainRec::Koutuhi1);
+        take(&TSyainRec::SikUnit);
+    }
+    one(&TSyainRec::Keitai);
+    one(&TSyainRec::Zeigaku);
+    one(&TSyainRec::Fuyou);
+    one(&TSyainRec::Sinzoku);
+    one(&TSyainRec::Chingin1);
+    one(&TSyainRec::Chingin2);
+    one(&TSyainRec::Chingin3);
+    one(&TSyainRec::Chingin4);
+    one(&TSyainRec::Chingin5);
+    one(&TSyainRec::Juumin6);
+    one(&TSyainRec::Juumin);
+    one(&TSyainRec::Yakuin);
+    one(&TSyainRec::Family);
+    one(&TSyainRec::Teate);
+    one(&TSyainRec::Koujo);
+    one(&TSyainRec::Yukyu);
+    one(&TSyainRec::Kekkin);
+    one(&TSyainRec::Chisou);
+    one(&TSyainRec::Koyou);
+    one(&TSyainRec::Kenkou);
+    one(&TSyainRec::KenhoRyo);
+    one(&TSyainRec::Kaigo);
+    one(&TSyainRec::KaigoRyo);
+    one(&TSyainRec::NenHoken);
+    one(&TSyainRec::KoseiRyo);
+    one(&TSyainRec::NenKikin);
+    one(&TSyainRec::Kakekin);
+    one(&TSyainRec::SienRyo);
+    one(&TSyainRec::Tanjobi);
+    one(&TSyainRec::Genkin);
+    one(&TSyainRec::MailAdrs);
+    one(&TSyainRec::TaiYMD);
+    one(&TSyainRec::KenhoTokyu);
+    one(&TSyainRec::MyNo);
+    one(&TSyainRec::NoSyoto);
+    one(&TSyainRec::Chouson);
+    return out;
+}
+
 bool sameAccounts(const EmployeeAccounts &a, const EmployeeAccounts &b)
 {
     if (a.size() != b.size())
@@ -398,6 +465,7 @@ void TfmMembEdit::btOkClick()
         return;
     PayImage &img = *m_session.img;
     int code = kLogEmployeeChanged;
+    bool changed = true;
     if (m_new) {
         const int slot = addEmployee(img, rec);
         if (slot == 0) {
@@ -407,14 +475,22 @@ void TfmMembEdit::btOkClick()
         m_slot = slot;
         code = kLogEmployeeAdded;
     } else {
-        img.Syain[m_slot] = rec;
+        // Only what the user changed: an employee imported from a file keeps every field the
+        // controls cannot show as stored (a commuting unit of 0, bytes beyond a name's end).
+        rec = changedFieldsOnly(img.Syain[m_slot], m_loadedControls, rec);
+        changed = std::memcmp(&rec, &img.Syain[m_slot], sizeof rec) != 0;
+        if (changed)
+            img.Syain[m_slot] = rec;
     }
     m_work = rec;
-    if (Status s = m_session.sysLog(code); !s)
-        ask.error(s.message());
+    if (changed)
+        if (Status s = m_session.sysLog(code); !s)
+            ask.error(s.message());
     saveAccounts(*accounts);
     savePayee();
-    recalcAfterChange(m_session);
+    // A master left as it was changes no pay: the period (a settled December too) stays.
+    if (changed)
+        recalcAfterChange(m_session);
     accept();
 }
 

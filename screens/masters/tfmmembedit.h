@@ -2,8 +2,9 @@
 
 // The employee editor ("社員情報の編集"): one employee master record of the open period, new or
 // existing, with the grade picker, the new-employee template and stepping between employees.
-// OK stores the record, writes the system log event (registration or change) and recomputes
-// every employee.
+// OK stores the fields the user changed (every other field keeps its stored bytes), writes the
+// system log event (registration or change) and recomputes every employee; OK with the record
+// unchanged writes and recomputes nothing.
 
 #include "core/records/records.h"
 #include "core/transfer/accounts.h"

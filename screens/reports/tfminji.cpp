@@ -11,6 +11,7 @@
 #include "screens/common/slipmemo.h"
 #include "screens/common/tfmnotice.h"
 #include "session/session.h"
+#include "screens/reports/pdfsave.h"
 #include "screens/reports/tfmpreview.h"
 
 #include <QApplication>
@@ -674,7 +675,13 @@ InjiOutput InjiOutput::system()
     o.makeSource = makeReportSource;
     o.preview = [](QWidget *parent, const ReportSource &source, bool &buttonBar,
                    std::function<bool()> print) {
+        const bool printer = static_cast<bool>(print);
         TfmPreView dlg(source, std::move(print), buttonBar, parent);
+        // PDF保存 as the report window's own command; 印刷実行 says why it is off.
+        if (auto *inji = qobject_cast<TfmInji *>(parent))
+            dlg.setPdfSaver([inji] { inji->btPdfClick(); });
+        if (!printer)
+            dlg.setPrintNote(QString::fromUtf8(kNoPrinterNote));
         return dlg.exec() == QDialog::Accepted;
     };
     return o;

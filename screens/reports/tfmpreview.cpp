@@ -128,7 +128,9 @@ TfmPreView::TfmPreView(const ReportSource &source, std::function<bool()> print, 
     m_pageCount = std::max(1, m_source.pageCount());
 
     m_menu = new QMenu(this);
+    m_menu->setToolTipsVisible(true);
     addCommand("mnPrint", QStringLiteral("印刷実行(&P)"), &TfmPreView::mnPrintClick);
+    addCommand("mnPdf", QStringLiteral("PDF保存(&F)"), &TfmPreView::mnPdfClick);
     m_menu->addSeparator();
     addCommand("mnWDisp", QStringLiteral("拡大して表示する(&W)\tEnter"), &TfmPreView::mnWDispClick)
         ->setCheckable(true);
@@ -151,6 +153,7 @@ TfmPreView::TfmPreView(const ReportSource &source, std::function<bool()> print, 
         const char *name, *text, *command;
     };
     const Def defs[] = {{"sbPrint", "印刷実行", "mnPrint"},
+                        {"sbPdf", "PDF保存", "mnPdf"},
                         {"sbWDisp", "拡大表示", "mnWDisp"},
                         {"sbBackPage", "前ページ", "mnBackPage"},
                         {"sbNextPage", "次ページ", "mnNextPage"},
@@ -172,6 +175,10 @@ TfmPreView::TfmPreView(const ReportSource &source, std::function<bool()> print, 
             bar->addSpacing(12);
         }
     }
+    m_printNote = new QLabel(pnToolBar);
+    m_printNote->setObjectName(QStringLiteral("lbPrintNote"));
+    m_printNote->hide();
+    bar->addWidget(m_printNote);
     bar->addStretch();
 
     m_scroll = new QScrollArea(this);
@@ -195,6 +202,8 @@ TfmPreView::TfmPreView(const ReportSource &source, std::function<bool()> print, 
     top->addWidget(m_scroll, 1);
 
     action(QStringLiteral("mnPrint"))->setEnabled(static_cast<bool>(m_print));
+    action(QStringLiteral("mnPdf"))->setVisible(false);
+    button(QStringLiteral("sbPdf"))->hide();
     action(QStringLiteral("mnDispButton"))->setChecked(m_buttonBar);
     pnToolBar->setVisible(m_buttonBar);
     showPage();
@@ -291,6 +300,35 @@ void TfmPreView::mnDispButtonClick()
     m_buttonBar = action(QStringLiteral("mnDispButton"))->isChecked();
     pnToolBar->setVisible(m_buttonBar);
     layoutPaper();
+}
+
+void TfmPreView::setPdfSaver(std::function<void()> save)
+{
+    m_savePdf = std::move(save);
+    const bool on = static_cast<bool>(m_savePdf);
+    action(QStringLiteral("mnPdf"))->setVisible(on);
+    action(QStringLiteral("mnPdf"))->setEnabled(on);
+    button(QStringLiteral("sbPdf"))->setVisible(on);
+    refreshPageCommands();
+}
+
+void TfmPreView::setPrintNote(const QString &note)
+{
+    m_printNote->setText(note);
+    m_printNote->setVisible(!note.isEmpty());
+    for (QWidget *w : {static_cast<QWidget *>(button(QStringLiteral("sbPrint"))),
+                       static_cast<QWidget *>(m_printNote)})
+        w->setToolTip(note);
+    action(QStringLiteral("mnPrint"))->setToolTip(note);
+    action(QStringLiteral("mnPrint"))->setStatusTip(note);
+}
+
+QString TfmPreView::printNote() const { return m_printNote->text(); }
+
+void TfmPreView::mnPdfClick()
+{
+    if (m_savePdf)
+        m_savePdf();
 }
 
 void TfmPreView::mnPrintClick()

@@ -31,6 +31,12 @@ public:
                QWidget *parent = nullptr);
     ~TfmPreView() override;
 
+    // PDF保存 (button and menu command) runs `save`; without one it is not offered.
+    void setPdfSaver(std::function<void()> save);
+    // Why 印刷実行 is off, shown beside the buttons and on the command (no printer installed).
+    void setPrintNote(const QString &note);
+    QString printNote() const;
+
     int page() const { return m_page; }
     int pageCount() const { return m_pageCount; }
     bool enlarged() const;
@@ -42,6 +48,7 @@ public:
 
 public slots:
     void mnPrintClick();
+    void mnPdfClick();
     void mnWDispClick();
     void mnBackPageClick();
     void mnNextPageClick();
@@ -63,6 +70,8 @@ private:
 
     const ReportSource &m_source;
     std::function<bool()> m_print;
+    std::function<void()> m_savePdf;
+    QLabel *m_printNote;
     bool &m_buttonBar;
     int m_page = 1;
     int m_pageCount = 1;

@@ -150,6 +150,7 @@ TfmSyahoTodoke::TfmSyahoTodoke(Session &session, QWidget *parent)
             return st.isOk();
         }, m_session.previewBar, this);
         dlg.setWindowTitle(QString::fromStdString(doc.title));
+        dlg.setPdfSaver([this] { btPdfClick(); });
         dlg.exec();
     };
     resize(960, 560);
@@ -191,6 +192,7 @@ void TfmSyahoTodoke::loadLists()
         m_message->setText(QString::fromStdString(run.message()));
     } else {
         m_run = std::move(*run);
+        m_run->law = m_session.tables.statutory();
         const std::string rule =
             m_run->data.office.closing >= 31
                 ? "支払基礎日数: 支払の対象となる月の暦日数（末日締め）"
@@ -211,7 +213,7 @@ void TfmSyahoTodoke::cbSyoyoChange()
     m_syoyoList = {};
     if (m_run) {
         const int k = m_bonusPeriod->currentData().toInt();
-        auto list = bonusReport(m_run->path, m_session.fileYear(), k);
+        auto list = bonusReport(m_run->path, m_session.fileYear(), k, m_run->law);
         if (list)
             m_syoyoList = reports::bonusList(*list, m_session.fileYear(), k, "");
     }

@@ -1,10 +1,15 @@
 #include "screens/yearend/tfmdeclaration.h"
+#include "reports/model/yearend.h"
 
 #include "core/records/validate.h"
 #include "core/yearend/declaration.h"
 #include "core/yearend/declarationcheck.h"
 #include "core/yearend/slip.h"
 #include "core/yearend/yearfigures.h"
+#include "core/util/numtext.h"
+#include "core/yearend/rules.h"
+#include "platform/locations.h"
+#include "screens/masters/eradate.h"
 #include "platform/singleinstance.h"
 #include "settings/companydb/companydb.h"
 #include "settings/companydb/declarationjson.h"
@@ -19,8 +24,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -59,16 +66,26 @@ QString dateText(const Date &d)
     return QString::asprintf("%04d-%02d-%02d", d.year, d.month, d.day);
 }
 
-// "YYYY-MM-DD" to a date; nullopt when it is not one.
+// A date as typed: "YYYY-MM-DD", or as people write it in their era or the Gregorian calendar
+// ("R8.1.1", "令和8年1月1日", "S55.4.15", "2026/1/1"); nullopt when it is not one.
 std::optional<Date> parseDate(const QString &text)
 {
     Date d;
     char tail = 0;
     const QByteArray b = text.trimmed().toLatin1();
-    if (std::sscanf(b.constData(), "%4d-%2d-%2d%c", &d.year, &d.month, &d.day, &tail) != 3 ||
-        !isValidDate(d))
-        return std::nullopt;
-    return d;
+    if (std::sscanf(b.constData(), "%4d-%2d-%2d%c", &d.year, &d.month, &d.day, &tail) == 3 &&
+        isValidDate(d))
+        return d;
+    return parseEraDate(text);
+}
+
+constexpr const char kDateExample[] = "（例：1960-01-02、S35.1.2、昭和35年1月2日）";
+
+// A date field left: what was typed shown back as "YYYY-MM-DD" when it is a date.
+void showDateBack(QLineEdit *e)
+{
+    if (const auto d = parseDate(e->text()); d && e->text() != dateText(*d))
+        e->setText(dateText(*d));
 }
 
 QComboBox *disabilityBox(QWidget *parent)
@@ -122,7 +139,7 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     auto *outer = new QVBoxLayout(this);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("%1年分　社員").arg(year), this));
+    top->addWidget(new QLabel(QStringLiteral("%1（%2年）　社員").arg(QString::fromStdString(reports::yearTitle(year))).arg(year), this));
     m_employee = new QComboBox(this);
     m_employee->setObjectName(QStringLiteral("cbEmployee"));
     m_employee->setMinimumWidth(220);
@@ -181,7 +198,7 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     for (const auto &[key, caption, hint] :
          {std::tuple{"Previous.Name", "支払者の氏名又は名称", ""},
           std::tuple{"Previous.Address", "支払者の住所又は所在地", ""},
-          std::tuple{"Previous.Left", "退職年月日", "YYYY-MM-DD"}}) {
+          std::tuple{"Previous.Left", "退職年月日", "2026-03-31 / R8.3.31"}}) {
         auto *e = new QLineEdit(prev);
         e->setObjectName(QString::fromLatin1(key));
         e->setPlaceholderText(QString::fromLatin1(hint));
@@ -210,7 +227,7 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     m_fields[QStringLiteral("Spouse.MyNo")] = spMyNo;
     spf->addRow(QStringLiteral("個人番号"), spMyNo);
     auto *spBirth = new QLineEdit(sp);
-    spBirth->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+    spBirth->setPlaceholderText(QStringLiteral("1960-01-02 / S35.1.2"));
     spBirth->setMaximumWidth(120);
     m_fields[QStringLiteral("Spouse.Birth")] = spBirth;
     m_spouseAge = new QLabel(sp);
@@ -296,7 +313,7 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
         hg->addWidget(new QLabel(QStringLiteral("%1回目").arg(h + 1), home), h + 2, 0);
         auto *start = new QLineEdit(home);
         start->setObjectName(housingKey(h, "Start"));
-        start->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+        start->setPlaceholderText(QStringLiteral("2024-03-15 / R6.3.15"));
         start->setMaximumWidth(120);
         m_fields[housingKey(h, "Start")] = start;
         hg->addWidget(start, h + 2, 1);
@@ -329,6 +346,10 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     m_message->setStyleSheet(QStringLiteral("color: #b00000"));
     m_message->setWordWrap(true);
     outer->addWidget(m_message);
+    m_result = new QLabel(this);
+    m_result->setObjectName(QStringLiteral("lbResult"));
+    m_result->setWordWrap(true);
+    outer->addWidget(m_result);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_save = new QPushButton(QStringLiteral("保存(&S)"), this);
@@ -342,13 +363,34 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     connect(add, &QPushButton::clicked, this, &TfmDeclaration::addRelative);
     connect(del, &QPushButton::clicked, this, &TfmDeclaration::removeRelative);
     connect(m_save, &QPushButton::clicked, this, &TfmDeclaration::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close, &QPushButton::clicked, this, &TfmDeclaration::reject);
     connect(spBirth, &QLineEdit::textChanged, this, &TfmDeclaration::refreshAges);
-    connect(m_relatives, &QTableWidget::cellChanged, this, [this](int, int col) {
-        if (col == CBirth)
-            refreshAges();
+    connect(m_relatives, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (col != CBirth)
+            return;
+        // Shown back in the one form; the change this makes comes back here unchanged.
+        if (QTableWidgetItem *item = m_relatives->item(row, col))
+            if (const auto d = parseDate(item->text()); d && item->text() != dateText(*d))
+                item->setText(dateText(*d));
+        refreshAges();
     });
+    for (const auto &[key, e] : m_fields)
+        if (key.endsWith(QStringLiteral("Birth")) || key.endsWith(QStringLiteral("Start")) ||
+            key == QStringLiteral("Previous.Left"))
+            connect(e, &QLineEdit::editingFinished, this, [e] { showDateBack(e); });
     resize(960, 760);
+    m_progDir = programDir();
+    askUnsaved = [this] {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("%1の申告内容が変更されています。保存しますか？")
+                            .arg(m_employee->itemText(m_shown)),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.button(QMessageBox::Save)->setText(QStringLiteral("保存する(&S)"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない(&N)"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        box.setDefaultButton(QMessageBox::Save);
+        return box.exec();
+    };
 
     // The employees paid in the year, by slot.
     auto files = yearend::loadYearFiles(m_dataDir, m_year);
@@ -399,9 +441,50 @@ QComboBox *TfmDeclaration::choice(const QString &key) const
     return it == m_choices.end() ? nullptr : it->second;
 }
 
+std::string TfmDeclaration::fieldsText() const
+{
+    auto d = readFields();
+    return d ? companydb::declarationJson(*d) : std::string();
+}
+
+bool TfmDeclaration::unsaved() const
+{
+    if (m_shown < 0)
+        return false;
+    const std::string now = fieldsText();
+    return now.empty() || now != m_shownText;
+}
+
+bool TfmDeclaration::leaveShown()
+{
+    if (!unsaved())
+        return true;
+    switch (askUnsaved ? askUnsaved() : QMessageBox::Cancel) {
+    case QMessageBox::Save:
+        return save();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfmDeclaration::reject()
+{
+    if (leaveShown())
+        QDialog::reject();
+}
+
 void TfmDeclaration::showEmployee(int index)
 {
+    if (index != m_shown && m_shown >= 0 && !leaveShown()) {
+        // Stay with the employee whose changes are kept.
+        const QSignalBlocker quiet(m_employee);
+        m_employee->setCurrentIndex(m_shown);
+        return;
+    }
     m_message->clear();
+    m_result->clear();
     if (index < 0 || index >= static_cast<int>(m_figures->employees.size()))
         return;
     const yearend::EmployeeFigures &e = m_figures->employees[static_cast<std::size_t>(index)];
@@ -421,12 +504,14 @@ void TfmDeclaration::showEmployee(int index)
     m_confirmed = state->confirmed;
     fill(*m_loaded);
     setState();
+    m_shown = index;
+    m_shownText = fieldsText();
     showMyNoConflict();
 }
 
 void TfmDeclaration::showMyNoConflict()
 {
-    const int index = m_employee->currentIndex();
+    const int index = m_shown;
     if (index < 0 || index >= static_cast<int>(m_figures->employees.size()))
         return;
     const yearend::EmployeeFigures &e = m_figures->employees[static_cast<std::size_t>(index)];
@@ -619,7 +704,7 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
     } else if (auto date = parseDate(left)) {
         d.Previous.Left = *date;
     } else {
-        return Status::error("前職の退職年月日を YYYY-MM-DD の形で正しく入力してください。");
+        return Status::error("前職の退職年月日を正しく入力してください。" + std::string(kDateExample));
     }
 
     if (m_checks.at(QStringLiteral("Spouse"))->isChecked()) {
@@ -631,7 +716,7 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         s.MyNo = readMyNo(m_fields.at(QStringLiteral("Spouse.MyNo"))->text());
         auto birth = parseDate(m_fields.at(QStringLiteral("Spouse.Birth"))->text());
         if (!birth)
-            return Status::error("配偶者の生年月日を YYYY-MM-DD の形で正しく入力してください。");
+            return Status::error("配偶者の生年月日を正しく入力してください。" + std::string(kDateExample));
         s.Birth = *birth;
         if (Status st = amount(QStringLiteral("Spouse.Income"), QStringLiteral("配偶者の合計所得金額"), s.Income); !st)
             return st;
@@ -660,7 +745,7 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         auto birth = parseDate(m_relatives->item(r, CBirth)->text());
         if (!birth)
             return Status::error(
-                (row + QStringLiteral("の生年月日を YYYY-MM-DD の形で正しく入力してください。")).toStdString());
+                (row + QStringLiteral("の生年月日を正しく入力してください。")).toStdString() + kDateExample);
         p.Birth = *birth;
         const QString income = m_relatives->item(r, CIncome)->text().trimmed().remove(QLatin1Char(','));
         bool ok = false;
@@ -700,7 +785,7 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         if (!date)
             return Status::error(
                 (row +
-                 QStringLiteral("の居住開始年月日を YYYY-MM-DD の形で正しく入力してください。"))
+                 QStringLiteral("の居住開始年月日を正しく入力してください。") + QString::fromUtf8(kDateExample))
                     .toStdString());
         loan.Start = *date;
         bool ok = kind.isEmpty();
@@ -726,7 +811,7 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
 
 bool TfmDeclaration::save()
 {
-    const int index = m_employee->currentIndex();
+    const int index = m_shown;
     if (index < 0 || index >= static_cast<int>(m_figures->employees.size()))
         return false;
     auto d = readFields();
@@ -757,8 +842,37 @@ bool TfmDeclaration::save()
     m_carried = false;
     m_message->clear();
     setState();
+    m_shownText = fieldsText();
     showMyNoConflict();
+    m_result->setText(QStringLiteral("保存しました。") + resultLine(e.UniqueKey));
     return true;
+}
+
+QString TfmDeclaration::resultLine(const std::string &key) const
+{
+    auto rules = yearend::Rules::load(m_progDir, m_year, m_baseDir + "tables");
+    auto files = yearend::loadYearFiles(m_dataDir, m_year);
+    auto db = companydb::Database::openForReading(m_dataDir);
+    const Status ready = !rules ? rules.status() : !files ? files.status() : !db ? db.status() : Status::ok();
+    auto book = ready ? companydb::computeYearEnd(m_year, *files, **db, *rules, key)
+                      : Result<companydb::YearEndBook>(ready);
+    if (!book)
+        return QStringLiteral("（年税額を計算できません: %1）").arg(QString::fromStdString(book.message()));
+    for (const companydb::EmployeeYearEnd &e : book->employees) {
+        if (e.figures.UniqueKey != key)
+            continue;
+        const yearend::Adjustment &a = e.adjustment;
+        if (!a.eligible)
+            return QStringLiteral("年末調整の対象外です（%1）。").arg(QString::fromStdString(a.reason));
+        auto yen = [](std::int64_t v) { return QString::fromStdString(FmtKingaku(0, static_cast<double>(v))); };
+        const QString difference =
+            a.difference < 0   ? QStringLiteral("%1円の還付").arg(yen(-a.difference))
+            : a.difference > 0 ? QStringLiteral("%1円の徴収").arg(yen(a.difference))
+                               : QStringLiteral("なし");
+        return QStringLiteral("%1 年調年税額 %2円、過不足 %3。")
+            .arg(m_employee->itemText(m_shown), yen(a.annualTax), difference);
+    }
+    return {};
 }
 
 } // namespace orv

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,10 +52,21 @@ public:
 
     // The declaration the fields say, or the first field in error (message in Japanese).
     Result<yearend::Declaration> readFields() const;
+    // The fields differ from the declaration shown (a field in error counts as a change).
+    bool unsaved() const;
+    // "保存しました。" and the employee's result line after a save.
+    QLabel *resultLabel() const { return m_result; }
+    // The program folder, whose tables the result line is computed with.
+    void setProgramDir(std::string dir) { m_progDir = std::move(dir); }
+    // Asked when unsaved changes would be left: Save, Discard or Cancel (a message box);
+    // replaceable in tests.
+    std::function<int()> askUnsaved;
 
 public slots:
     void showEmployee(int index);
     bool save();
+    // Closing (閉じる, Esc, the window's close box) with unsaved changes asks first.
+    void reject() override;
     void addRelative();
     void removeRelative();
     void refreshAges();
@@ -63,6 +75,11 @@ private:
     QLineEdit *amountField(const QString &key);
     void fill(const yearend::Declaration &d);
     void setState();
+    // Unsaved changes of the employee shown: saved, discarded, or kept (false: stay).
+    bool leaveShown();
+    // The text of the declaration the fields say, empty when a field is in error.
+    std::string fieldsText() const;
+    QString resultLine(const std::string &key) const;
     // Says so when the declaration's 個人番号 and the employee record's differ.
     void showMyNoConflict();
 
@@ -72,9 +89,12 @@ private:
     // Keeps what the window does not show (本人's フリガナ, loans past the second).
     std::unique_ptr<yearend::Declaration> m_loaded;
     bool m_stored = false, m_carried = false, m_confirmed = false;
+    int m_shown = -1;         // the employee the fields belong to
+    std::string m_shownText;  // what the fields said when shown or saved
+    std::string m_progDir;
 
     QComboBox *m_employee;
-    QLabel *m_state, *m_message, *m_spouseAge;
+    QLabel *m_state, *m_message, *m_result, *m_spouseAge;
     QTabWidget *m_pages;
     QTableWidget *m_relatives;
     QPushButton *m_save;

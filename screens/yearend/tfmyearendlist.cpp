@@ -7,6 +7,7 @@
 #include "reports/layout/yearend.h"
 #include "reports/model/payslip.h"
 #include "reports/model/yearend.h"
+#include "reports/qt/output.h"
 #include "session/session.h"
 #include "settings/companydb/yearendbook.h"
 #include "settings/companydb/yearslips.h"
@@ -17,13 +18,17 @@
 #include "screens/yearend/tfmyearendsettle.h"
 
 #include <QHBoxLayout>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 namespace orv {
 namespace {
@@ -72,7 +77,8 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
                                        QStringLiteral("備考")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several employees are chosen with Ctrl and Shift; the papers hold the chosen ones.
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(m_grid, 1);
@@ -126,14 +132,49 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(1000, 560);
 
-    preview = [this](const reports::Document &doc, const QString &title) {
-        DocumentSource src(doc);
-        bool buttonBar = true;
-        TfmPreView dlg(src, nullptr, buttonBar, this);
-        dlg.setWindowTitle(title);
-        dlg.exec();
-    };
+    printerInstalled = [] { return !reports::installedPrinters().empty(); };
+    preview = [this](const reports::Document &doc, const QString &title) { showPreview(doc, title); };
     reload();
+}
+
+void TfmYearEndList::showPreview(const reports::Document &shown, const QString &title)
+{
+    reports::Document doc = shown;
+    const QString name = QString::fromStdString(reports::yearTitle(m_year)) + QLatin1Char(' ') + title;
+    doc.title = name.toStdString();
+    doc.author = m_session.img ? trim(reports::validText(m_session.img->Kihon.Syamei.view())) : std::string();
+    DocumentSource src(doc);
+    std::function<bool()> print;
+    if (printerInstalled && printerInstalled())
+        print = [this, doc] { return printOnPrinter(doc); };
+    TfmPreView dlg(src, print, m_session.previewBar, this);
+    dlg.setWindowTitle(title);
+    dlg.setPdfSaver([this, &dlg, doc, name] {
+        savePdf(&dlg, pdfOutput, doc, suggestedPdfPath(name), m_session.ask());
+    });
+    if (!print)
+        dlg.setPrintNote(QString::fromUtf8(kNoPrinterNote));
+    dlg.exec();
+}
+
+bool TfmYearEndList::printOnPrinter(const reports::Document &doc)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const bool landscape = doc.paperWidthMm > doc.paperHeightMm;
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dlg(&printer, this);
+    dlg.setWindowTitle(QStringLiteral("印刷"));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    reports::PrintJob job;
+    job.printer = printer.printerName().toStdString();
+    job.orientation = landscape ? 2 : 1;
+    job.copies = std::max(1, printer.copyCount());
+    job.title = doc.title;
+    const Status st = reports::printDocument(doc, job);
+    if (!st)
+        m_session.ask().error(st.message());
+    return st.isOk();
 }
 
 TfmYearEndList::~TfmYearEndList() = default;
@@ -195,6 +236,14 @@ void TfmYearEndList::reload()
                                .arg(l.totals.stale));
 }
 
+std::set<int> TfmYearEndList::chosenRows() const
+{
+    std::set<int> rows;
+    for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
+        rows.insert(i.row());
+    return rows;
+}
+
 reports::Document TfmYearEndList::listDocument() const
 {
     if (!m_book)
@@ -213,10 +262,10 @@ reports::Document TfmYearEndList::bookDocument() const
     const reports::ListHeading h{"", m_session.img ? reports::validText(m_session.img->Kihon.Syamei.view())
                                                    : std::string(),
                                  printDateText(m_session.today())};
-    const int selected = m_grid->currentRow();
+    const std::set<int> rows = chosenRows();
     std::vector<reports::WithholdingBook> books;
     for (std::size_t i = 0; i < m_book->employees.size(); ++i)
-        if (selected < 0 || static_cast<int>(i) == selected)
+        if (rows.empty() || rows.count(static_cast<int>(i)))
             books.push_back(reports::buildWithholdingBook(*m_book, m_book->employees[i]));
     return reports::withholdingBookDocument(m_session.opt, h, books);
 }
@@ -285,10 +334,10 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
 
     switch (which) {
     case Paper::Slips: {
-        const int selected = m_grid->currentRow();
+        const std::set<int> rows = chosenRows();
         std::vector<yearend::Slip> chosen;
         for (std::size_t i = 0; i < slips->size(); ++i)
-            if (selected < 0 || static_cast<int>(i) == selected)
+            if (rows.empty() || rows.count(static_cast<int>(i)))
                 chosen.push_back((*slips)[i]);
         return reports::taxSlipDocument(m_session.opt, m_year, chosen, payer,
                                         reports::SlipCopy::Employee);
@@ -296,6 +345,8 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
     case Paper::Municipal: {
         if (Status agree = yearend::checkMyNumbersAgree(*slips); !agree)
             return say(agree.message());
+        // With employees chosen, the statements of those (each city's 総括表 keeps its totals).
+        const std::set<int> rows = chosenRows();
         std::vector<std::vector<yearend::Slip>> byCity;
         std::vector<reports::SummarySheet> sheets;
         for (const yearend::MunicipalityTotals &m : totals->municipalities) {
@@ -303,12 +354,17 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
             sheet.city = m;
             sheet.total = totals->people;
             std::vector<yearend::Slip> own;
-            for (const yearend::Slip &sl : *slips)
-                if (sl.municipality == m.code) {
+            for (std::size_t i = 0; i < slips->size(); ++i) {
+                const yearend::Slip &sl = (*slips)[i];
+                if (sl.municipality != m.code)
+                    continue;
+                if (sl.left)
+                    ++sheet.leavers;
+                if (rows.empty() || rows.count(static_cast<int>(i)))
                     own.push_back(sl);
-                    if (sl.left)
-                        ++sheet.leavers;
-                }
+            }
+            if (own.empty() && !rows.empty())
+                continue;
             if (!m.designation)
                 sheet.warnings.push_back(yearend::missingDesignationWarning(m));
             if (!efile.empty())

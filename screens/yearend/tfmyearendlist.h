@@ -4,12 +4,14 @@
 // settled, the totals, and the previews of the list and of the 源泉徴収簿.
 
 #include "reports/draw/document.h"
+#include "screens/reports/pdfsave.h"
 #include "screens/reports/tfmsendmail.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <memory>
+#include <set>
 
 class QLabel;
 class QPushButton;
@@ -32,15 +34,18 @@ public:
     QLabel *messageLabel() const { return m_message; }
     const companydb::YearEndBook *book() const { return m_book.get(); }
 
-    // The documents the preview buttons show: the list, and the books of the selected employee
-    // (every employee when none is selected).
+    // The rows chosen in the list (several with Ctrl or Shift); empty when none is.
+    std::set<int> chosenRows() const;
+    // The documents the preview buttons show: the list, and the books of the chosen employees
+    // (every employee when none is chosen).
     reports::Document listDocument() const;
     reports::Document bookDocument() const;
     // A settlement was saved from this window (the main window's period may have changed).
     bool settled() const { return m_settled; }
 
-    // The papers of the year's slips: the employees' 源泉徴収票 (of the selected employee, or
-    // everyone), the 給与支払報告書 of every municipality (個人別明細書 and 総括表) and the
+    // The papers of the year's slips: the employees' 源泉徴収票 (of the chosen employees, or
+    // everyone), the 給与支払報告書 of every municipality (the chosen employees' 個人別明細書 and
+    // the 総括表 of their municipalities, or all of them) and the
     // 合計表 figures. An empty document when the slips cannot be made; `problem` says why and
     // lists the warnings (a municipality without 指定番号).
     reports::Document taxSlipDocument(QString *problem = nullptr) const;
@@ -50,6 +55,10 @@ public:
     std::function<void(const reports::Document &, const QString &title)> preview;
     // What the 源泉徴収票 mail window hands its messages to; replaceable in tests.
     MailOutput mailOutput = MailOutput::system();
+    // PDF保存 of the previews, and whether a printer is installed (印刷実行 is offered only
+    // then); replaceable in tests.
+    PdfOutput pdfOutput = PdfOutput::system();
+    std::function<bool()> printerInstalled;
 
 public slots:
     void reload();
@@ -66,6 +75,10 @@ private:
     enum class Paper { Slips, Municipal, Totals };
     reports::Document paper(Paper which, QString *problem) const;
     void previewPaper(Paper which, const QString &title);
+    // The preview window of a document: 印刷実行 on a printer chosen in the print dialog (or why
+    // it is off), PDF保存.
+    void showPreview(const reports::Document &doc, const QString &title);
+    bool printOnPrinter(const reports::Document &doc);
 
     Session &m_session;
     int m_year;

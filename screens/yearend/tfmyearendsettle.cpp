@@ -1,10 +1,12 @@
 #include "screens/yearend/tfmyearendsettle.h"
+#include "reports/model/yearend.h"
 
 #include "core/util/numtext.h"
 #include "core/yearend/yearfigures.h"
 #include "session/session.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QFormLayout>
@@ -37,7 +39,7 @@ TfmYearEndSettle::TfmYearEndSettle(Session &session, int year, QWidget *parent)
     : QDialog(parent), m_session(session), m_year(year)
 {
     setObjectName(QStringLiteral("fmYearEndSettle"));
-    setWindowTitle(QStringLiteral("過不足の精算（%1年分）").arg(year));
+    setWindowTitle(QStringLiteral("過不足の精算（%1・%2年）").arg(QString::fromStdString(reports::yearTitle(year))).arg(year));
     auto *outer = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     m_run = new QComboBox(this);
@@ -67,6 +69,12 @@ TfmYearEndSettle::TfmYearEndSettle(Session &session, int year, QWidget *parent)
     methods->addWidget(m_omit);
     methods->addStretch(1);
     form->addRow(QStringLiteral("税額計算"), methods);
+    // Someone missing from the later salary runs without a leaving date is settled only when the
+    // clerk says they are still employed (else the leaving date is entered in the run).
+    m_confirmEmployed = new QCheckBox(
+        QStringLiteral("退職日が未入力で後の給与に含まれていない社員を在職中として精算する(&C)"), this);
+    m_confirmEmployed->setObjectName(QStringLiteral("ckConfirmEmployed"));
+    form->addRow(QString(), m_confirmEmployed);
     outer->addLayout(form);
 
     m_grid = new QTableWidget(0, 6, this);
@@ -100,6 +108,7 @@ TfmYearEndSettle::TfmYearEndSettle(Session &session, int year, QWidget *parent)
     outer->addLayout(buttons);
     connect(m_run, &QComboBox::currentIndexChanged, this, &TfmYearEndSettle::refresh);
     connect(m_omit, &QRadioButton::toggled, this, &TfmYearEndSettle::refresh);
+    connect(m_confirmEmployed, &QCheckBox::toggled, this, &TfmYearEndSettle::refresh);
     connect(m_settle, &QPushButton::clicked, this, &TfmYearEndSettle::btSettleClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 420);
@@ -113,12 +122,18 @@ SettleRequest TfmYearEndSettle::request() const
     r.period = m_run->currentData().toInt();
     r.separate = r.period == 0;
     r.omit = !r.separate && m_omit->isChecked();
+    r.confirmMissing = m_confirmEmployed->isChecked();
     return r;
 }
 
 void TfmYearEndSettle::showFault(const SettleFault &f)
 {
-    m_message->setText(QString::fromStdString(f.text()));
+    QString text = QString::fromStdString(f.text());
+    // A closed run: the two ways to settle still.
+    if (f.text() == kSettleClosedRefused)
+        text += QStringLiteral("\n精算するには、「精算する支給」で「別途精算」を選ぶか、メイン画面の"
+                               "「データ」→「締め」でこの支給の締めを外してください。");
+    m_message->setText(text);
 }
 
 void TfmYearEndSettle::refresh()

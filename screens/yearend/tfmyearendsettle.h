@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -26,6 +27,7 @@ public:
 
     QComboBox *runBox() const { return m_run; }
     QRadioButton *omitButton() const { return m_omit; }
+    QCheckBox *confirmEmployedBox() const { return m_confirmEmployed; }
     QTableWidget *preview() const { return m_grid; }
     QLabel *messageLabel() const { return m_message; }
     QPushButton *settleButton() const { return m_settle; }
@@ -45,6 +47,7 @@ private:
     std::optional<SettlementPlan> m_plan;
     QComboBox *m_run;
     QRadioButton *m_normal, *m_omit;
+    QCheckBox *m_confirmEmployed;
     QTableWidget *m_grid;
     QLabel *m_totals, *m_message;
     QPushButton *m_settle;

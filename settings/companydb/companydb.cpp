@@ -1,8 +1,10 @@
 #include "settings/companydb/companydb.h"
 
 #include "core/util/fileio.h"
+#include "core/yearfile/yearfile.h"
 #include "platform/singleinstance.h"
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -63,6 +65,11 @@ public:
             return null();
         return bind(*v);
     }
+    Stmt &blob(const std::string &v)
+    {
+        sqlite3_bind_blob64(m_st, ++m_n, v.data(), v.size(), SQLITE_TRANSIENT);
+        return *this;
+    }
     Stmt &null()
     {
         sqlite3_bind_null(m_st, ++m_n);
@@ -93,6 +100,13 @@ public:
     {
         const unsigned char *t = sqlite3_column_text(m_st, i);
         return t ? std::string(reinterpret_cast<const char *>(t),
+                               static_cast<std::size_t>(sqlite3_column_bytes(m_st, i)))
+                 : std::string();
+    }
+    std::string blob(int i) const
+    {
+        const void *b = sqlite3_column_blob(m_st, i);
+        return b ? std::string(static_cast<const char *>(b),
                                static_cast<std::size_t>(sqlite3_column_bytes(m_st, i)))
                  : std::string();
     }
@@ -164,6 +178,38 @@ int createPrivateFile(const std::string &path)
     return 0;
 }
 
+} // namespace
+
+void rollBackInterruptedWrite(const std::string &path)
+{
+    if (!fileExists(path + "-journal"))
+        return;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
+namespace {
+
+// What a pending run keeps of the block: its BLAKE2b-256 digest.
+std::string blockDigest(const std::string &block)
+{
+    unsigned char out[32];
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char *>(block.data()),
+                       block.size(), nullptr, 0);
+    return std::string(reinterpret_cast<const char *>(out), sizeof out);
+}
+
+// The folder of a database path, with the trailing slash.
+std::string folderOf(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 std::string nowText()
 {
     std::time_t t = std::time(nullptr);
@@ -192,6 +238,8 @@ Result<std::unique_ptr<Database>> Database::openFile(const std::string &path, bo
     if (writable && !exists)
         if (int err = createPrivateFile(path))
             return Status::error(writeErrorMessage(path, err));
+    if (!writable && exists)
+        rollBackInterruptedWrite(path);
     // A reader of a missing file gets an empty database of the current schema in memory.
     const std::string target = exists || writable ? path : std::string(":memory:");
     const int flags = writable ? SQLITE_OPEN_READWRITE : (exists ? SQLITE_OPEN_READONLY
@@ -204,8 +252,27 @@ Result<std::unique_ptr<Database>> Database::openFile(const std::string &path, bo
     sqlite3_busy_timeout(d->m_db, 5000);
     if (exists) {
         const std::string finding = integrityFinding(d->m_db);
-        if (finding != "ok")
+        if (finding != "ok") {
+            // A journal left to play back where it cannot be played (a folder that cannot be
+            // written): the file is not damaged.
+            if ((sqlite3_extended_errcode(d->m_db) & 0xff) == SQLITE_READONLY)
+                return Status::error(std::string(kUnfinishedMessage) + "（" + path + "）");
             return Status::error(damaged(path, finding));
+        }
+        // Another program's SQLite file at this name is refused, not taken over: one of ours
+        // has a schema version and the company table, an empty file neither.
+        Stmt st(d->m_db, "SELECT (SELECT user_version FROM pragma_user_version), "
+                         "(SELECT count(*) FROM sqlite_schema), "
+                         "(SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
+                         "name = 'company')");
+        if (st.step() == SQLITE_ROW) {
+            const std::int64_t version = st.integer(0);
+            const bool ours = version == 0 ? st.integer(1) == 0
+                                           : version > kSchemaVersion || st.integer(2) == 1;
+            if (!ours)
+                return Status::error(std::string(kForeignMessage) + "（" + path +
+                                     "）ファイルはそのまま残してあります。");
+        }
     }
     if (writable) {
         // The rollback journal: the file and its "-journal" are all there is, and a copy of the
@@ -247,7 +314,27 @@ Result<std::unique_ptr<Database>> Database::openFile(const std::string &path, bo
 
 Result<std::unique_ptr<Database>> Database::openForReading(const std::string &dataDir)
 {
-    return openFile(databasePath(dataDir), false);
+    const std::string path = databasePath(dataDir);
+    auto d = openFile(path, false);
+    if (!d || !fileExists(path))
+        return d;
+    // A settlement a crash interrupted is finished or undone first, when nobody writes now.
+    auto pending = (*d)->pendingRun();
+    if (!pending || !*pending)
+        return d;
+    std::string base = folderOf(path);
+    if (!base.empty())
+        base.pop_back();
+    base = folderOf(base);
+    LockOptions options;
+    options.holder = kCliHolder;
+    SingleInstanceLock lock = SingleInstanceLock::forWriting(base.empty() ? "." : base, options);
+    if (!lock.acquired())
+        return d; // the writer that holds the lock finishes it
+    d->reset();
+    if (auto w = openForWriting(dataDir, lock); !w)
+        return w.status();
+    return openFile(path, false);
 }
 
 Result<std::unique_ptr<Database>> Database::openForWriting(const std::string &dataDir,
@@ -256,7 +343,12 @@ Result<std::unique_ptr<Database>> Database::openForWriting(const std::string &da
     if (!lock.acquired())
         return Status::error(databasePath(dataDir) +
                              ": written only while this copy holds the settings folder's lock");
-    return openFile(databasePath(dataDir), true);
+    auto d = openFile(databasePath(dataDir), true);
+    if (!d)
+        return d;
+    if (auto r = (*d)->resolvePendingRun(); !r)
+        return r.status();
+    return d;
 }
 
 Database::~Database()
@@ -594,6 +686,172 @@ Status Database::deleteSettlement(const std::string &key, int year, bool separat
         .bind(year)
         .bind(separate)
         .run();
+}
+
+Status Database::recordPendingRun(const PendingRun &run, const std::vector<std::string> &keys)
+{
+    if (!m_inTransaction)
+        return Status::error(m_path + ": a pending run is recorded inside a change");
+    if (run.Block.size() != kBlockSize || run.YearFile.empty() ||
+        run.YearFile.find('/') != std::string::npos)
+        return Status::error(m_path + ": not a run of a yearly file");
+    if (Status s = Stmt(m_db, "INSERT INTO pending_run (id, Year, Period, YearFile, BlockDigest, "
+                              "StartedAt) VALUES (1, ?, ?, ?, ?, ?)")
+                       .bind(run.Year)
+                       .bind(run.Period)
+                       .bind(run.YearFile)
+                       .blob(blockDigest(run.Block))
+                       .bind(nowText())
+                       .run();
+        !s)
+        return s;
+    for (const std::string &key : keys) {
+        Status s = Stmt(m_db, "INSERT OR IGNORE INTO pending_settlement (UniqueKey, Year, Separate, "
+                              "Existed, Period, PayFileYear, Omit, AnnualTax, TaxWithheld, "
+                              "Difference, Fingerprint, SettledAt) "
+                              "SELECT ?1, ?2, 0, 1, Period, PayFileYear, Omit, AnnualTax, "
+                              "TaxWithheld, Difference, Fingerprint, SettledAt FROM settlement "
+                              "WHERE UniqueKey = ?1 AND Year = ?2 AND Separate = 0 "
+                              "UNION ALL SELECT ?1, ?2, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, "
+                              "NULL, NULL WHERE NOT EXISTS (SELECT 1 FROM settlement WHERE "
+                              "UniqueKey = ?1 AND Year = ?2 AND Separate = 0)")
+                       .bind(key)
+                       .bind(run.Year)
+                       .run();
+        if (!s)
+            return s;
+    }
+    return Status::ok();
+}
+
+Result<std::optional<PendingRun>> Database::pendingRun() const
+{
+    Stmt st(m_db, "SELECT Year, Period, YearFile, BlockDigest FROM pending_run WHERE id = 1");
+    int rc = st.step();
+    if (rc == SQLITE_DONE)
+        return std::optional<PendingRun>();
+    if (rc != SQLITE_ROW)
+        return st.error();
+    return std::optional<PendingRun>(PendingRun{static_cast<int>(st.integer(0)),
+                                                static_cast<int>(st.integer(1)), st.text(2), {},
+                                                st.blob(3)});
+}
+
+Status Database::clearPendingRun()
+{
+    return exec(m_db, "DELETE FROM pending_settlement; DELETE FROM pending_run;");
+}
+
+Result<PendingOutcome> Database::resolvePendingRun()
+{
+    auto pending = pendingRun();
+    if (!pending)
+        return pending.status();
+    if (!*pending)
+        return PendingOutcome::None;
+    const PendingRun &run = **pending;
+    // The run counts as saved only when the file holds exactly the block that was to be written
+    // and the period is marked saved.
+    bool saved = false;
+    const std::string file = folderOf(m_path) + run.YearFile;
+    THeadRec head{};
+    if (run.Period >= 1 && run.Period <= kPeriods && readYearHead(file, head) &&
+        head.Sakusei[run.Period - 1]) {
+        std::string block(kBlockSize, '\0');
+        saved = readAt(file, blockOffset(run.Period), block.data(), block.size()) &&
+                blockDigest(block) == run.BlockDigest;
+    }
+    const bool outer = m_inTransaction;
+    if (!outer)
+        if (Status s = begin(); !s)
+            return s;
+    Status s = Status::ok();
+    if (!saved)
+        s = exec(m_db, "DELETE FROM settlement WHERE EXISTS (SELECT 1 FROM pending_settlement p "
+                       "WHERE p.UniqueKey = settlement.UniqueKey AND p.Year = settlement.Year AND "
+                       "p.Separate = settlement.Separate); "
+                       "INSERT INTO settlement (UniqueKey, Year, Separate, Period, PayFileYear, "
+                       "Omit, AnnualTax, TaxWithheld, Difference, Fingerprint, SettledAt) "
+                       "SELECT UniqueKey, Year, Separate, Period, PayFileYear, Omit, AnnualTax, "
+                       "TaxWithheld, Difference, Fingerprint, SettledAt FROM pending_settlement "
+                       "WHERE Existed = 1;");
+    if (s)
+        s = clearPendingRun();
+    if (!outer) {
+        if (s)
+            s = commit();
+        if (!s)
+            rollback();
+    }
+    if (!s)
+        return s;
+    return saved ? PendingOutcome::Finished : PendingOutcome::Undone;
+}
+
+Result<std::vector<KeptYear>> keepYears(const std::string &target, const std::string &live,
+                                        const std::vector<int> &years)
+{
+    std::vector<KeptYear> out;
+    if (years.empty() || !fileExists(live) || !fileExists(target))
+        return out;
+    rollBackInterruptedWrite(live);
+    auto to = Database::openFile(target, true);
+    if (!to)
+        return to.status();
+    sqlite3 *h = (*to)->handle();
+    if (Status s = Stmt(h, "ATTACH DATABASE ? AS live").bind(live).run(); !s)
+        return s;
+    if (Status s = (*to)->begin(); !s)
+        return s;
+    // One table's rows of one year: copied only when the target has none of that year.
+    auto copy = [&](const char *table, const char *columns, int year, int &count) -> Status {
+        const std::string has = std::string("SELECT 1 FROM main.") + table + " WHERE Year = ?";
+        {
+            Stmt st(h, has.c_str());
+            st.bind(year);
+            const int rc = st.step();
+            if (rc == SQLITE_ROW)
+                return Status::ok();
+            if (rc != SQLITE_DONE)
+                return st.error();
+        }
+        const std::string employees = std::string("INSERT OR IGNORE INTO main.employee (UniqueKey) "
+                                                  "SELECT UniqueKey FROM live.") + table +
+                                      " WHERE Year = ?";
+        if (Status s = Stmt(h, employees.c_str()).bind(year).run(); !s)
+            return s;
+        const std::string rows = std::string("INSERT INTO main.") + table + " (" + columns +
+                                 ") SELECT " + columns + " FROM live." + table + " WHERE Year = ?";
+        if (Status s = Stmt(h, rows.c_str()).bind(year).run(); !s)
+            return s;
+        count = sqlite3_changes(h);
+        return Status::ok();
+    };
+    Status s = Status::ok();
+    for (int year : years) {
+        KeptYear k;
+        k.year = year;
+        if (s)
+            s = copy("declaration", "UniqueKey, Year, Body, Confirmed, Revision", year,
+                     k.declarations);
+        if (s)
+            s = copy("settlement",
+                     "UniqueKey, Year, Separate, Period, PayFileYear, Omit, AnnualTax, "
+                     "TaxWithheld, Difference, Fingerprint, SettledAt",
+                     year, k.settlements);
+        if (s)
+            s = copy("employee_year", "UniqueKey, Year, Address, Municipality, Ordinary", year + 1,
+                     k.addresses);
+        if (s && k.declarations + k.settlements + k.addresses > 0)
+            out.push_back(k);
+    }
+    if (s)
+        s = (*to)->commit();
+    if (!s) {
+        (*to)->rollback();
+        return s;
+    }
+    return out;
 }
 
 Status copyDatabase(const std::string &from, const std::string &to, bool *copied)

@@ -31,11 +31,19 @@ namespace orv::companydb {
 
 inline constexpr const char kFileName[] = "company.db";
 // The schema version this program writes; every older version has a migration.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // "会社データベース（…company.db）が壊れているため開けません。…": the path and SQLite's own
 // finding follow; the file is not touched.
 inline constexpr const char kDamagedMessage[] = "会社データベースが壊れているため開けません。";
+// A change cut short by a crash is still in the journal beside the file and cannot be rolled back
+// here (the folder cannot be written): the path follows.
+inline constexpr const char kUnfinishedMessage[] =
+    "会社データベースに中断された書き込みが残っていますが、このフォルダーには書き込めないため元に戻せません。";
+// A SQLite file of another program where the company database belongs: the path follows; the
+// file is not touched.
+inline constexpr const char kForeignMessage[] =
+    "会社データベースの名前のファイルが有りますが、カナリエの会社データベースではありません。";
 // A file made by a newer version of the program.
 inline constexpr const char kNewerMessage[] =
     "会社データベースは新しいバージョンのカナリエで作成されています。";
@@ -121,6 +129,25 @@ struct Settlement {
     std::string SettledAt;          // local time "YYYY-MM-DD HH:MM:SS"
 };
 
+// A settlement in a run while the run is being saved (the settlement rows are committed
+// first, with this record; the record goes once the run is saved). `Block` is the run's period
+// block exactly as the yearly file is to hold it (kBlockSize bytes); the database keeps its
+// digest, which is what pendingRun() returns.
+struct PendingRun {
+    int Year = 0;
+    int Period = 0;          // 1..15
+    std::string YearFile;    // the yearly file's name in the database's folder
+    std::string Block;       // given to recordPendingRun
+    std::string BlockDigest; // BLAKE2b-256 of the block, as stored
+};
+
+// What an opening did with a settlement a crash interrupted.
+enum class PendingOutcome {
+    None,     // nothing was pending
+    Finished, // the run holds it: the settlement stays
+    Undone,   // the run does not: the settlement rows are as before it
+};
+
 class Database {
 public:
     // Opens for reading. A data folder without the file reads as an empty database of the
@@ -170,6 +197,16 @@ public:
     Status putSettlement(const Settlement &s);
     Status deleteSettlement(const std::string &key, int year, bool separate);
 
+    // A settlement in a run: records `run` and the rows (Year, not separate) of `keys` as they
+    // are now, in the transaction that is open (begin()). Refused while one is pending.
+    Status recordPendingRun(const PendingRun &run, const std::vector<std::string> &keys);
+    Result<std::optional<PendingRun>> pendingRun() const;
+    // Once the run is saved: the record goes; the settlement stays.
+    Status clearPendingRun();
+    // Finishes a pending settlement when the yearly file in the database's folder holds its run
+    // (exactly), otherwise puts the settlement rows back as they were; one transaction.
+    Result<PendingOutcome> resolvePendingRun();
+
     // The raw handle for the migration tests.
     sqlite3 *handle() const { return m_db; }
 
@@ -186,6 +223,26 @@ private:
 // consistent copy even while another connection reads it. A source that does not exist is
 // Ok with nothing written; `copied` tells which.
 Status copyDatabase(const std::string &from, const std::string &to, bool *copied = nullptr);
+
+// What a restore carried over from the database it replaces, for one year.
+struct KeptYear {
+    int year = 0;
+    int declarations = 0, settlements = 0, addresses = 0; // rows copied
+};
+// Restore of an older backup that keeps a newer yearly file (the backup lacks it) keeps that
+// year's data of the database too: for each of `years`, the live database's declarations and
+// settlements of the year and the employees' yearly fields its slips use (Year + 1) are copied
+// into `target` (the backup's database, staged) where the target has no row of that year in that
+// table. `live` is only read. Returns what was copied (years where nothing was, left out).
+Result<std::vector<KeptYear>> keepYears(const std::string &target, const std::string &live,
+                                        const std::vector<int> &years);
+
+// A change a killed writer left in the journal ("company.db-journal") is rolled back: a reader
+// does this before it reads (a read-only connection cannot, and would fail on the file), restore
+// before it replaces the file. SQLite's own lock on the database tells whether the journal is
+// hot (no live writer holds it); a write connection then plays it back on its first read.
+// Nothing happens when there is no journal or the folder cannot be written.
+void rollBackInterruptedWrite(const std::string &path);
 
 // The migrations, for tests: the statements that bring version v to v + 1 (v from 0).
 int migrationCount();

@@ -1,6 +1,8 @@
 #include "settings/companydb/declarationjson.h"
 
+#include "core/records/records.h"
 #include "core/records/validate.h"
+#include "core/util/jsonint.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,12 +64,12 @@ struct Reader {
             return true;
         if (!v->is_number_integer())
             return fail(join(where, key), "must be a whole number of yen");
-        const std::int64_t x = v->get<std::int64_t>();
-        if (x < 0)
+        if (!v->is_number_unsigned() && v->get<std::int64_t>() < 0)
             return fail(join(where, key), "must not be negative");
-        if (x > kMaxAmount)
+        const auto x = jsonInteger(*v, 0, kMaxAmount);
+        if (!x)
             return fail(join(where, key), "is too large");
-        out = x;
+        out = *x;
         return true;
     }
     bool boolean(const json &o, std::string_view where, const char *key, bool &out)
@@ -85,9 +87,10 @@ struct Reader {
         const json *v = find(o, key);
         if (!v)
             return true;
-        if (!v->is_number_integer() || v->get<std::int64_t>() < 0 || v->get<std::int64_t>() > maxValue)
+        const auto x = jsonInteger(*v, 0, maxValue);
+        if (!x)
             return fail(join(where, key), "must be 0.." + std::to_string(maxValue));
-        out = v->get<int>();
+        out = static_cast<int>(*x);
         return true;
     }
     bool text(const json &o, std::string_view where, const char *key, std::string &out,
@@ -238,10 +241,10 @@ Result<ParsedDeclaration> parseDeclaration(const std::string &text)
                                "OtherIncome", "Previous", "Self", "Spouse", "Relatives",
                                "Insurance", "HousingCredit", "Housing"});
     if (ok && doc.contains("Slot")) {
-        if (!doc["Slot"].is_number_integer())
-            ok = r.fail("Slot", "must be a whole number");
+        if (const auto slot = jsonInteger(doc["Slot"], 1, kSlots))
+            out.slot = static_cast<int>(*slot);
         else
-            out.slot = doc["Slot"].get<int>();
+            ok = r.fail("Slot", "must be a slot number 1.." + std::to_string(kSlots));
     }
     if (ok && doc.contains("UniqueKey")) {
         if (!doc["UniqueKey"].is_string())
@@ -250,10 +253,10 @@ Result<ParsedDeclaration> parseDeclaration(const std::string &text)
             out.uniqueKey = doc["UniqueKey"].get<std::string>();
     }
     if (ok && doc.contains("Year")) {
-        if (!doc["Year"].is_number_integer())
-            ok = r.fail("Year", "must be a whole number");
+        if (const auto year = jsonInteger(doc["Year"], 1, 9999))
+            out.year = static_cast<int>(*year);
         else
-            out.year = doc["Year"].get<int>();
+            ok = r.fail("Year", "must be a year");
     }
     ok = ok && r.boolean(doc, "", "Confirmed", d.Confirmed) && r.myNo(doc, "", d.MyNo) &&
          r.text(doc, "", "Kana", d.Kana, false) &&

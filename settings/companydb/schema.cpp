@@ -101,7 +101,30 @@ CREATE TABLE retirement (
     PRIMARY KEY (UniqueKey, PaidOn)
 );
 )sql",
-    // 3 -> 4: the yearly labour-insurance return: the company's 労働保険 particulars, each
+    // 3 -> 4: a settlement in a run while its run is being saved: the run as it is written and
+    // the settlement rows it changes as they were before, so that an opening after a crash
+    // keeps the settlement when the run holds it and puts the rows back when it does not.
+    R"sql(
+CREATE TABLE pending_run (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    Year INTEGER NOT NULL CHECK (Year BETWEEN 1989 AND 2100),
+    Period INTEGER NOT NULL CHECK (Period BETWEEN 1 AND 15),
+    YearFile TEXT NOT NULL CHECK (length(YearFile) > 0 AND instr(YearFile, '/') = 0),
+    BlockDigest BLOB NOT NULL CHECK (length(BlockDigest) = 32),
+    StartedAt TEXT NOT NULL
+);
+CREATE TABLE pending_settlement (
+    UniqueKey TEXT NOT NULL,
+    Year INTEGER NOT NULL,
+    Separate INTEGER NOT NULL CHECK (Separate IN (0, 1)),
+    Existed INTEGER NOT NULL CHECK (Existed IN (0, 1)),
+    Period INTEGER, PayFileYear INTEGER, Omit INTEGER,
+    AnnualTax INTEGER, TaxWithheld INTEGER, Difference INTEGER,
+    Fingerprint TEXT, SettledAt TEXT,
+    PRIMARY KEY (UniqueKey, Year, Separate)
+);
+)sql",
+    // 4 -> 5: the yearly labour-insurance return: the company's 労働保険 particulars, each
     // insurance year's declared estimate and expected wages, each employee's category.
     R"sql(
 CREATE TABLE labour (

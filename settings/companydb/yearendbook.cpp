@@ -3,6 +3,7 @@
 #include "core/yearend/slip.h"
 #include "settings/companydb/declarationjson.h"
 
+#include <algorithm>
 #include <map>
 
 namespace orv::companydb {
@@ -108,6 +109,11 @@ Result<YearEndBook> computeYearEnd(int year, const yearend::YearFiles &files, co
     YearEndBook book;
     book.year = year;
     book.figures = std::move(*figures);
+    // The pay date of the year's last saved salary run.
+    Date lastSalary;
+    for (const yearend::Run &run : book.figures.runs)
+        if (run.saved && run.period <= 12)
+            lastSalary = std::max(lastSalary, run.payDate);
     for (const yearend::EmployeeFigures &f : book.figures.employees) {
         if (!onlyKey.empty() && f.UniqueKey != onlyKey)
             continue;
@@ -126,9 +132,18 @@ Result<YearEndBook> computeYearEnd(int year, const yearend::YearFiles &files, co
         in.social = f.social;
         in.declaration = e.declaration.confirmed ? &e.declaration.declaration : nullptr;
         in.otsu = f.otsu;
-        // Left before the company's last pay of the year: paid last before it, and retired.
-        in.leftMidYear = f.retired && f.lastPay < book.figures.companyLastPay &&
+        // A leaving date of an earlier year: left then, whatever this year still pays.
+        in.leftEarlierYear = f.retired && f.retiredOn.year && f.retiredOn.year < year;
+        // Left before the company's last pay of the year: paid last before it, and retired;
+        // except someone who left in December after the year's last salary was paid to him.
+        const bool decemberLeaver = f.retired && f.retiredOn.year == year &&
+                                    f.retiredOn.month == 12 && lastSalary.year == year &&
+                                    lastSalary.month == 12 && !(f.lastPay < lastSalary);
+        in.leftMidYear = f.retired && !decemberLeaver &&
+                         f.lastPay < book.figures.companyLastPay &&
                          (!f.retiredOn.year || f.retiredOn.year == year);
+        in.judgedOn = yearend::judgingDate(year, e.declaration.declaration.Self.Deceased,
+                                           f.retired ? f.retiredOn : Date{});
         if (withTrace)
             e.trace = std::make_unique<CalcTrace>();
         e.adjustment = yearend::adjust(in, rules, e.trace.get());
@@ -142,6 +157,15 @@ Result<YearEndBook> computeYearEnd(int year, const yearend::YearFiles &files, co
             e.inRun = it->second;
         if (auto it = settled.find({f.UniqueKey, true}); it != settled.end())
             e.separate = it->second;
+        // A run that pays or collects 年調過不足 the database has no record of (typed in by hand,
+        // or written by a program that crashed between the two files): said, so that it is not
+        // settled a second time.
+        for (const yearend::Payment &p : f.payments)
+            if (p.settlement != 0 &&
+                !(e.inRun && e.inRun->Period == p.period && e.inRun->PayFileYear == p.fileYear))
+                e.warnings.push_back(yearend::runLabel(p.fileYear, p.period, p.payDate) +
+                                     "の年調過不足（" + std::to_string(p.settlement) +
+                                     "円）に精算の記録がありません。");
         e.fingerprint = yearend::fingerprint(f, e.declaration.confirmed ? e.declaration.body : "");
         e.stale = settlementStale(e);
 

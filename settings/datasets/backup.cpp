@@ -262,6 +262,11 @@ Status backupData(const std::string &baseDir, const std::string &target,
 {
     if (isLiveDataFolder(baseDir, target, false))
         return Status::error(kLiveDataMessage);
+    // A settings folder without its settings file holds no data set to back up: said as that,
+    // before the target is touched.
+    if (!isPlainFile(joinPath(baseDir, "Orvane.ini")))
+        return Status::error(std::string(kNothingToBackUpMessage) + "【" +
+                             joinPath(baseDir, "Orvane.ini") + "】が有りません。");
     if (int err = createPrivateFolder(target))
         return withPrefix(kBackupFailedMessage, Status::error(ioErrorMessage(
                                                     target, "フォルダーを作成できません。", err)));

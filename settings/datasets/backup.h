@@ -24,6 +24,8 @@ inline constexpr const char kLiveDataMessage[] =
     "バックアップ先(復元元)にカナリエのデータ用フォルダーは指定できません。";
 inline constexpr const char kBackupFailedMessage[] =
     "容量不足､書き込み不可等のエラーにより中断しました。";
+// The settings folder has no settings file ("Orvane.ini"): there is nothing to back up.
+inline constexpr const char kNothingToBackUpMessage[] = "バックアップするデータが有りません。";
 inline constexpr const char kBackupDoneMessage[] = "指定場所にバックアップしました。";
 inline constexpr const char kNotABackupMessage[] =
     "バックアップ先にカナリエのバックアップ以外のファイルが有ります。\r"

@@ -4,6 +4,7 @@
 #include "core/util/dates.h"
 #include "core/util/fileio.h"
 #include "core/yearfile/yearfile.h"
+#include "settings/companydb/companydb.h"
 #include "settings/datasets/backuplayout.h"
 #include "settings/datasets/datafiles.h"
 
@@ -208,13 +209,20 @@ Status copyKept(const std::string &from, const std::string &to)
 }
 
 Status stageFolder(const std::string &live, const std::string &source,
-                   const std::vector<std::string> &files, const std::string &staged)
+                   const std::vector<std::string> &files, const std::string &staged,
+                   std::vector<std::string> &kept)
 {
     if (Status s = makePrivateFolder(staged); !s)
         return s;
     std::vector<std::string> fromBackup;
     for (const std::string &f : files)
         fromBackup.push_back(nameOf(f));
+    // The database and its journal are one unit: a backup's database never gets the live
+    // journal (played into it at the next opening it would corrupt it, or bring back rows saved
+    // after the backup).
+    if (std::find(fromBackup.begin(), fromBackup.end(), kCompanyDatabase) != fromBackup.end())
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            fromBackup.push_back(std::string(kCompanyDatabase) + suffix);
     // What the data has that the backup does not stays (this year's file when the backup is
     // older, the postal-code table, files the backup never holds). A folder that cannot be
     // read fails the restore rather than losing what is in it.
@@ -243,6 +251,32 @@ Status stageFolder(const std::string &live, const std::string &source,
     for (const std::string &f : files)
         if (Status s = copyDataFile(joinPath(source, f), joinPath(staged, nameOf(f))); !s)
             return s;
+    // A yearly file the backup lacks stays, and so does that year's year-end data in the
+    // database (declarations, settlements, the slips' addresses) where the backup's has none:
+    // the run and its settlement records stay together.
+    std::vector<int> years;
+    for (const std::string &n : names)
+        if (auto id = parseYearFileName(n); id && id->gregorianYear)
+            years.push_back(id->gregorianYear);
+    const bool dbFromBackup =
+        std::find(fromBackup.begin(), fromBackup.end(), kCompanyDatabase) != fromBackup.end();
+    if (dbFromBackup && !years.empty()) {
+        auto carried = companydb::keepYears(joinPath(staged, kCompanyDatabase),
+                                            joinPath(live, kCompanyDatabase), years);
+        // A live database that cannot be read (damaged: the reason to restore) keeps nothing;
+        // the restore goes on and says so.
+        if (!carried)
+            kept.push_back("今の会社データベースから" + nameOf(live) +
+                           "の年度ファイルの年の年末調整のデータを引き継げませんでした。" +
+                           carried.message());
+        for (const companydb::KeptYear &k : carried ? *carried : std::vector<companydb::KeptYear>{})
+            kept.push_back(std::to_string(k.year) + "年の年末調整のデータ（申告 " +
+                           std::to_string(k.declarations) + "件、精算 " +
+                           std::to_string(k.settlements) + "件、翌年1月1日の住所等 " +
+                           std::to_string(k.addresses) +
+                           "件）はバックアップの会社データベースに無いので、今のものを引き継ぎました。【" +
+                           nameOf(live) + "】");
+    }
     return Status::ok();
 }
 
@@ -346,6 +380,13 @@ std::string keptStateName(const std::string &baseDir)
 // after a crash at any point.
 Status makeKeptStateABackup(const std::string &before)
 {
+    // A journal that was not rolled back before the restore is played into its database here,
+    // so the kept state's database is whole without it.
+    companydb::rollBackInterruptedWrite(joinPath(joinPath(before, "Data2"), kCompanyDatabase));
+    companydb::rollBackInterruptedWrite(joinPath(before, kCompanyDatabase));
+    for (char c = 'a'; c <= 'z'; ++c)
+        companydb::rollBackInterruptedWrite(
+            joinPath(joinPath(before, setFolderName(c)), kCompanyDatabase));
     const std::string data = joinPath(before, "Data2");
     if (isFolder(data)) {
         DIR *d = ::opendir(data.c_str());
@@ -423,14 +464,22 @@ Status restoreData(const std::string &baseDir, const std::string &source, std::s
     if (Status s = checkNoYearLost(baseDir, *backup); !s)
         return withPrefix(kRestoreFailedMessage, s);
 
+    // A change a crash left in a live database's journal is rolled back first: the kept state
+    // then holds each database whole.
+    for (const auto &[folder, files] : backup->folders)
+        companydb::rollBackInterruptedWrite(
+            joinPath(joinPath(baseDir, folder), kCompanyDatabase));
+
     const std::string work = joinPath(baseDir, kRestoreWorkFolder);
     const std::string fresh = joinPath(work, "new"), before = joinPath(work, "before");
     Status s = makePrivateFolder(work);
     if (s)
         s = makePrivateFolder(fresh);
+    std::vector<std::string> carried;
     for (const auto &[folder, files] : backup->folders)
         if (s)
-            s = stageFolder(joinPath(baseDir, folder), source, files, joinPath(fresh, folder));
+            s = stageFolder(joinPath(baseDir, folder), source, files, joinPath(fresh, folder),
+                            carried);
     for (const std::string &ini : backup->settings)
         if (s)
             s = copyPrivateFile(joinPath(source, ini), joinPath(fresh, ini));
@@ -490,6 +539,8 @@ Status restoreData(const std::string &baseDir, const std::string &source, std::s
                 notes->push_back("バックアップに会社データベースが無いので、今のものをそのまま使います。【" +
                                  folder + "/" + kCompanyDatabase + "】");
         }
+    if (notes)
+        notes->insert(notes->end(), carried.begin(), carried.end());
     return Status::ok();
 }
 

@@ -132,7 +132,7 @@ EgovRecords egovRecords(const DeterminationRun &run, int year, const EgovRequest
         break;
     }
     case EgovRequest::Kind::Bonus: {
-        auto list = bonusReport(run.path, year, request.bonusPeriod);
+        auto list = bonusReport(run.path, year, request.bonusPeriod, run.law);
         if (!list) {
             out.fault = EgovRecords::Fault::Source;
             out.message = list.message();

@@ -31,6 +31,9 @@ struct DeterminationRun {
     std::unique_ptr<PayHistory> history;
     InsuranceData data;
     std::unique_ptr<DeterminationInput> input;
+    // The statutory rates the bonus caps come from (set by the caller, outliving the run);
+    // null: not known, and the 賞与支払届 is refused.
+    const StatutoryRates *law = nullptr;
 };
 // Reads the yearly file of `year` in dataDir (it must exist), the files of the years on each
 // side where they exist, and the company database. `grades` must outlive the run.

@@ -60,6 +60,13 @@ for t in "$base" "$base/Data2" "$root"; do
 done
 [ "$(tree "$base")" = "$snap" ] || fail "a refused backup changed the data"
 
+# A data set without its settings file: the backup says that, not a disk error, and writes nothing.
+noini="$root/noini"; mkdir -p "$noini/Data2"; cp "$base/Data2/令和08年給与･賞与.dat" "$noini/Data2/"
+out=$("$cli" --base "$noini" backup "$root/noini-backup" 2>&1); rc=$?
+[ $rc -eq 2 ] && [[ $out == *バックアップするデータが有りません* ]] && [[ $out == *Orvane.ini* ]] &&
+    [[ $out != *容量不足* ]] || fail "backup without Orvane.ini: exit $rc $out"
+[ ! -e "$root/noini-backup" ] || fail "a refused backup made its folder"
+
 # backup then restore: the data equals the backup.
 bk="$root/backup"
 "$cli" --base "$base" backup "$bk" >/dev/null || fail "backup"

@@ -77,6 +77,17 @@ office='{"Office":{"Pref":"13","District":"01","Symbol":"アイウ","Number":"12
   {"Slot":12,"Kana":"シャイン　ジュウニ","Hired":"2026-06-01"}]}'
 echo '{"Office":{"Pref":"48"}}' | run insurance settings --save 2>"$base/err"; rc=$?
 [ $rc -eq 2 ] && grep -q "Office.Pref" "$base/err" || fail "a prefecture code 48 accepted ($rc)"
+# A misspelt key or a number beyond its field is refused naming it, nothing saved.
+for bad in '{"Office":{"Adress":"東京都"}}=Office.Adress: unknown key' \
+           '{"Offices":{}}=Offices: unknown key' \
+           '{"Employees":[{"Slot":1,"Kanna":"ア"}]}=Employees\[0\].Kanna: unknown key' \
+           '{"Office":{"Closing":4294967297}}=Office.Closing' \
+           '{"Employees":[{"Slot":4294967297,"Kana":"ア"}]}=Employees\[0\].Slot'; do
+    echo "${bad%%=*}" | run insurance settings --save >/dev/null 2>"$base/err"; rc=$?
+    [ $rc -eq 2 ] && grep -q "${bad#*=}" "$base/err" || fail "${bad%%=*}: $rc $(cat "$base/err")"
+done
+run insurance settings | python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["Office"]["Closing"] is None and d["Office"]["Address"] is None, d' ||
+    fail "a refused input saved something"
 echo "$office" | run insurance settings --save >/dev/null || fail "settings --save"
 run insurance settings >"$base/settings.json" || fail "settings"
 check() { # json-file python-expression expected
@@ -176,6 +187,20 @@ head -c 27 "$base/SHFD0006.CSV" | iconv -f CP932 -t UTF-8 | grep -q '^13,01,ｱ�
 [ "$(grep -c $'\r$' "$base/SHFD0006.CSV")" = 6 ] || fail "CR LF lines"
 iconv -f CP932 -t UTF-8 "$base/SHFD0006.CSV" | grep -q '^2265700,13,01,ｱｲｳ,1,ｼｬｲﾝ ｲﾁ,社員　01,5,550401,9,080720,1000000,0,1000000,,,,,,10,' \
     || fail "bonus record: $(iconv -f CP932 -t UTF-8 "$base/SHFD0006.CSV" | tail -1)"
+# Outputs never write through a link planted at their name, and a file they replace becomes the
+# owner's alone (the e-Gov file carries 個人番号).
+echo precious >"$base/victim"
+for args in "egov --year 2026 --bonus 15 --out" "santei --year 2026 --csv" "bonus --year 2026 --period 15 --csv"; do
+    ln -sf "$base/victim" "$base/link.csv"
+    run insurance $args "$base/link.csv" >/dev/null 2>"$base/err" && fail "insurance $args wrote through a link"
+    grep -q 'シンボリックリンク' "$base/err" || fail "insurance $args: $(cat "$base/err")"
+    [ "$(cat "$base/victim")" = precious ] && [ -L "$base/link.csv" ] || fail "insurance $args changed the link"
+    rm "$base/link.csv"; echo old >"$base/link.csv"; chmod 644 "$base/link.csv"
+    run insurance $args "$base/link.csv" >/dev/null || fail "insurance $args over a file"
+    [ "$(stat -c %a "$base/link.csv")" = 600 ] || fail "insurance $args kept mode $(stat -c %a "$base/link.csv")"
+    rm "$base/link.csv"
+done
+ls "$base" | grep -q '\.tmp$' && fail "an output left a temporary file: $(ls "$base")"
 run insurance egov --year 2026 --santei --out "$base/santei.csv" 2>"$base/err"; rc=$?
 [ $rc -eq 1 ] && grep -q "氏名カナ" "$base/err" && [ ! -e "$base/santei.csv" ] \
     || fail "santei file without everyone's kana written ($rc: $(cat "$base/err"))"

@@ -55,6 +55,13 @@ grep -q '"MyNo": 123456789012' "$base/a.json" || fail "MyNo not exported"
 # Period 4 is marked as created.
 tr -d ' \n' <"$base/a.json" | grep -q '"Sakusei":\[false,false,false,true,' || fail "Sakusei not set"
 
+# calc shows the figures: the 個人番号 only when asked for.
+"$cli" --base "$base" calc --year 2026 --period 4 >"$base/calc.json" 2>/dev/null || fail "calc failed"
+grep -q '"Simei": "山田　太郎"' "$base/calc.json" || fail "calc printed no employee"
+! grep -q 'MyNo\|123456789012' "$base/calc.json" || fail "calc printed the 個人番号"
+"$cli" --base "$base" calc --year 2026 --period 4 --mynumber 2>/dev/null |
+    grep -q '"MyNo": 123456789012' || fail "calc --mynumber left the 個人番号 out"
+
 # A round trip through export and import leaves the file byte for byte unchanged.
 cp "$file" "$base/before.dat"
 "$cli" --base "$base" period import --year 2026 --period 4 <"$base/a.json" || fail "re-import failed"

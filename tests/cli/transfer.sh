@@ -55,6 +55,26 @@ out=$(run accounts import "$root/bad.csv" --save 2>&1); rc=$?
 [ "$(run accounts export --out - | wc -l)" = 1 ] || fail "a refused import stored accounts"
 run accounts import "$root/acc.csv" --save >/dev/null 2>&1 || fail "import --save"
 run accounts export --out "$root/out.csv" | grep -q '^accounts: 3' || fail "export count"
+# Neither the accounts nor the transfer file is written through a link at its name; a file they
+# replace becomes the owner's alone.
+echo precious >"$root/victim"
+for args in "accounts export" "transfer --year 2026 --period 4"; do
+    ln -sf "$root/victim" "$root/link.out"
+    run $args --out "$root/link.out" >/dev/null 2>"$root/err" && fail "$args wrote through a link"
+    grep -q 'シンボリックリンク' "$root/err" && [ "$(cat "$root/victim")" = precious ] ||
+        fail "$args and a link: $(cat "$root/err")"
+    rm "$root/link.out"; echo old >"$root/link.out"; chmod 644 "$root/link.out"
+    run $args --out "$root/link.out" >/dev/null 2>&1 || fail "$args over a file"
+    [ "$(stat -c %a "$root/link.out")" = 600 ] || fail "$args kept mode $(stat -c %a "$root/link.out")"
+    rm "$root/link.out"
+done
+# An accounts file over the reading limit is refused naming the limit, not cut inside a line.
+{ cat "$root/acc.csv"; head -c $((16 * 1024 * 1024)) /dev/zero | tr '\0' '\n'; } >"$root/big.csv"
+out=$(run accounts import "$root/big.csv" 2>&1); rc=$?
+[ $rc = 2 ] && [[ $out == *16777216* ]] || fail "an accounts file over 16 MiB: rc=$rc $out"
+mkfifo "$root/fifo.csv"
+out=$(timeout 20 "$cli" --base "$base" accounts import "$root/fifo.csv" 2>&1); rc=$?
+[ $rc = 2 ] && [[ $out == *通常のファイルではない* ]] || fail "a FIFO as the accounts file: rc=$rc $out"
 [ "$(stat -c %a "$root/out.csv")" = 600 ] || fail "export mode"
 iconv -f CP932 -t UTF-8 "$root/out.csv" | grep -q '^"k2","振込　二郎",2,0005,001,4,7654321,"フリコミ　ジロウ",'$'\r''$' ||
     fail "export line: $(iconv -f CP932 -t UTF-8 "$root/out.csv")"

@@ -139,4 +139,25 @@ run yearend payees --year 2026 --save --csv "$base/bad.csv" >/dev/null 2>"$base/
 grep -q 'line 3: Municipality' "$base/err" || fail "bad csv: $(cat "$base/err")"
 run yearend payees --year 2026 >"$base/p.json" || fail "payees"
 check "$base/p.json" "E[1]['Municipality']" "131016"
+# What a spreadsheet on a Japanese PC saves: CP932 is read; bytes that are neither CP932 nor
+# UTF-8 are refused naming the line, nothing saved, and the payees still print.
+printf 'UniqueKey,Post,Address\r\nk1,課長,大阪市北区1-1\r\n' | iconv -f UTF-8 -t CP932 >"$base/cp932.csv"
+run yearend payees --year 2026 --save --csv "$base/cp932.csv" >/dev/null 2>"$base/err" ||
+    fail "CP932 payee csv: $(cat "$base/err")"
+run yearend payees --year 2026 >"$base/p.json" || fail "payees after a CP932 csv"
+check "$base/p.json" "(E[1]['Post'], E[1]['Address'])" "('課長', '大阪市北区1-1')"
+printf 'UniqueKey,Address\r\nk1,ok\r\nk2,\xff\xfe\x80\r\n' >"$base/bin.csv"
+run yearend payees --year 2026 --save --csv "$base/bin.csv" >/dev/null 2>"$base/err"
+[ $? -eq 2 ] && grep -q 'line 3: the text is neither UTF-8 nor CP932' "$base/err" || fail "binary csv: $(cat "$base/err")"
+run yearend payees --year 2026 >"$base/p.json" || fail "payees after a refused csv"
+check "$base/p.json" "E[1]['Address']" "大阪市北区1-1"
+# A number beyond the field's range is refused, not cut (4294967297 is slot 1 cut to 32 bits).
+echo '{"Employees":[{"Slot":4294967297,"Post":"x"}]}' | run yearend payees --year 2026 --save >/dev/null 2>"$base/err"
+[ $? -eq 2 ] && grep -q 'Slot: 4294967297 is not a slot number' "$base/err" || fail "wide slot: $(cat "$base/err")"
+# Standard input and --csv are read up to a limit; a FIFO is refused at once.
+head -c $((17 * 1024 * 1024)) /dev/zero | run yearend payees --year 2026 --save >/dev/null 2>"$base/err"
+[ $? -eq 2 ] && grep -q '16777216' "$base/err" || fail "endless standard input: $(cat "$base/err")"
+mkfifo "$base/fifo.csv"
+timeout 20 "$cli" --base "$base" yearend payees --year 2026 --save --csv "$base/fifo.csv" >/dev/null 2>"$base/err"
+[ $? -eq 2 ] && grep -q '通常のファイルではない' "$base/err" || fail "FIFO as csv: $(cat "$base/err")"
 echo "ok"

@@ -281,7 +281,8 @@ TEST_F(BonusTest, FiscalYearHealthCapSumsStandardBonuses)
     openBonus(14, 12, 10, 1500000);
     img->Head.SikyuM[0] = 7;
     img->Head.SikyuD[0] = 10;
-    EXPECT_EQ(SyoyoHyojunKen(*img, file, 1500000, "key1"), 1230000);
+    const BonusCaps caps = *bonusCapsFor(tables2026().statutory(), file, 12);
+    EXPECT_EQ(SyoyoHyojunKen(*img, file, 1500000, "key1", caps), 1230000);
     bonus(1);
     EXPECT_EQ(img->Koujo[1].KenhoRyo, SyahoHasuu(1230000 * 0.04955));
 
@@ -294,9 +295,9 @@ TEST_F(BonusTest, FiscalYearHealthCapSumsStandardBonuses)
     nextImg->KikanNo = 15;
     nextImg->Head.SikyuM[2] = 2;
     nextImg->Head.SikyuD[2] = 20;
-    EXPECT_EQ(SyoyoHyojunKen(*nextImg, next, 500000, "key1"), 0); // 6,000,000 already counted
+    EXPECT_EQ(SyoyoHyojunKen(*nextImg, next, 500000, "key1", caps), 0); // 6,000,000 already counted
     nextImg->Head.SikyuM[2] = 4; // from April a new fiscal year starts
-    EXPECT_EQ(SyoyoHyojunKen(*nextImg, next, 500000, "key1"), 500000);
+    EXPECT_EQ(SyoyoHyojunKen(*nextImg, next, 500000, "key1", caps), 500000);
 }
 
 TEST_F(BonusTest, TaxExceptionsAndRate)

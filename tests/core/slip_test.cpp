@@ -101,7 +101,8 @@ TEST(Slip, AdjustedCarriesTheAdjustmentBoxes)
     EXPECT_EQ(s.under16, 1);
     EXPECT_EQ(s.disabledSpecial, 1);
     EXPECT_EQ(s.disabledSpecialTogether, 1);
-    EXPECT_EQ(s.flags, std::vector<std::string>{"勤労学生"});
+    // 勤労学生 declared, but refused for the income (6,000,000 of pay): no mark.
+    EXPECT_TRUE(s.flags.empty());
     EXPECT_EQ(s.birth, (Date{1980, 4, 1}));
     EXPECT_FALSE(s.joined); // hired before the year
     EXPECT_EQ(s.municipality, "131016");

@@ -118,6 +118,21 @@ TEST(TableSet, YearAfterTheNewestSetIsProvisionalThroughout)
     EXPECT_EQ(set.info(TableKind::Kyuyo).folderYear, 2027);
 }
 
+// A year after the newest set: a file that set holds provisionally says it is not published for
+// the year asked, the set's own note (of its year) kept as that set's.
+TEST(TableSet, BorrowedSetNotesNameTheYearAsked)
+{
+    for (int year : {2028, 2029}) {
+        const TableSet set = TableSet::load(binDir(), year);
+        const std::string y = std::to_string(year);
+        EXPECT_EQ(set.info(TableKind::Syoyo).note,
+                  "not published for " + y +
+                      "; the 2027 set's note: 令和9年分 bonus rate table not yet published");
+    }
+    EXPECT_EQ(TableSet::load(binDir(), 2027).info(TableKind::Syoyo).note,
+              "令和9年分 bonus rate table not yet published");
+}
+
 TEST(TableSet, YearBeforeEverySetHasNoTables)
 {
     const TableSet set = TableSet::load(binDir(), 2019);

@@ -283,6 +283,31 @@ TEST(YearEndAdjustment, AgesAndFamilyBands)
     }
 }
 
+// An employee who died during the year: relatives judged on the day of death, the age reached
+// on the day before the birthday.
+TEST(YearEndAdjustment, DeathJudgesRelativesOnTheDay)
+{
+    EXPECT_EQ(judgingDate(2026, true, {2026, 6, 30}), (Date{2026, 6, 30}));
+    EXPECT_EQ(judgingDate(2026, false, {2026, 6, 30}), (Date{2026, 12, 31}));
+    EXPECT_EQ(judgingDate(2026, true, {2025, 12, 31}), (Date{2026, 12, 31}));
+    const struct {
+        Date birth;
+        std::int64_t dependant;
+    } rel[] = {
+        {{2010, 7, 1}, 380000}, {{2010, 7, 2}, 0},      {{2007, 7, 1}, 630000},
+        {{2007, 7, 2}, 380000}, {{1956, 7, 1}, 480000}, {{1956, 7, 2}, 380000},
+    };
+    for (const auto &c : rel) {
+        SCOPED_TRACE(std::to_string(c.birth.year) + "-" + std::to_string(c.birth.day));
+        Declaration d;
+        d.Self.Deceased = true;
+        d.Relatives.push_back(person("親族", c.birth, 0));
+        AdjustmentInput in = input(3000000, 0, 0, &d);
+        in.judgedOn = {2026, 6, 30};
+        EXPECT_EQ(adjust(in, rules2026()).dependantDeduction, c.dependant);
+    }
+}
+
 TEST(YearEndRules, YearWithoutDataIsRefusedAndFilesAreChecked)
 {
     auto none = Rules::load(ORV_BIN_DIR, 2025);

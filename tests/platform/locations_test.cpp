@@ -135,6 +135,25 @@ TEST_F(InstalledCopy, AWritableProgramFolderWithoutDataIsNoDataFolderUnlessPorta
     EXPECT_TRUE(portable.DataInProgramFolder);
 }
 
+TEST_F(InstalledCopy, ANewUsersDataFolderIsMadeWithItsParentsForTheOwnerAlone)
+{
+    // A source build on a fresh machine: neither the folder nor ~/.local/share exists yet.
+    fs::remove(fs::path(prog) / "Orvane.ini");
+    fs::remove_all(fs::path(prog) / "DATA");
+    LocationOptions o = options(true);
+    const std::string fresh = tmp.dir() + "newhome/.local/share/orvane2/";
+    o.userDataDir = fresh;
+    const mode_t old = ::umask(022);
+    Locations loc = resolveLocations(o);
+    ::umask(old);
+    EXPECT_EQ(loc.BaseDir, fresh);
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_FALSE(loc.MigratedToShared);
+}
+
 TEST_F(InstalledCopy, AnInstalledPackagesFolderIsNeverADataFolderAndItsDataMovesOnce)
 {
     // Written by root before: the folder is writable for root, and holds data.

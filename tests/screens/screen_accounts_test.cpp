@@ -8,6 +8,7 @@
 #include "screens/masters/tfmmembedit.h"
 #include "settings/companydb/companydb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -154,6 +155,51 @@ private slots:
             QVERIFY(ed.result() != int(QDialog::Accepted));
             QCOMPARE(child<QTabWidget>(&ed, "tcMemb")->currentIndex(), 1);
         }
+    }
+
+    // Typing key by key: the bank's name appearing moves no field and takes no keys; each
+    // field keeps its place and width, and what is typed lands in the field with the focus.
+    void fieldsKeepTheirPlaceWhenANameAppears()
+    {
+        MastersCompany c;
+        addPerson(c);
+        TfmMembEdit ed(c.s);
+        ed.setSlot(1);
+        ed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ed));
+        showAccountsTab(&ed);
+        const char *fields[] = {"edBank1", "edBranch1", "cbType1", "edNumber1", "edHolder1", "edBank2"};
+        auto places = [&] {
+            QList<QRect> r;
+            for (const char *f : fields)
+                r << child<QWidget>(&ed, f)->geometry();
+            return r;
+        };
+        const QList<QRect> before = places();
+        auto *bank = child<QLineEdit>(&ed, "edBank1");
+        bank->setFocus();
+        QTest::keyClicks(bank, "0001");
+        QCoreApplication::processEvents();
+        QCOMPARE(label(&ed, "lbBank1"), QString("みずほ"));
+        QCOMPARE(places(), before);
+        QTest::keyClick(bank, Qt::Key_Tab);
+        auto *branch = child<QLineEdit>(&ed, "edBranch1");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(branch));
+        QTest::keyClicks(QApplication::focusWidget(), "004");
+        QCoreApplication::processEvents();
+        QCOMPARE(branch->text(), QString("004"));
+        QCOMPARE(bank->text(), QString("0001"));
+        QCOMPARE(label(&ed, "lbBranch1"), QString("丸の内中央"));
+        QCOMPARE(places(), before);
+        // A code the table lacks: the longer warning fits in the same room.
+        bank->setFocus();
+        bank->selectAll();
+        QTest::keyClicks(bank, "9998");
+        QCOMPARE(label(&ed, "lbBank1"), QString("（銀行支店表にありません）"));
+        QCOMPARE(places(), before);
+        bank->selectAll();
+        QTest::keyClicks(bank, "0001");
+        orvScreenshot(&ed, QStringLiteral("accounts_tab_bank_name"));
     }
 
     // The company information's 振込設定: names shown, a bad value refused, stored and shown.

@@ -376,6 +376,26 @@ private slots:
         QCOMPARE(nextSlot(img, 1), 9);
         QCOMPARE(previousSlot(img, 9), 1);
     }
+
+    // A December settled with the year-end difference: the screen shows 年調過不足 with the
+    // run's amount, and it cannot be typed over.
+    void yearEndDifferenceIsShown()
+    {
+        EntryCompany c;
+        c.newPeriod(12);
+        QCOMPARE(placeNentyoItem(c.s.items.KoujoItems), Placement::Placed);
+        c.s.items.derive();
+        c.s.img->Koujo[EntryCompany::kMonthly].NentyoKafusoku = -12345;
+        c.s.img->Koujo[EntryCompany::kMonthly].Manual[23 - 1] = true; // 年調過不足 typed by the settlement
+        c.s.recalcAll();
+        TfmDataEdit dlg(c.s, nullptr);
+        open(dlg, EntryCompany::kMonthly);
+        NumEdit *f = dlg.field(QStringLiteral("年調過不足"));
+        QVERIFY(f);
+        QCOMPARE(f->text(), QStringLiteral("-12,345"));
+        QVERIFY(f->isReadOnly());
+        orvScreenshot(&dlg, QStringLiteral("dataedit_nentyo"));
+    }
 };
 
 QTEST_MAIN(DataEditTest)

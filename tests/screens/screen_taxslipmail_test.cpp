@@ -337,6 +337,36 @@ private slots:
         QCOMPARE(out.calls.size(), std::size_t(1));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("令和8年分源泉徴収票[住宅　一郎].pdf")});
     }
+
+    // The address changed in December after a summer bonus paid in July (a run with a higher
+    // number): the December address is the one mailed to.
+    void theLatestRunsAddressIsMailedTo()
+    {
+        QByteArray bonus = kCompany;
+        bonus.replace("ichiro@example.jp", "ichiro.old@example.jp");
+        bonus.replace(R"({"Kihon")", R"({"Head":{"SikyuM":[7,0,0],"SikyuD":[10,0,0]},"Kihon")");
+        const QStringList summer = {QStringLiteral("--year"), QStringLiteral("2026"), QStringLiteral("--period"),
+                                    QStringLiteral("13")};
+        cli(m_base, QStringList{QStringLiteral("period"), QStringLiteral("import")} + summer, bonus);
+        cli(m_base, QStringList{QStringLiteral("calc")} + summer + QStringList{QStringLiteral("--save")});
+
+        FakeMail out;
+        auto list = openList(out);
+        TfmTaxSlipMail w(m_s, 2026, *list->book(), nullptr, out.output());
+        QCOMPARE(w.grid()->item(0, TfmTaxSlipMail::ColAddress)->text(), QStringLiteral("ichiro@example.jp"));
+        const QString folder = m_tmp.path() + QStringLiteral("/latest");
+        QVERIFY(QDir().mkpath(folder));
+        reports::TaxSlipMailRun run;
+        run.way = reports::SlipMailWay::HandOver;
+        run.folder = folder.toStdString();
+        run.year = 2026;
+        run.opt = m_s.opt;
+        run.handOver = out.output().handOver;
+        run.progress = [](int done, int, const std::string &) { return done < 1; };
+        reports::runTaxSlipMail(run, w.targets());
+        QCOMPARE(out.calls.size(), std::size_t(1));
+        QCOMPARE(out.calls[0].to, std::string("ichiro@example.jp"));
+    }
 };
 
 QTEST_MAIN(TaxSlipMailTest)

@@ -5,7 +5,10 @@
 
 #include "core/util/numtext.h"
 #include "session/session.h"
+#include "screens/reports/reportsource.h"
+#include "screens/reports/tfmpreview.h"
 #include "screens/yearend/tfmdeclaration.h"
+#include "scriptedprompter.h"
 #include "screens/yearend/tfmyearendlist.h"
 #include "screens/yearend/tfmyearendsettle.h"
 #include "settings/companydb/declarationjson.h"
@@ -15,11 +18,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -192,7 +197,7 @@ private slots:
             {"OtherIncome", "-5", "給与所得以外の所得の見積額にマイナスの金額は入力できません。"},
             {"OtherIncome", "12a", "給与所得以外の所得の見積額は数字で入力してください。"},
             {"Spouse.Birth", "1960-02-30",
-             "配偶者の生年月日を YYYY-MM-DD の形で正しく入力してください。"},
+             "配偶者の生年月日を正しく入力してください。（例：1960-01-02、S35.1.2、昭和35年1月2日）"},
             // 12 digits whose last is not the check digit of the first eleven.
             {"MyNo", "123456789012",
              "本人の個人番号の検査用数字（12桁目）が合いません。番号を確かめてください。"},
@@ -202,12 +207,12 @@ private slots:
              "国民年金保険料等は社会保険料（本人が支払った分）の内訳です。社会保険料より大きい額は"
              "入力できません。"},
             {"Housing1.Start", "2024-02-30",
-             "住宅借入金の1回目の居住開始年月日を YYYY-MM-DD の形で正しく入力してください。"},
+             "住宅借入金の1回目の居住開始年月日を正しく入力してください。（例：1960-01-02、S35.1.2、昭和35年1月2日）"},
             {"Housing1.Kind", "100",
              "住宅借入金の1回目の区分は1から13の番号で入力してください（なければ空欄）。"},
             {"Housing1.Kind", "住", "住宅借入金の1回目の区分は1から13の番号で入力してください（なければ空欄）。"},
             {"Previous.Left", "2025-12-31", "前職の退職年月日は2026年中の日付で入力してください。"},
-            {"Previous.Left", "2026-02-30", "前職の退職年月日を YYYY-MM-DD の形で正しく入力してください。"},
+            {"Previous.Left", "2026-02-30", "前職の退職年月日を正しく入力してください。（例：1960-01-02、S35.1.2、昭和35年1月2日）"},
         };
         for (const auto &e : errors) {
             QLineEdit *f = w.field(QString::fromLatin1(e.key));
@@ -226,7 +231,7 @@ private slots:
         typeCell(rel, 0, 2, QStringLiteral("2007-13-01"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(w.messageLabel()->text(),
-                 QStringLiteral("親族の1行目の生年月日を YYYY-MM-DD の形で正しく入力してください。"));
+                 QStringLiteral("親族の1行目の生年月日を正しく入力してください。（例：1960-01-02、S35.1.2、昭和35年1月2日）"));
         typeCell(rel, 0, 2, QStringLiteral("2007-05-05"));
         typeCell(rel, 0, 9, QStringLiteral("222222222226"));
         QTest::mouseClick(save, Qt::LeftButton);
@@ -415,6 +420,17 @@ private slots:
 
     void listShowsTheYearAndWhereItIsSettled()
     {
+        // 山田 was marked 災害者 above to try the window's boxes; a 災害者 is not adjusted, so
+        // the mark is taken off again for the settlement that follows.
+        QJsonObject yamada = declaration(m_base, 1);
+        QJsonObject self = yamada[QStringLiteral("Self")].toObject();
+        self[QStringLiteral("Disaster")] = false;
+        yamada[QStringLiteral("Self")] = self;
+        cli(m_base, {QStringLiteral("yearend"), QStringLiteral("declare"), QStringLiteral("--year"),
+                     QStringLiteral("2026"), QStringLiteral("--slot"), QStringLiteral("1"),
+                     QStringLiteral("--save")},
+            QJsonDocument(yamada).toJson());
+
         Session s;
         s.loc.ProgDir = ORV_BIN_DIR "/";
         s.loc.BaseDir = m_base.toStdString();
@@ -482,6 +498,109 @@ private slots:
         QVERIFY(reports::dump(w.taxTotalsDocument()).find("2人") != std::string::npos);
     }
 
+    // The slip papers hold everyone when no row is chosen (the list having the focus chooses
+    // nobody) and every row chosen with Ctrl; the 源泉徴収簿 preview saves a PDF and, with no
+    // printer installed, says why 印刷実行 is off.
+    void chosenEmployeesAndPdfFromThePreview()
+    {
+        Session s;
+        ScriptedPrompter ask;
+        s.loc.ProgDir = ORV_BIN_DIR "/";
+        s.loc.BaseDir = m_base.toStdString();
+        s.loc.SysIni = s.loc.BaseDir + "Orvane.ini";
+        s.today = [] { return Date{2026, 12, 20}; };
+        s.prompter = &ask;
+        s.selectCompany("");
+        s.loadOptions();
+
+        TfmYearEndList w(s, 2026);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableWidget *g = w.grid();
+        g->setFocus();
+        QCoreApplication::processEvents();
+        auto holds = [](const reports::Document &doc) {
+            const std::string d = reports::dump(doc);
+            return QString::fromLatin1("%1%2")
+                .arg(d.find("山田　太郎") != std::string::npos ? 'Y' : '-')
+                .arg(d.find("鈴木　花子") != std::string::npos ? 'S' : '-');
+        };
+        QCOMPARE(holds(w.taxSlipDocument()), QStringLiteral("YS"));
+        QCOMPARE(holds(w.municipalDocument()), QStringLiteral("YS"));
+        QCOMPARE(w.bookDocument().pages.size(), std::size_t(2));
+        const auto realPreview = w.preview;
+        QStringList shown;
+        w.preview = [&](const reports::Document &doc, const QString &title) {
+            shown << title;
+            // What the user sees: the preview's first sheet, photographed.
+            std::unique_ptr<ReportSource> src = documentSource(doc);
+            bool bar = true;
+            TfmPreView p(*src, {}, bar);
+            p.show();
+            p.resize(900, 1300);
+            QCoreApplication::processEvents();
+            orvScreenshot(&p, QStringLiteral("yearend_preview_all_slips"));
+        };
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btPreviewTaxSlip")), Qt::LeftButton);
+        QCOMPARE(shown, QStringList{QStringLiteral("給与所得の源泉徴収票")});
+
+        auto rowPoint = [g](int r) { return g->visualItemRect(g->item(r, 1)).center(); };
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(1));
+        QCOMPARE(holds(w.taxSlipDocument()), QStringLiteral("-S"));
+        QCOMPARE(holds(w.municipalDocument()), QStringLiteral("-S"));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(0));
+        QCOMPARE(holds(w.taxSlipDocument()), QStringLiteral("YS"));
+        QCOMPARE(holds(w.municipalDocument()), QStringLiteral("YS"));
+        QCOMPARE(w.bookDocument().pages.size(), std::size_t(2));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(1));
+        QCOMPARE(holds(w.taxSlipDocument()), QStringLiteral("Y-"));
+
+        // PDF保存 from the 源泉徴収簿 preview of 山田.
+        QTemporaryDir out;
+        const QString pdf = out.path() + QStringLiteral("/book");
+        QString suggested;
+        w.pdfOutput.askPath = [&](QWidget *, const QString &proposed) {
+            suggested = proposed;
+            return pdf;
+        };
+        w.printerInstalled = [] { return false; };
+        w.preview = realPreview;
+        QString note;
+        bool printOn = true, pdfOn = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto *p = qobject_cast<TfmPreView *>(QApplication::activeModalWidget());
+            QVERIFY(p);
+            printOn = p->button(QStringLiteral("sbPrint"))->isEnabled();
+            note = p->printNote();
+            QPushButton *save = p->button(QStringLiteral("sbPdf"));
+            pdfOn = save->isVisible() && save->isEnabled();
+            p->resize(1100, 1400);
+            QCoreApplication::processEvents();
+            orvScreenshot(p, QStringLiteral("yearend_book_preview"));
+            QTest::mouseClick(save, Qt::LeftButton);
+            p->reject();
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btPreviewBook")), Qt::LeftButton);
+        QVERIFY(!printOn);
+        QVERIFY(note.contains(QStringLiteral("プリンタがインストールされていない")));
+        QVERIFY(note.contains(QStringLiteral("PDF保存")));
+        QVERIFY(pdfOn);
+        QVERIFY(suggested.endsWith(QStringLiteral("令和8年分 源泉徴収簿.pdf")));
+        QVERIFY(ask.notices.size() >= 1 && ask.notices.back() == "PDFファイルに保存しました。");
+        QFile file(pdf + QStringLiteral(".pdf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {file.fileName(), QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(words.contains(QStringLiteral("山田")), qPrintable(words.left(400)));
+        QVERIFY(!words.contains(QStringLiteral("鈴木")));
+        const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOTS");
+        if (!shots.isEmpty())
+            QFile::copy(file.fileName(), shots + QStringLiteral("/yearend_book.pdf"));
+    }
+
     // 過不足の精算 from the list: the last pay of the year offered, a closed run refused, the run
     // open in the main window settled only as saved, the preview of both methods, then saved:
     // the list shows where it is settled and no stale mark, the main window's period holds it.
@@ -524,7 +643,10 @@ private slots:
         });
         QTest::mouseClick(settleButton, Qt::LeftButton);
         QVERIFY(offered.startsWith(QStringLiteral("令和8年 12月分給与")));
-        QCOMPARE(refusal, QStringLiteral("締め済みの期間は変更できません。"));
+        // Refused, with the ways out named.
+        QVERIFY2(refusal.startsWith(QStringLiteral("締め済みの期間は変更できません。")), qPrintable(refusal));
+        QVERIFY(refusal.contains(QStringLiteral("「別途精算」")));
+        QVERIFY(refusal.contains(QStringLiteral("締めを外して")));
         QVERIFY(!canSave);
         QVERIFY(!list.settled());
 
@@ -633,6 +755,147 @@ private slots:
         TfmYearEndList list(s, 2026);
         QCOMPARE(list.grid()->item(1, 6)->text(), QStringLiteral("別途精算"));
         QCOMPARE(list.book()->employees[1].separate->Difference, cash);
+    }
+
+    // Dates typed in an era (R8.1.1, 令和8年1月1日, S55.4.15) or the Gregorian calendar are
+    // read, and shown back as YYYY-MM-DD.
+    void eraDatesAreReadAndShownBack()
+    {
+        const std::string data = m_base.toStdString() + "Data2/";
+        TfmDeclaration w(data, m_base.toStdString(), 2026);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLineEdit *birth = w.field(QStringLiteral("Spouse.Birth"));
+        const struct {
+            const char *typed, *shown;
+        } cases[] = {{"S55.4.15", "1980-04-15"},
+                     {"昭和55年4月15日", "1980-04-15"},
+                     {"R8.1.1", "2026-01-01"},
+                     {"1980/4/15", "1980-04-15"},
+                     {"S64.2.1", "S64.2.1"}}; // 昭和 ended on 7 January 64: no date, left as typed
+        for (const auto &c : cases) {
+            retype(birth, QString::fromUtf8(c.typed));
+            QTest::keyClick(birth, Qt::Key_Tab);
+            QCOMPARE(birth->text(), QString::fromUtf8(c.shown));
+        }
+        retype(birth, QStringLiteral("S35.1.2"));
+        QCOMPARE(w.spouseAgeLabel()->text(), QStringLiteral("66歳（2026年12月31日）"));
+        QTableWidget *rel = w.relativesTable();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btAddRelative")), Qt::LeftButton);
+        const int row = rel->rowCount() - 1;
+        rel->setCurrentCell(row, 2);
+        rel->editItem(rel->item(row, 2));
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : rel->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        editor->selectAll();
+        typeText(editor, QStringLiteral("令和8年1月1日"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(rel->item(row, 2)->text(), QStringLiteral("2026-01-01"));
+        // Born on 1 January: 1 on 31 December already (the day before the birthday counts).
+        QCOMPARE(rel->item(row, 3)->text(), QStringLiteral("1歳（2026年12月31日）"));
+    }
+
+    // 年末調整の申告内容 with unsaved changes: switching the employee or closing asks to save,
+    // discard or stay; 保存 says so with the employee's result line.
+    void unsavedDeclarationIsAskedAbout()
+    {
+        const std::string data = m_base.toStdString() + "Data2/";
+        const QString before = QString::number(
+            declaration(m_base, 1)[QStringLiteral("Insurance")][QStringLiteral("Earthquake")].toInt());
+        TfmDeclaration w(data, m_base.toStdString(), 2026);
+        w.setProgramDir(ORV_BIN_DIR "/");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLineEdit *quake = w.field(QStringLiteral("Insurance.Earthquake"));
+        QCOMPARE(quake->text(), before);
+
+        // Nothing typed: switching asks nothing.
+        const std::function<int()> realAsk = w.askUnsaved;
+        int asked = 0;
+        w.askUnsaved = [&] {
+            ++asked;
+            return int(QMessageBox::Cancel);
+        };
+        w.employeeBox()->setCurrentIndex(1);
+        w.employeeBox()->setCurrentIndex(0);
+        QCOMPARE(asked, 0);
+        QVERIFY(!w.unsaved());
+
+        // Typed, then another employee chosen: the question, answered in the real box: stay.
+        retype(quake, QStringLiteral("41000"));
+        QVERIFY(w.unsaved());
+        // The window's own box (its texts and buttons), stay chosen.
+        w.askUnsaved = [&] {
+            ++asked;
+            QTimer::singleShot(0, &w, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                QVERIFY(box->text().contains(QStringLiteral("山田　太郎")));
+                QCOMPARE(box->button(QMessageBox::Discard)->text(), QStringLiteral("保存しない(&N)"));
+                orvScreenshot(box, QStringLiteral("declaration_unsaved_question"));
+                box->button(QMessageBox::Cancel)->click();
+            });
+            return realAsk();
+        };
+        w.employeeBox()->setCurrentIndex(1);
+        QCOMPARE(asked, 1);
+        QCOMPARE(w.employeeBox()->currentIndex(), 0);
+        QCOMPARE(quake->text(), QStringLiteral("41000"));
+
+        // Discarded: the other employee is shown; back again, the stored amount.
+        w.askUnsaved = [&] {
+            ++asked;
+            return int(QMessageBox::Discard);
+        };
+        w.employeeBox()->setCurrentIndex(1);
+        QCOMPARE(w.employeeBox()->currentIndex(), 1);
+        w.employeeBox()->setCurrentIndex(0);
+        QCOMPARE(quake->text(), before);
+
+        // Closing with a change: stay, then save.
+        retype(quake, QStringLiteral("42000"));
+        w.askUnsaved = [&] {
+            ++asked;
+            return int(QMessageBox::Cancel);
+        };
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btClose")), Qt::LeftButton);
+        QVERIFY(w.isVisible());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        w.askUnsaved = [&] {
+            ++asked;
+            return int(QMessageBox::Save);
+        };
+        QVERIFY(w.close());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(declaration(m_base, 1)[QStringLiteral("Insurance")][QStringLiteral("Earthquake")].toInt(), 42000);
+
+        // 保存 says it saved, with the year's tax and the difference the list shows.
+        TfmDeclaration again(data, m_base.toStdString(), 2026);
+        again.setProgramDir(ORV_BIN_DIR "/");
+        again.show();
+        retype(again.field(QStringLiteral("Insurance.Earthquake")), QStringLiteral("43000"));
+        QTest::mouseClick(again.findChild<QPushButton *>(QStringLiteral("btSave")), Qt::LeftButton);
+        QVERIFY(!again.unsaved());
+        Session s;
+        s.loc.ProgDir = ORV_BIN_DIR "/";
+        s.loc.BaseDir = m_base.toStdString();
+        s.loc.SysIni = s.loc.BaseDir + "Orvane.ini";
+        s.today = [] { return Date{2026, 12, 20}; };
+        s.selectCompany("");
+        s.loadOptions();
+        TfmYearEndList list(s, 2026);
+        const QString line = again.resultLabel()->text();
+        QVERIFY2(line.startsWith(QStringLiteral("保存しました。1 山田　太郎 年調年税額 ") + list.grid()->item(0, 4)->text()),
+                 qPrintable(line));
+        const QString diff = list.grid()->item(0, 5)->text().remove(QLatin1Char('-'));
+        QVERIFY2(line.contains(QStringLiteral("過不足 ") + diff) || line.contains(QStringLiteral("過不足 なし")),
+                 qPrintable(line + QStringLiteral(" / ") + diff));
+        orvScreenshot(&again, QStringLiteral("declaration_saved_result"));
     }
 };
 

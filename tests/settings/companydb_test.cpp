@@ -1,10 +1,16 @@
 #include "settings/companydb/companydb.h"
 
+#include "core/yearfile/yearfile.h"
 #include "platform/singleinstance.h"
 #include "settings_fixture.h"
 
+#include <csignal>
+#include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orv::test {
 namespace {
@@ -292,6 +298,149 @@ TEST_F(CompanyDbTest, WriterNeedsTheLockAndCopiesAreWholeAndPrivate)
     EXPECT_TRUE(companydb::copyDatabase(path("none.db").string(), copy, &copied));
     EXPECT_FALSE(copied);
     EXPECT_TRUE(std::filesystem::exists(copy)); // nothing to copy leaves the target alone
+}
+
+// A writer killed in the middle of a change leaves its journal beside a file it has already
+// partly overwritten. A reader rolls the change back and reads the file as it was; the file is
+// not called damaged.
+TEST_F(CompanyDbTest, ReaderRollsBackTheJournalOfAKilledWriter)
+{
+    {
+        auto d = Database::openFile(db(), true);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE((*d)->begin());
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE((*d)->putDeclaration("k" + std::to_string(i), 2026, "{}", true));
+        ASSERT_TRUE((*d)->commit());
+    }
+    const std::string before = readBytes(db());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A small page cache: the change's pages go into the file before the commit.
+        sqlite3 *h = nullptr;
+        sqlite3_open(db().c_str(), &h);
+        sqlite3_exec(h, "PRAGMA cache_size = 2; BEGIN; UPDATE declaration SET Body = "
+                        "printf('%.2000c', 'x');",
+                     nullptr, nullptr, nullptr);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(std::filesystem::exists(db() + "-journal"));
+    ASSERT_NE(readBytes(db()), before) << "the killed change never reached the file";
+
+    auto r = Database::openFile(db(), false);
+    ASSERT_TRUE(r) << r.message();
+    auto decl = (*r)->declarations(2026);
+    ASSERT_TRUE(decl) << decl.message();
+    ASSERT_EQ(decl->size(), 100u);
+    EXPECT_EQ(decl->front().Body, "{}");
+    EXPECT_FALSE(std::filesystem::exists(db() + "-journal"));
+}
+
+// Another program's SQLite file where the company database belongs is refused, and left as it
+// is; an empty file is a new database.
+TEST_F(CompanyDbTest, ForeignSqliteFileIsRefused)
+{
+    {
+        sqlite3 *h = nullptr;
+        sqlite3_open(db().c_str(), &h);
+        sqlite3_exec(h, "CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('a');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    const std::string bytes = readBytes(db());
+    for (bool writable : {false, true}) {
+        auto d = Database::openFile(db(), writable);
+        ASSERT_FALSE(d);
+        EXPECT_NE(d.message().find(companydb::kForeignMessage), std::string::npos) << d.message();
+    }
+    EXPECT_EQ(readBytes(db()), bytes);
+    writeBytes(companydb::kFileName, "");
+    EXPECT_TRUE(Database::openFile(db(), true));
+}
+
+// A settlement in a run is committed with a record of the run as it is to be written and of the
+// rows it replaces. An opening after a crash keeps it when the yearly file holds that run, and
+// puts the rows back when it does not.
+TEST_F(CompanyDbTest, PendingRunIsFinishedOrUndoneByTheNextOpening)
+{
+    const std::string dataDir = path("Data2").string() + "/";
+    std::filesystem::create_directory(dataDir);
+    const std::string file = dataDir + "令和08年給与･賞与.dat";
+    auto img = std::make_unique<PayImage>();
+    img->KikanNo = 12;
+    SilentPrompter yes(Prompter::Answer::Yes);
+    YearFileRun run;
+    ASSERT_TRUE(SavePeriod(file, *img, yes, run));
+    auto settled = std::make_unique<PayImage>(*img);
+    settled->Koujo[1].NentyoKafusoku = -12345;
+
+    companydb::Settlement before;
+    before.UniqueKey = "k1";
+    before.Year = 2026;
+    before.Period = 12;
+    before.PayFileYear = 2026;
+    before.Difference = -100;
+    before.Fingerprint = "old";
+    companydb::Settlement k1 = before, k2 = before;
+    k1.Difference = -12345;
+    k1.Fingerprint = "new";
+    k2.UniqueKey = "k2";
+    auto lock = SingleInstanceLock::acquire(path("").string());
+    ASSERT_TRUE(lock.acquired());
+    auto start = [&] {
+        auto d = Database::openForWriting(dataDir, lock);
+        ASSERT_TRUE(d) << d.message();
+        ASSERT_TRUE((*d)->putSettlement(before));
+        ASSERT_TRUE((*d)->begin());
+        companydb::PendingRun p{2026, 12, "令和08年給与･賞与.dat", periodBlockBytes(*settled), {}};
+        ASSERT_TRUE((*d)->recordPendingRun(p, {"k1", "k2"}));
+        ASSERT_TRUE((*d)->putSettlement(k1));
+        ASSERT_TRUE((*d)->putSettlement(k2));
+        ASSERT_TRUE((*d)->commit());
+        // A second settlement cannot start while one is pending.
+        ASSERT_TRUE((*d)->begin());
+        EXPECT_FALSE((*d)->recordPendingRun(p, {"k1"}));
+        (*d)->rollback();
+    };
+    auto rows = [&](const Database &d) {
+        std::map<std::string, std::int64_t> out;
+        auto list = d.settlements(2026);
+        EXPECT_TRUE(list);
+        if (list)
+            for (const companydb::Settlement &s : *list)
+                out[s.UniqueKey] = s.Difference;
+        return out;
+    };
+
+    // Killed before the run was saved: a reader, the lock being free, undoes the settlement.
+    start();
+    lock.release();
+    {
+        auto r = Database::openForReading(dataDir);
+        ASSERT_TRUE(r) << r.message();
+        EXPECT_EQ(rows(**r), (std::map<std::string, std::int64_t>{{"k1", -100}}));
+        auto pending = (*r)->pendingRun();
+        ASSERT_TRUE(pending);
+        EXPECT_FALSE(pending->has_value());
+    }
+    // Killed after the run was saved: the next opening keeps the settlement.
+    lock = SingleInstanceLock::acquire(path("").string());
+    ASSERT_TRUE(lock.acquired());
+    start();
+    ASSERT_TRUE(SavePeriod(file, *settled, yes, run));
+    {
+        auto w = Database::openForWriting(dataDir, lock);
+        ASSERT_TRUE(w) << w.message();
+        EXPECT_EQ(rows(**w), (std::map<std::string, std::int64_t>{{"k1", -12345}, {"k2", -100}}));
+        auto again = (*w)->resolvePendingRun();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, companydb::PendingOutcome::None);
+    }
 }
 
 } // namespace

@@ -8,9 +8,13 @@
 #include "settings/inifile.h"
 #include "settings_fixture.h"
 
+#include <csignal>
 #include <functional>
 #include <map>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orv::test
 {
@@ -263,9 +267,10 @@ TEST_F(BackupTest, BackupHoldsTheLayoutAndReplacesOnlyWhatItWrote)
     // A backup that fails while copying leaves the previous one as it was; so does one whose
     // data folder cannot be listed.
     const auto previous = snapshot(target());
+    // Without the settings file there is nothing to back up: said as that, not as a disk error.
     fs::remove(base() + "Orvane.ini");
     Status s = backupData(base(), target());
-    EXPECT_EQ(s.message().rfind(kBackupFailedMessage, 0), 0u) << s.message();
+    EXPECT_EQ(s.message().rfind(kNothingToBackUpMessage, 0), 0u) << s.message();
     EXPECT_EQ(snapshot(target()), previous);
     put("Orvane.ini", "[CorpData]\r\nCount=2\r\n");
     fs::rename(base() + "Data2", base() + "Data2.moved");
@@ -398,7 +403,11 @@ TEST_F(BackupTest, RestoreCopiesTheBackupOverTheDataAndKeepsWhatItReplacedAsABac
     std::vector<std::string> notes;
     ASSERT_TRUE(restoreData(base(), target(), &kept, {}, &notes));
     EXPECT_EQ(kept.rfind(base() + kBeforeRestoreFolder + "_", 0), 0u) << kept;
-    EXPECT_EQ(notes, (std::vector<std::string>{"会社データベースを復元しました。【Data2/company.db】"}));
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "会社データベースを復元しました。【Data2/company.db】");
+    // 令和09's file stays; the year-end data of its year cannot be taken from a database that
+    // is none, which is said and does not stop the restore.
+    EXPECT_NE(notes[1].find("引き継げませんでした"), std::string::npos) << notes[1];
     auto expected = changed;
     expected["Data2/システムログ.dat"] = "log\r\n";
     expected["Data2/company.db"] = "db v1";
@@ -482,6 +491,114 @@ TEST_F(BackupTest, CompanyDatabaseIsBackedUpAndRestoredWithItsFolder)
     auto added = addCorpSet(base(), sysIni(), base() + "Data2");
     ASSERT_TRUE(added) << added.message();
     EXPECT_EQ(body(base() + "Data2" + added->entry.suffix), "{\"a\":4}");
+}
+
+// A restore over a database a crash left with its journal: the backup's database, whole, and no
+// journal beside it (played into it, the journal would corrupt it or bring back rows saved after
+// the backup); the kept state's database is the one from before the crash.
+TEST_F(BackupTest, RestoreNeverCarriesTheLiveJournal)
+{
+    const std::string live = base() + "Data2/company.db";
+    auto declare = [&](const std::string &body) {
+        auto d = companydb::Database::openFile(live, true);
+        ASSERT_TRUE(d) << d.message();
+        ASSERT_TRUE((*d)->begin());
+        for (int i = 0; i < 60; ++i)
+            ASSERT_TRUE((*d)->putDeclaration("k" + std::to_string(i), 2026, body, true));
+        ASSERT_TRUE((*d)->commit());
+    };
+    auto bodyIn = [&](const std::string &path) -> std::string {
+        auto d = companydb::Database::openFile(path, false);
+        if (!d)
+            return d.message();
+        auto decl = (*d)->declaration("k0", 2026);
+        return decl && *decl ? (*decl)->Body : "";
+    };
+    declare("{\"backup\":1}");
+    ASSERT_TRUE(backupData(base(), target()));
+    declare("{\"later\":2}");
+    // A writer killed in the middle of a change that has reached the file.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3 *h = nullptr;
+        sqlite3_open(live.c_str(), &h);
+        sqlite3_exec(h, "PRAGMA cache_size = 2; BEGIN; UPDATE declaration SET Body = "
+                        "printf('%.3000c', 'x');",
+                     nullptr, nullptr, nullptr);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(live + "-journal"));
+
+    std::string kept;
+    ASSERT_TRUE(restoreData(base(), target(), &kept));
+    EXPECT_FALSE(fs::exists(live + "-journal"));
+    EXPECT_EQ(bodyIn(live), "{\"backup\":1}");
+    auto d = companydb::Database::openFile(live, false);
+    ASSERT_TRUE(d) << d.message();
+    auto all = (*d)->declarations(2026);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->size(), 60u);
+    // The state kept from before the restore holds the database as it was before the crash.
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(bodyIn(kept + "/company.db"), "{\"later\":2}");
+    EXPECT_FALSE(fs::exists(kept + "/company.db-journal"));
+}
+
+// An older backup restored over data with a newer yearly file: the file stays (the backup lacks
+// it), and so do that year's declarations and settlements, which the backup's database lacks.
+TEST_F(BackupTest, RestoreKeepsTheYearEndDataOfAYearItKeeps)
+{
+    fs::remove(base() + "Data2/令和08年給与･賞与.dat");
+    put("Data2/令和07年給与･賞与.dat", year);
+    const std::string live = base() + "Data2/company.db";
+    {
+        auto d = companydb::Database::openFile(live, true);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE((*d)->putDeclaration("k1", 2025, "{\"y\":2025}", true));
+    }
+    ASSERT_TRUE(backupData(base(), target()));
+    put("Data2/令和08年給与･賞与.dat", year);
+    {
+        auto d = companydb::Database::openFile(live, true);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE((*d)->putDeclaration("k1", 2025, "{\"y\":\"2025 later\"}", true));
+        ASSERT_TRUE((*d)->putDeclaration("k1", 2026, "{\"y\":2026}", true));
+        companydb::Settlement s;
+        s.UniqueKey = "k1";
+        s.Year = 2026;
+        s.Period = 12;
+        s.PayFileYear = 2026;
+        s.Difference = -120540;
+        s.Fingerprint = "f";
+        ASSERT_TRUE((*d)->putSettlement(s));
+        ASSERT_TRUE((*d)->putEmployeeYear({"k1", 2027, "東京都港区", "131032", std::nullopt}));
+    }
+    std::vector<std::string> notes;
+    ASSERT_TRUE(restoreData(base(), target(), nullptr, {}, &notes));
+    auto d = companydb::Database::openFile(live, false);
+    ASSERT_TRUE(d) << d.message();
+    auto decl25 = (*d)->declaration("k1", 2025);
+    ASSERT_TRUE(decl25 && *decl25);
+    EXPECT_EQ((*decl25)->Body, "{\"y\":2025}"); // the backup's year is the backup's
+    auto decl26 = (*d)->declaration("k1", 2026);
+    ASSERT_TRUE(decl26 && *decl26);
+    EXPECT_EQ((*decl26)->Body, "{\"y\":2026}");
+    auto settled = (*d)->settlements(2026);
+    ASSERT_TRUE(settled);
+    ASSERT_EQ(settled->size(), 1u);
+    EXPECT_EQ(settled->front().Difference, -120540);
+    auto address = (*d)->employeeYear("k1", 2027);
+    ASSERT_TRUE(address && *address);
+    EXPECT_EQ((*address)->Municipality, "131032");
+    bool said = false;
+    for (const std::string &n : notes)
+        said |= n.find("2026年の年末調整のデータ（申告 1件、精算 1件、翌年1月1日の住所等 1件）") !=
+                std::string::npos;
+    EXPECT_TRUE(said) << ::testing::PrintToString(notes);
 }
 
 TEST_F(BackupTest, ASourceThatIsNoWholeBackupChangesNothing)

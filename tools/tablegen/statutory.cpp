@@ -26,6 +26,10 @@ std::string buildStatutoryRates(const std::filesystem::path &data)
         if (item == "nenkin_cap") {
             caps += "cap," + months + "," + std::to_string(rates.required(r, "value")) + "," +
                     source + "\n";
+        } else if (item == "bonus_cap") {
+            // The key names the insurance: health (per fiscal year) or pension (per month).
+            caps += "bonuscap," + rates.cell(r, "key") + "," + months + "," +
+                    std::to_string(rates.required(r, "value")) + "," + source + "\n";
         } else if (item == "kenpo") {
             // The key names the column of kenpo_rates_by_pref.csv that holds the year's rates.
             const std::string &column = rates.cell(r, "key");

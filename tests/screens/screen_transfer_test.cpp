@@ -1,0 +1,203 @@
+// 振込データ作成 from the main window's menu: the list of the open run with who is left out and
+// why, the pay date, the 全銀 file through the save dialog (byte for byte what orvane2-cli
+// transfer writes), a bad date refused, and the list's preview saved as PDF. The company is made
+// with orvane2-cli as a user would.
+
+// Qt first: moc cannot parse the C++20 library headers core pulls in before a Qt header.
+#include <QObject>
+
+#include "scriptedprompter.h"
+#include "screenshot.h"
+
+#include "core/util/numtext.h"
+#include "core/yearfile/yearfile.h"
+#include "screens/main/tfmmain.h"
+#include "screens/reports/tfmpreview.h"
+#include "screens/reports/tfmtransfer.h"
+#include "session/session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace orv;
+
+namespace {
+
+QByteArray cli(const QString &base, const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"), QStringList{QStringLiteral("--base"), base} + args);
+    if (!p.waitForStarted())
+        qFatal("orvane2-cli did not start");
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0)
+        qFatal("orvane2-cli %s: %s", qPrintable(args.join(QLatin1Char(' '))),
+               p.readAllStandardError().constData());
+    return p.readAllStandardOutput();
+}
+
+const QByteArray kCompany = R"({"Kihon":{"Syamei":"振込商事","Nissu":21,"Jikan":168,"Sikyubi":25},
+ "Syain":[{"slot":1,"Simei":"現金　一郎","UniqueKey":"k1","Keitai":1,"Chingin1":250000,"Genkin":true},
+          {"slot":2,"Simei":"振込　二郎","UniqueKey":"k2","Keitai":1,"Chingin1":300000,"Juumin":12000},
+          {"slot":3,"Simei":"振込　三子","UniqueKey":"k3","Keitai":1,"Chingin1":180000,"Juumin":8000},
+          {"slot":4,"Simei":"口座　五郎","UniqueKey":"k5","Keitai":1,"Chingin1":150000}]})";
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TransferWindowTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QString m_base;
+
+private slots:
+    void initTestCase()
+    {
+        m_base = m_tmp.path() + QStringLiteral("/");
+        const QStringList april = {QStringLiteral("--year"), QStringLiteral("2026"), QStringLiteral("--period"),
+                                   QStringLiteral("4")};
+        cli(m_base, QStringList{QStringLiteral("period"), QStringLiteral("import")} + april, kCompany);
+        cli(m_base, QStringList{QStringLiteral("calc")} + april + QStringList{QStringLiteral("--save")});
+        cli(m_base, {QStringLiteral("transfer"), QStringLiteral("settings"), QStringLiteral("--save")},
+            R"({"Code":"1234567890","Name":"フリコミシヨウジ","Bank":"0001","Branch":"004","Type":1,"Number":"0012345"})");
+        QFile csv(m_base + QStringLiteral("acc.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        // UTF-8 with its mark, as the import reads it.
+        csv.write(QByteArray("\xEF\xBB\xBF") +
+                  QStringLiteral("UniqueKey,氏名,順位,銀行コード,支店コード,預金種目,口座番号,名義カナ,固定額\r\n"
+                                 "k2,振込　二郎,1,0001,004,1,1234567,フリコミ　ジロウ,100000\r\n"
+                                 "k2,振込　二郎,2,0005,001,1,7654321,フリコミ　ジロウ,\r\n"
+                                 "k3,振込　三子,1,0001,004,1,0000001,フリコミ　ミツコ,\r\n")
+                      .toUtf8());
+        csv.close();
+        cli(m_base, {QStringLiteral("accounts"), QStringLiteral("import"), csv.fileName(), QStringLiteral("--save")});
+    }
+
+    void fileAndListOfTheOpenRun()
+    {
+        Session s;
+        ScriptedPrompter ask;
+        s.loc.ProgDir = ORV_BIN_DIR "/";
+        s.loc.BaseDir = m_base.toStdString();
+        s.loc.SysIni = s.loc.BaseDir + "Orvane.ini";
+        s.today = [] { return Date{2026, 4, 20}; };
+        s.prompter = &ask;
+        s.selectCompany("");
+        s.loadOptions();
+        s.curFile = s.dataDir + yearFileNameForYear(2026);
+        QVERIFY(s.openSavedPeriod(4));
+        s.periodOpen = true;
+
+        // The main window's menu opens it.
+        TfmMain main(s);
+        main.setAutoStart(false);
+        QAction *menu = main.action(QStringLiteral("mnTransfer"));
+        QVERIFY(menu);
+        main.updateButtons();
+        QVERIFY(menu->isEnabled());
+        bool opened = false;
+        QTimer::singleShot(0, &main, [&] {
+            auto *w = qobject_cast<TfmTransfer *>(QApplication::activeModalWidget());
+            opened = w != nullptr;
+            if (w)
+                w->reject();
+        });
+        menu->trigger();
+        QVERIFY(opened);
+
+        TfmTransfer w(s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("振込データ作成"));
+        // 二郎 in two accounts, 三子 in one: bank lines, bank totals, the total.
+        QTableWidget *g = w.grid();
+        QStringList names;
+        for (int r = 0; r < g->rowCount(); ++r)
+            names << g->item(r, 0)->text();
+        QCOMPARE(names.count(QStringLiteral("振込　二郎")), 2);
+        QCOMPARE(names.count(QStringLiteral("振込　三子")), 1);
+        QCOMPARE(names.last(), QStringLiteral("合計"));
+        QCOMPARE(w.table().rows.size(), std::size_t(3));
+        QCOMPARE(g->item(g->rowCount() - 1, 6)->text(),
+                 QString::fromStdString(FmtKingaku(0, static_cast<double>(w.table().total))));
+        QVERIFY(w.skippedLabel()->text().contains(QStringLiteral("現金　一郎: 現金支給")));
+        QVERIFY(w.skippedLabel()->text().contains(QStringLiteral("口座　五郎: 口座未登録")));
+        QCOMPARE(w.dateField()->text(), QStringLiteral("2026-04-25"));
+        orvScreenshot(&w, QStringLiteral("transfer_window"));
+
+        // A date that is none: said, nothing asked, nothing written.
+        int asked = 0;
+        w.askFilePath = [&](QWidget *, const QString &) {
+            ++asked;
+            return QString();
+        };
+        w.dateField()->setText(QStringLiteral("2026-04-31"));
+        QTest::mouseClick(w.button("btWrite"), Qt::LeftButton);
+        QCOMPARE(asked, 0);
+        QVERIFY(ask.wasAsked("振込指定日「2026-04-31」は日付ではありません。"));
+
+        // The file through the save dialog: what the command line writes for the same run.
+        w.dateField()->setText(QStringLiteral("2026/4/24"));
+        const QString path = m_tmp.path() + QStringLiteral("/zengin.txt");
+        QString suggested;
+        w.askFilePath = [&](QWidget *, const QString &proposed) {
+            suggested = proposed;
+            return path;
+        };
+        QTest::mouseClick(w.button("btWrite"), Qt::LeftButton);
+        QCOMPARE(w.dateField()->text(), QStringLiteral("2026-04-24"));
+        QVERIFY(suggested.endsWith(QStringLiteral("振込データ.txt")));
+        QVERIFY2(w.messageLabel()->text().startsWith(QStringLiteral("振込データを作成しました（3件")),
+                 qPrintable(w.messageLabel()->text()));
+        const QString byCli = m_tmp.path() + QStringLiteral("/cli.txt");
+        cli(m_base, {QStringLiteral("transfer"), QStringLiteral("--year"), QStringLiteral("2026"),
+                     QStringLiteral("--period"), QStringLiteral("4"), QStringLiteral("--date"),
+                     QStringLiteral("2026-04-24"), QStringLiteral("--out"), byCli});
+        const QByteArray written = readAll(path);
+        QCOMPARE(written.size(), 120 * 6);
+        QVERIFY(written == readAll(byCli));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777u, 0600u);
+
+        // The list's preview: no printer here, PDF保存 offered.
+        w.printerInstalled = [] { return false; };
+        const QString pdf = m_tmp.path() + QStringLiteral("/list.pdf");
+        w.pdfOutput.askPath = [&](QWidget *, const QString &) { return pdf; };
+        QString note;
+        QTimer::singleShot(0, &w, [&] {
+            auto *p = qobject_cast<TfmPreView *>(QApplication::activeModalWidget());
+            QVERIFY(p);
+            note = p->printNote();
+            p->resize(1100, 1400);
+            QCoreApplication::processEvents();
+            orvScreenshot(p, QStringLiteral("transfer_list_preview"));
+            QTest::mouseClick(p->button(QStringLiteral("sbPdf")), Qt::LeftButton);
+            p->reject();
+        });
+        QTest::mouseClick(w.button("btPreview"), Qt::LeftButton);
+        QVERIFY(note.contains(QStringLiteral("PDF保存")));
+        QVERIFY(readAll(pdf).startsWith("%PDF-"));
+    }
+};
+
+QTEST_MAIN(TransferWindowTest)
+#include "screen_transfer_test.moc"
