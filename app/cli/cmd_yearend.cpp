@@ -265,7 +265,7 @@ int cmdYearExplain(const Context &ctx, Args &args)
 int cmdYearEnd(const Context &ctx)
 {
     if (ctx.args.empty())
-        return fail(kExitUsage, "yearend: declaration, declare, calc, settle, explain, slip, totals or payees expected");
+        return fail(kExitUsage, "yearend: declaration, declare, calc, settle, explain, slip, slips, efile, totals or payees expected");
     const std::string sub = ctx.args.front();
     Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     if (sub == "declaration")
@@ -284,6 +284,8 @@ int cmdYearEnd(const Context &ctx)
         return cmdYearTotals(ctx, args);
     if (sub == "slips")
         return cmdYearSlips(ctx, args);
+    if (sub == "efile")
+        return cmdYearEfile(ctx, args);
     if (sub == "payees")
         return cmdYearPayees(ctx, args);
     return fail(kExitUsage, "yearend: unknown subcommand '" + sub + "'");

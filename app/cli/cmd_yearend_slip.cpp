@@ -178,11 +178,7 @@ int cmdTotals(const Context &ctx, Args &args)
             payerName = trim(sjisToUtf8(img->Kihon.Syamei.view()));
     for (const std::string &w : t.warnings)
         std::cerr << "orvane2-cli: " << w << "\n";
-    const std::string efile =
-        t.efileRequired ? "源泉徴収票・給与支払報告書が" + std::to_string(in.rules->efileSlips) +
-                              "枚以上のため電子提出（e-Tax・eLTAX・光ディスク）が必要です。このプログラムは"
-                              "提出用の電子データをまだ作成しません。"
-                        : std::string();
+    const std::string efile = companydb::eFilingNotice(t, *in.rules);
     const std::string noteB = "Ⓑ 源泉徴収票を提出するもの: 給与支払報告書の提出で源泉徴収票の提出と"
                               "みなされる令和9年1月以後の記入方法が確認できないため表示しません。";
     if (json) {

@@ -213,8 +213,12 @@ Commands:
                                               the 個人番号 columns stay empty unless
                                               --mynumber is given
   yearend totals --year YYYY [--json]         the 法定調書合計表's figures (Ⓐ) and each
-                                              municipality's 総括表 counts; the e-filing files
-                                              (e-Tax, eLTAX) are not made yet
+                                              municipality's 総括表 counts
+  yearend efile --year YYYY --out FILE [--city CODE] [--both] [--replace]
+                                              the 給与支払報告書 as the eLTAX file (統一CSV,
+                                              147 items a slip, CP932); --both: 作成区分 2;
+                                              a failed check exits 2, nothing written;
+                                              --replace writes the offered replacements
   yearend payees [--year YYYY] [--save] [--csv FILE]
                                               the company's address and telephone, the
                                               municipalities (指定番号) and each employee's

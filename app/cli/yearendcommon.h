@@ -64,6 +64,7 @@ int cmdYearSettle(const Context &ctx, Args &args);
 int cmdYearSlip(const Context &ctx, Args &args);
 int cmdYearTotals(const Context &ctx, Args &args);
 int cmdYearSlips(const Context &ctx, Args &args);
+int cmdYearEfile(const Context &ctx, Args &args);
 int cmdYearPayees(const Context &ctx, Args &args);
 
 } // namespace orv::cli

@@ -227,6 +227,17 @@ std::optional<std::string> jisReplaced(std::string_view utf8, JisWidth width)
     return out;
 }
 
+std::string jisWidened(std::string_view utf8)
+{
+    std::string out;
+    walk(utf8, JisWidth::Full, [&](std::string_view ch, const std::optional<JisProblem> &p) {
+        const bool widen = p && p->replacement &&
+                           (p->kind == JisProblem::Kind::HalfWidth || p->kind == JisProblem::Kind::Comma);
+        out += widen ? std::string_view(*p->replacement) : ch;
+    });
+    return out;
+}
+
 std::string jisProblemText(const JisProblem &p)
 {
     std::string shown = p.character;

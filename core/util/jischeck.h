@@ -42,6 +42,11 @@ std::vector<JisProblem> jisProblems(std::string_view utf8, JisWidth width);
 // The text with every problem's replacement applied; nullopt when some problem has none.
 std::optional<std::string> jisReplaced(std::string_view utf8, JisWidth width);
 
+// The text with its half-width characters (ASCII, the comma among them, and katakana) in their
+// full-width forms and everything else as it is: the width a full-width item takes, without the
+// spelling changes of the other replacements.
+std::string jisWidened(std::string_view utf8);
+
 // One character (UTF-8) of JIS X 0208 levels 1 and 2, full-width.
 bool isJisX0208FullWidth(std::string_view utf8Character);
 

@@ -209,8 +209,10 @@ Slip makeSlip(int year, const EmployeeFigures &f, const Adjustment &a,
         s.nationalPension = ins.NationalPension;
         if (a.housingCreditAvailable > 0) // the loans even when the tax left nothing to credit
             s.housing = d.Housing;
-        if (d.Previous.any())
+        if (d.Previous.any()) {
+            s.previous = d.Previous;
             remarks.push_back(previousEmployerRemark(d.Previous));
+        }
     } else {
         s.payment = f.pay;
         s.tax = f.tax;

@@ -99,6 +99,8 @@ struct Slip {
     std::optional<std::string> MyNo;
     bool myNoConflict = false;
     std::string remarks;             // 摘要
+    // The previous employer whose pay the adjustment included (他の支払者 of the filed record).
+    std::optional<PreviousEmployer> previous;
     // For the 合計表: this employer's own share (a previous employer's amounts left out; a tax
     // below zero after a refund counts as 0).
     std::int64_t ownPayment = 0, ownTax = 0;

@@ -55,7 +55,7 @@ int HelpDesk::contextOf(const QObject *window)
         {"TfmPrnFormS", 435},  {"TfmSetPass", 440},  {"TfmInpPass", 445},  {"TfmAbout", 500},
         {"TfmHelp", 510},
         {"TfmDeclaration", 280}, {"TfmYearEndList", 285}, {"TfmTaxSlipMail", 285},
-        {"TfmYearEndSettle", 286},
+        {"TfmEltaxCheck", 287}, {"TfmYearEndSettle", 286},
         {"TfmSyahoTodoke", 290}, {"TfmGradeApply", 290}, {"TfmTransfer", 295},
         {"TfmLabourInsurance", 300},
     };

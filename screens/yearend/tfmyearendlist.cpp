@@ -14,6 +14,7 @@
 #include "core/util/sjis.h"
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
+#include "screens/yearend/tfmeltaxcheck.h"
 #include "screens/yearend/tfmtaxslipmail.h"
 #include "screens/yearend/tfmyearendsettle.h"
 
@@ -111,6 +112,9 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     auto *mail = new QPushButton(QStringLiteral("源泉徴収票のメール送信"), this);
     mail->setObjectName(QStringLiteral("btMailTaxSlip"));
     mail->setToolTip(QStringLiteral("電子交付に同意した社員に源泉徴収票（受給者交付用）をPDFでメール送信"));
+    auto *eltax = new QPushButton(QStringLiteral("電子申告用ファイル（eLTAX）"), this);
+    eltax->setObjectName(QStringLiteral("btEltax"));
+    eltax->setToolTip(QStringLiteral("給与支払報告書をeLTAXに取り込むファイル（統一CSV）を、確認してから保存"));
     auto *close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     close->setObjectName(QStringLiteral("btClose"));
     buttons->addWidget(list);
@@ -119,6 +123,7 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     buttons->addWidget(municipal);
     buttons->addWidget(totals);
     buttons->addWidget(mail);
+    buttons->addWidget(eltax);
     buttons->addStretch(1);
     buttons->addWidget(close);
     outer->addLayout(buttons);
@@ -129,6 +134,7 @@ TfmYearEndList::TfmYearEndList(Session &session, int year, QWidget *parent)
     connect(municipal, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewMunicipalClick);
     connect(totals, &QPushButton::clicked, this, &TfmYearEndList::mnPreviewTaxTotalsClick);
     connect(mail, &QPushButton::clicked, this, &TfmYearEndList::mnMailTaxSlipClick);
+    connect(eltax, &QPushButton::clicked, this, &TfmYearEndList::btEltaxClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(1000, 560);
 
@@ -234,6 +240,12 @@ void TfmYearEndList::reload()
     if (l.totals.stale)
         m_message->setText(QStringLiteral("精算の後に支払または申告内容が変わった社員がいます（%1人）。再度精算してください。")
                                .arg(l.totals.stale));
+    // With as many slips as the e-filing duty counts, the list says so and names the file.
+    if (auto slips = companydb::bookSlips(*m_book, **db, *rules))
+        if (auto t = companydb::slipTotals(*slips, **db, *rules))
+            if (const std::string notice = companydb::eFilingNotice(*t, *rules); !notice.empty())
+                m_message->setText(m_message->text() + (m_message->text().isEmpty() ? "" : "\n") +
+                                   QString::fromStdString(notice));
 }
 
 std::set<int> TfmYearEndList::chosenRows() const
@@ -425,6 +437,19 @@ void TfmYearEndList::mnMailTaxSlipClick()
         return;
     }
     TfmTaxSlipMail dlg(m_session, m_year, *m_book, this, mailOutput);
+    dlg.exec();
+}
+
+void TfmYearEndList::btEltaxClick()
+{
+    if (!m_book)
+        return;
+    std::vector<std::pair<std::string, std::string>> cities;
+    if (auto db = companydb::Database::openForReading(m_session.dataDir))
+        if (auto munis = (*db)->municipalities())
+            for (const companydb::Municipality &m : *munis)
+                cities.emplace_back(m.Code, m.Name);
+    TfmEltaxCheck dlg(m_year, eltaxMakerFor(m_session, m_year, *m_book), cities, this);
     dlg.exec();
 }
 

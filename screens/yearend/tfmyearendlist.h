@@ -70,6 +70,8 @@ public slots:
     void mnPreviewMunicipalClick();
     void mnPreviewTaxTotalsClick();
     void mnMailTaxSlipClick();
+    // 電子申告用ファイル（eLTAX）: the checks listed, then the file saved.
+    void btEltaxClick();
 
 private:
     enum class Paper { Slips, Municipal, Totals };

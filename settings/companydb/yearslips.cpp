@@ -86,8 +86,7 @@ std::string eFilingNotice(const yearend::SlipTotals &t, const yearend::Rules &ru
     if (!t.efileRequired)
         return {};
     return "源泉徴収票・給与支払報告書が" + std::to_string(rules.efileSlips) +
-           "枚以上のため電子提出（e-Tax・eLTAX・光ディスク）が必要です。このプログラムは"
-           "提出用の電子データをまだ作成しません。";
+           "枚以上のため電子提出（e-Tax・eLTAX・光ディスク）が必要です。" + kEltaxFileNote;
 }
 
 } // namespace orv::companydb

@@ -38,6 +38,10 @@ std::int64_t yearHouNo(const yearend::YearFiles &files);
 // The notices the papers carry: the e-filing duty (empty when not reached) and the note on the
 // 合計表's Ｂ, whose rule after the 2027 change is not known.
 std::string eFilingNotice(const yearend::SlipTotals &t, const yearend::Rules &rules);
+// The file that notice names.
+inline constexpr const char *kEltaxFileNote =
+    "給与支払報告書はeLTAXの電子申告用ファイル（「年末調整一覧」の「電子申告用ファイル（eLTAX）」、"
+    "orvane2-cli yearend efile）で提出できます。";
 inline constexpr const char *kTotalsNoteB =
     "（Ｂ）源泉徴収票を提出するもの: 給与支払報告書の提出で源泉徴収票の提出とみなされる令和9年1月以後の"
     "記入方法が確認できないため表示しません。";

@@ -94,6 +94,15 @@ TEST(JisCheck, HalfWidthText)
     EXPECT_EQ(jisReplaced("０３－１", JisWidth::Half), "03-1");
 }
 
+TEST(JisCheck, WideningKeepsTheSpelling)
+{
+    EXPECT_EQ(jisWidened("前職分 支払金額900,000円 普F ｶﾞ"),
+              "前職分　支払金額９００，０００円　普Ｆ　ガ");
+    // Characters outside JIS and control characters are left for the checks to refuse.
+    EXPECT_EQ(jisWidened("髙①"), "髙①");
+    EXPECT_EQ(jisWidened("a\tb"), "ａ\tｂ");
+}
+
 TEST(JisCheck, BrokenUtf8AndMessages)
 {
     const auto p = jisProblems("山\xE5\xB1", JisWidth::Full);

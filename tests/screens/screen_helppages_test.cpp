@@ -40,6 +40,7 @@
 #include "screens/reports/tfmsyahotodoke.h"
 #include "screens/reports/tfmtransfer.h"
 #include "screens/yearend/tfmdeclaration.h"
+#include "screens/yearend/tfmeltaxcheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -222,6 +223,15 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
          [](EntryCompany &, QTemporaryDir &dir) {
              const std::string base = dir.path().toStdString() + "/";
              return made<TfmDeclaration>(base + "Data1/", base, 2026);
+         }},
+        {"TfmEltaxCheck",
+         [](EntryCompany &, QTemporaryDir &) {
+             EltaxMaker none = [](const companydb::EltaxRequest &) {
+                 return Result<companydb::EltaxOutput>(companydb::EltaxOutput{});
+             };
+             return made<TfmEltaxCheck>(2026, none,
+                                        std::vector<std::pair<std::string, std::string>>{
+                                            {"131016", "千代田区"}});
          }},
         {"TfmFolder",
          [](EntryCompany &, QTemporaryDir &dir) {

@@ -92,7 +92,7 @@ void ScreenSameOpeningTest::desktopAndCommandLineOpenAlike()
     cli.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"),
               {QStringLiteral("--base"), QString::fromStdString(base.base()),
                QStringLiteral("calc"), QStringLiteral("--year"), QStringLiteral("2026"),
-               QStringLiteral("--period"), QStringLiteral("4")});
+               QStringLiteral("--period"), QStringLiteral("4"), QStringLiteral("--mynumber")});
     QVERIFY(cli.waitForFinished(60000));
     const std::string err = cli.readAllStandardError().toStdString();
     QCOMPARE(cli.exitCode(), 0);

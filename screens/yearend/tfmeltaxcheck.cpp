@@ -1,0 +1,220 @@
+#include "screens/yearend/tfmeltaxcheck.h"
+
+#include "core/util/fileio.h"
+#include "core/yearend/rules.h"
+#include "reports/qt/taxslipmail.h"
+#include "session/session.h"
+#include "settings/companydb/yearendbook.h"
+#include "settings/companydb/yearslips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orv {
+namespace {
+
+QString qs(const std::string &s) { return QString::fromStdString(s); }
+
+} // namespace
+
+EltaxMaker eltaxMakerFor(Session &session, int year, const companydb::YearEndBook &book)
+{
+    return [&session, year, &book](const companydb::EltaxRequest &request)
+               -> Result<companydb::EltaxOutput> {
+        auto rules = yearend::Rules::load(session.loc.ProgDir, year, session.loc.BaseDir + "tables");
+        if (!rules)
+            return rules.status();
+        auto db = companydb::Database::openForReading(session.dataDir);
+        if (!db)
+            return db.status();
+        auto files = yearend::loadYearFiles(session.dataDir, year);
+        if (!files)
+            return files.status();
+        auto slips = companydb::bookSlips(book, **db, *rules);
+        if (!slips)
+            return slips.status();
+        auto payer = reports::yearSlipPayer(*files, **db);
+        if (!payer)
+            return payer.status();
+        const exchange::SlipPayer filePayer{payer->houNo.value_or(""), payer->address.value_or(""),
+                                            payer->name, payer->tel.value_or("")};
+        return companydb::eltaxOutput(*slips, filePayer, **db, request);
+    };
+}
+
+TfmEltaxCheck::TfmEltaxCheck(int year, EltaxMaker make,
+                             std::vector<std::pair<std::string, std::string>> cities,
+                             QWidget *parent)
+    : QDialog(parent), m_year(year), m_make(std::move(make))
+{
+    setObjectName(QStringLiteral("fmEltaxCheck"));
+    setWindowTitle(QStringLiteral("電子申告用ファイル（eLTAX）"));
+    auto *outer = new QVBoxLayout(this);
+    auto *intro = new QLabel(
+        QStringLiteral("給与支払報告書（個人別明細書）を、eLTAX（PCdesk）に取り込むファイル（統一CSV）にします。"
+                       "総括表と合計表は、印刷した金額・人数を見ながらPCdeskに入力してください。"),
+        this);
+    intro->setWordWrap(true);
+    outer->addWidget(intro);
+
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(new QLabel(QStringLiteral("提出先:"), this));
+    cbCity = new QComboBox(this);
+    cbCity->setObjectName(QStringLiteral("cbCity"));
+    cbCity->addItem(QStringLiteral("すべての市区町村"), QString());
+    for (const auto &[code, name] : cities)
+        cbCity->addItem(qs(code + " " + name), qs(code));
+    choices->addWidget(cbCity);
+    ckBoth = new QCheckBox(QStringLiteral("税務署にも提出する（作成区分 2）"), this);
+    ckBoth->setObjectName(QStringLiteral("ckBoth"));
+    ckBoth->setToolTip(QStringLiteral(
+        "2027年1月からは給与支払報告書の提出で源泉徴収票も提出したことになるため、ふだんは作成区分 1（市区町村のみ）です。"));
+    choices->addWidget(ckBoth);
+    choices->addStretch(1);
+    outer->addLayout(choices);
+
+    grProblems = new QTableWidget(0, ColCount, this);
+    grProblems->setObjectName(QStringLiteral("grProblems"));
+    grProblems->setHorizontalHeaderLabels(
+        {QStringLiteral("社員"), QStringLiteral("項目"), QStringLiteral("内容")});
+    grProblems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grProblems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grProblems->verticalHeader()->hide();
+    grProblems->horizontalHeader()->setStretchLastSection(true);
+    grProblems->setWordWrap(true);
+    outer->addWidget(grProblems, 1);
+    lbMessage = new QLabel(this);
+    lbMessage->setObjectName(QStringLiteral("lbMessage"));
+    lbMessage->setWordWrap(true);
+    outer->addWidget(lbMessage);
+
+    auto *buttons = new QHBoxLayout;
+    auto *again = new QPushButton(QStringLiteral("再確認(&K)"), this);
+    again->setObjectName(QStringLiteral("btRecheck"));
+    btSave = new QPushButton(QStringLiteral("保存(&S)..."), this);
+    btSave->setObjectName(QStringLiteral("btSave"));
+    btReplace = new QPushButton(QStringLiteral("置き換えて保存(&R)..."), this);
+    btReplace->setObjectName(QStringLiteral("btReplace"));
+    btReplace->setToolTip(QStringLiteral("使えない文字を一覧の置き換え先にして保存します"));
+    btClose = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    btClose->setObjectName(QStringLiteral("btClose"));
+    buttons->addWidget(again);
+    buttons->addStretch(1);
+    buttons->addWidget(btSave);
+    buttons->addWidget(btReplace);
+    buttons->addWidget(btClose);
+    outer->addLayout(buttons);
+
+    connect(again, &QPushButton::clicked, this, &TfmEltaxCheck::recheck);
+    connect(btSave, &QPushButton::clicked, this, &TfmEltaxCheck::btSaveClick);
+    connect(btReplace, &QPushButton::clicked, this, &TfmEltaxCheck::btReplaceClick);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cbCity, &QComboBox::currentIndexChanged, this, &TfmEltaxCheck::recheck);
+    connect(ckBoth, &QCheckBox::toggled, this, &TfmEltaxCheck::recheck);
+
+    chooseFile = [this](const QString &suggested) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("電子申告用ファイルの保存"),
+                                            QDir::home().filePath(suggested),
+                                            QStringLiteral("CSV (*.csv);;すべてのファイル (*)"));
+    };
+    resize(820, 460);
+    recheck();
+}
+
+companydb::EltaxRequest TfmEltaxCheck::request(bool replace) const
+{
+    companydb::EltaxRequest r;
+    r.year = m_year;
+    const QString city = cbCity->currentData().toString();
+    if (!city.isEmpty())
+        r.city = city.toStdString();
+    r.both = ckBoth->isChecked();
+    r.replace = replace;
+    return r;
+}
+
+void TfmEltaxCheck::recheck()
+{
+    grProblems->setRowCount(0);
+    btSave->setEnabled(false);
+    btReplace->setEnabled(false);
+    auto out = m_make(request(false));
+    if (!out) {
+        lbMessage->setText(qs(out.message()));
+        return;
+    }
+    const std::vector<exchange::EltaxProblem> &problems = out->file.problems;
+    const std::vector<exchange::EltaxItem> &layout = exchange::eltaxLayout();
+    for (const exchange::EltaxProblem &p : problems) {
+        const int row = grProblems->rowCount();
+        grProblems->insertRow(row);
+        grProblems->setItem(row, ColWho, new QTableWidgetItem(qs(p.who)));
+        const QString item =
+            p.item > 0 ? QStringLiteral("%1 %2").arg(p.item).arg(qs(layout[static_cast<std::size_t>(p.item - 1)].name))
+                       : QString();
+        grProblems->setItem(row, ColItem, new QTableWidgetItem(item));
+        grProblems->setItem(row, ColProblem, new QTableWidgetItem(qs(p.problem)));
+    }
+    grProblems->resizeColumnToContents(ColWho);
+    grProblems->resizeColumnToContents(ColItem);
+    grProblems->resizeRowsToContents();
+    const bool allReplaceable =
+        !problems.empty() && std::all_of(problems.begin(), problems.end(),
+                                         [](const exchange::EltaxProblem &p) { return p.replaceable; });
+    btSave->setEnabled(problems.empty() && !out->file.lines.empty());
+    btReplace->setEnabled(allReplaceable);
+    if (out->file.lines.empty())
+        lbMessage->setText(QStringLiteral("給与支払報告書を作成する社員がいません。"));
+    else if (problems.empty())
+        lbMessage->setText(QStringLiteral("確認しました。問題はありません（%1件）。").arg(out->file.lines.size()));
+    else if (allReplaceable)
+        lbMessage->setText(QStringLiteral("%1件の問題があります。どれも置き換えられる文字です。"
+                                          "「置き換えて保存」で置き換え先の文字にして保存できます。")
+                               .arg(problems.size()));
+    else
+        lbMessage->setText(QStringLiteral("%1件の問題があります。社員情報・会社情報・申告内容を直してから"
+                                          "「再確認」を押してください。直すまでファイルは保存できません。")
+                               .arg(problems.size()));
+}
+
+void TfmEltaxCheck::btSaveClick() { save(false); }
+void TfmEltaxCheck::btReplaceClick() { save(true); }
+
+void TfmEltaxCheck::save(bool replace)
+{
+    auto out = m_make(request(replace));
+    if (!out) {
+        lbMessage->setText(qs(out.message()));
+        return;
+    }
+    auto bytes = exchange::eltaxBytes(out->file);
+    if (!bytes) { // a problem arrived since the list was made
+        recheck();
+        return;
+    }
+    const QString path = chooseFile(qs(companydb::eltaxFileName(m_year)));
+    if (path.isEmpty())
+        return;
+    if (Status s = writeOutputFile(path.toStdString(), *bytes); !s) {
+        lbMessage->setText(qs(s.message()));
+        return;
+    }
+    m_saved = path;
+    lbMessage->setText(QStringLiteral("%1 に保存しました（%2件%3）。PCdeskの「取込」で読み込んでください。")
+                           .arg(path)
+                           .arg(out->file.lines.size())
+                           .arg(replace ? QStringLiteral("、%1か所を置き換え").arg(out->file.replaced.size())
+                                        : QString()));
+}
+
+} // namespace orv

@@ -1,0 +1,76 @@
+#pragma once
+
+// 電子申告用ファイル（eLTAX）: the year's 給与支払報告書 as the file the municipalities' filing
+// portal imports. Every check of the file is run as the window opens and again when the choice
+// of municipality or 作成区分 changes; each problem is listed with the employee, the item and
+// what is wrong. The file is saved only when nothing is left; 「置き換えて保存」 saves with the
+// offered character replacements when those are the only problems.
+
+#include "core/util/status.h"
+#include "settings/companydb/eltaxfile.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace orv {
+
+class Session;
+namespace companydb {
+struct YearEndBook;
+}
+
+// Makes the file for a request (the checks included): the window's only way to the data.
+using EltaxMaker = std::function<Result<companydb::EltaxOutput>(const companydb::EltaxRequest &)>;
+
+// The maker of the year's file from the company's data: slips, payer and municipalities.
+EltaxMaker eltaxMakerFor(Session &session, int year, const companydb::YearEndBook &book);
+
+class TfmEltaxCheck : public QDialog {
+    Q_OBJECT
+public:
+    // `cities`: the municipality codes and names offered besides 「すべての市区町村」.
+    TfmEltaxCheck(int year, EltaxMaker make,
+                  std::vector<std::pair<std::string, std::string>> cities,
+                  QWidget *parent = nullptr);
+
+    enum Column { ColWho, ColItem, ColProblem, ColCount };
+    QTableWidget *grid() const { return grProblems; }
+    QLabel *messageLabel() const { return lbMessage; }
+    QPushButton *saveButton() const { return btSave; }
+    QPushButton *replaceButton() const { return btReplace; }
+    QComboBox *cityBox() const { return cbCity; }
+    QCheckBox *bothBox() const { return ckBoth; }
+    // The file name the save asks for; replaceable in tests.
+    std::function<QString(const QString &suggested)> chooseFile;
+    // The path of the last file saved (empty when none).
+    QString saved() const { return m_saved; }
+
+public slots:
+    void recheck();
+    void btSaveClick();
+    void btReplaceClick();
+
+private:
+    companydb::EltaxRequest request(bool replace) const;
+    void save(bool replace);
+
+    int m_year;
+    EltaxMaker m_make;
+    QString m_saved;
+    QComboBox *cbCity;
+    QCheckBox *ckBoth;
+    QTableWidget *grProblems;
+    QLabel *lbMessage;
+    QPushButton *btSave, *btReplace, *btClose;
+};
+
+} // namespace orv
