@@ -42,3 +42,10 @@ namespace orv::tablegen
 // 退職所得.csv (UTF-8 text) of `year` from that year's taishoku.csv, in the same way.
 std::string buildRetirementRules(const std::filesystem::path &taishokuCsv, int year);
 } // namespace orv::tablegen
+
+namespace orv::tablegen
+{
+// 労働保険料率.csv (UTF-8 text) from labour_insurance.csv of the data root. Each employment-
+// insurance total must exceed the employee's part rates.csv gives for April of its first year.
+std::string buildLabourRates(const std::filesystem::path &data);
+} // namespace orv::tablegen

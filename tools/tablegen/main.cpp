@@ -10,6 +10,7 @@
 // unchanged (the earlier year's table is the law for this year too) or provisional (not yet
 // published: the earlier year's table stands in, and the folder's provisional.txt says so). A
 // year without a data folder continues the year before, file by file.
+#include "core/labourinsurance/rates.h"
 #include "core/tables/tablefile.h"
 #include "core/tables/tablerecords.h"
 #include "core/tables/tableset.h"
@@ -253,6 +254,7 @@ int main(int argc, char **argv)
                       plans[s.file].at(years.back()).source);
         writeFile(out / "tables" / utf8Path(kStatutoryRatesFile), buildStatutoryRates(data));
         writeFile(out / "tables" / utf8Path(kHolidayFile), buildHolidayList(data));
+        writeFile(out / "tables" / utf8Path(labour::kRatesFile), buildLabourRates(data));
         // The bank table and the notice its source's licence asks to ship with it, both dated
         // by the snapshot.
         std::string bankDate;
