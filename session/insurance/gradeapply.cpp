@@ -1,5 +1,7 @@
 #include "session/insurance/gradeapply.h"
 
+#include "core/yearfile/periodsave.h"
+
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
 #include "core/util/sjis.h"
@@ -318,12 +320,25 @@ Result<GradeApplyOutcome> applyGradePlan(const GradePlan &plan, const Session &c
                 out.openPending = true;
             continue;
         }
-        SilentPrompter yes(Prompter::Answer::Yes);
-        YearFileRun run;
-        auto saved = SavePeriod(pp.path, *pp.img, yes, run);
-        if (!saved)
-            return Status::error(pp.ref.text() + ": " + saved.message());
-        out.written.push_back(pp.ref);
+    }
+    // The periods of one yearly file are written in one replacement of it, so that a crash
+    // leaves each file with all of its changes or none (a December paid in January is in the
+    // next year's file: a crash between the two files leaves the first one done).
+    std::vector<std::string> paths;
+    for (const PlannedPeriod &pp : planned)
+        if (!pp.onScreen && std::find(paths.begin(), paths.end(), pp.path) == paths.end())
+            paths.push_back(pp.path);
+    for (const std::string &path : paths) {
+        std::vector<const PayImage *> imgs;
+        std::vector<GradePeriod> refs;
+        for (const PlannedPeriod &pp : planned)
+            if (!pp.onScreen && pp.path == path) {
+                imgs.push_back(pp.img.get());
+                refs.push_back(pp.ref);
+            }
+        if (Status st = SavePeriodsTogether(path, imgs); !st)
+            return Status::error(refs.front().text() + ": " + st.message());
+        out.written.insert(out.written.end(), refs.begin(), refs.end());
     }
     if (out.any())
         if (Status st = SysLog(company.dataDir, kLogGradesApplied, company.now()); !st)
