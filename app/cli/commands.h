@@ -44,6 +44,8 @@ int cmdAccounts(const Context &ctx);
 int cmdYearEnd(const Context &ctx);
 int cmdInsurance(const Context &ctx);
 int cmdLabourInsurance(const Context &ctx);
+int cmdLeave(const Context &ctx);
+int cmdResidentTax(const Context &ctx);
 
 // Prints "orvane2-cli: <message>" to stderr and returns the code.
 int fail(int code, const std::string &message);

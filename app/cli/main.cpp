@@ -90,10 +90,13 @@ Commands:
                                               the transfer list (振込一覧表): each transfer, the
                                               totals by bank and in all, who is not paid by
                                               transfer
-  report residentpay --year YYYY --period K (PAGES | --csv FILE | --xlsx FILE)
+  report residentpay --year YYYY --period K [--special] (PAGES | --csv FILE | --xlsx FILE)
                                               the month's resident-tax payment by municipality
                                               (code, name, 指定番号, employees, amount) from what
-                                              the salary run deducted
+                                              the salary run deducted; --special (納期の特例):
+                                              the saved runs paid June–November or December–May
+                                              (the half year of the period's pay), due 10
+                                              December or 10 June (moved off holidays)
   report employees|denomination|residenttax --year YYYY --period K PAGES
                                               employee information list, cash denomination
                                               table, resident tax by municipality (salary runs)
@@ -134,6 +137,11 @@ Commands:
                                               only where consent to electronic delivery is
                                               recorded (yearend payees EDelivery); others
                                               are listed as skipped with the reason
+  mail retirementslip --year YYYY (--key KEY | --all)
+         (--eml DIR [--date RFC5322-DATE] | --send)
+                                              each payee's 退職所得の源泉徴収票 (受給者交付用)
+                                              as a PDF attachment, under the same consent
+                                              rule as mail taxslip
   mail slips --year YYYY --period K [--slot N | --all]
          (--eml DIR [--date RFC5322-DATE] | --send)
                                               each employee's pay slip image in a message with
@@ -244,7 +252,12 @@ Commands:
                                               賞与支払届 figures: standard bonus amounts after
                                               the health and pension caps
          LIST: --pdf FILE and/or --csv FILE and/or --xlsx FILE: the list printed or saved
-  insurance apply --year YYYY (--santei | --getsuhen SLOT... | --getsuhen --key KEY)
+  insurance leave-end --year YYYY [--json] [LIST]
+                                              育児休業等・産前産後休業終了時改定 candidates: the
+                                              three pay months from the month of the day after
+                                              a leave (leave save), one grade's difference
+  insurance apply --year YYYY (--santei | --getsuhen SLOT... | --getsuhen --key KEY |
+                  --leave-end SLOT)
                   [--save]                    the new grades and premiums into the periods of
                                               the effective premium month and after; without
                                               --save only the list
@@ -265,6 +278,10 @@ Commands:
   retirement slip --key KEY --year YYYY [--json]
                                               the figures of the employee's 退職所得の
                                               源泉徴収票・特別徴収票 of the year
+  retirement efile --year YYYY --out FILE [--replace]
+                                              the tax office's copies of the year's 退職所得の
+                                              源泉徴収票 as the e-filing record 316 (CP932,
+                                              38 items a line, every item checked first)
   insurance egov --year YYYY (--santei | --getsuhen SLOT... | --bonus K) --out FILE
                                               the pension office's file SHFD0006.CSV (CP932;
                                               FILE a folder: SHFD0006.CSV in it)
@@ -281,6 +298,25 @@ Commands:
                                               確定保険料, 一般拠出金, 概算保険料, the difference
                                               against the declared estimate and the instalments
                                               (without --fiscal the year whose return is due)
+  leave list [--key KEY]                      employees' 産前産後休業 and 育児休業等 as JSON
+                                              ({Key, Kind, From, To, Requested})
+  leave save [--delete]                       store the leave(s) read as JSON on standard input
+                                              ({Key, Kind "Maternity"|"Childcare", From, To,
+                                              Requested}; one object or an array), merged with
+                                              the stored leave of the same Key and From (an
+                                              absent key keeps, Requested null clears);
+                                              --delete removes them. Premiums of a month a
+                                              leave exempts are 0 in calc (NetPay[].Exempt)
+  residenttax show --year YYYY                the 住民税 amounts of the year from June YYYY
+                                              (6月分 June, 7月分以降 Monthly) beside last year's
+  residenttax save --year YYYY                store [{Key, June, Monthly[, Annual]}] read on
+                                              standard input; the pays paid from June YYYY to
+                                              May YYYY+1 deduct them
+  residenttax import FILE [--save]            check (and store) a CSV of the notices:
+                                              年度,キー,6月分,7月分以降,年税額
+  residenttax leaver --key KEY --left YYYY-MM-DD [--last-pay YYYY-MM] [--net YEN]
+         [--requested] [--json]               what is deducted, what remains, 一括徴収 or
+                                              普通徴収, the payment's due date and the 異動届
 )";
 
 } // namespace
@@ -353,6 +389,8 @@ int main(int argc, char **argv)
         {"insurance", cmdInsurance},
         {"retirement", cmdRetirement},
         {"labourinsurance", cmdLabourInsurance},
+        {"leave", cmdLeave},
+        {"residenttax", cmdResidentTax},
     };
     auto it = commands.find(rest.front());
     if (it == commands.end())

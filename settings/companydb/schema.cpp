@@ -124,7 +124,27 @@ CREATE TABLE pending_settlement (
     PRIMARY KEY (UniqueKey, Year, Separate)
 );
 )sql",
-    // 4 -> 5: the yearly labour-insurance return: the company's 労働保険 particulars, each
+    // 4 -> 5: employees' 産前産後休業 / 育児休業等 and the resident-tax amounts of each levying year.
+    R"sql(
+CREATE TABLE leave (
+    UniqueKey TEXT NOT NULL REFERENCES employee (UniqueKey) ON DELETE CASCADE,
+    Kind TEXT NOT NULL CHECK (Kind IN ('Maternity', 'Childcare')),
+    FirstDay TEXT NOT NULL CHECK (FirstDay GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+    LastDay TEXT NOT NULL CHECK (LastDay GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+    Requested TEXT CHECK (Requested IS NULL OR
+                          Requested GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+    CHECK (LastDay >= FirstDay),
+    PRIMARY KEY (UniqueKey, FirstDay)
+);
+CREATE TABLE resident_tax (
+    UniqueKey TEXT NOT NULL REFERENCES employee (UniqueKey) ON DELETE CASCADE,
+    Year INTEGER NOT NULL CHECK (Year BETWEEN 1989 AND 2100),
+    June INTEGER NOT NULL CHECK (June >= 0),
+    Monthly INTEGER NOT NULL CHECK (Monthly >= 0),
+    PRIMARY KEY (UniqueKey, Year)
+);
+)sql",
+    // 5 -> 6: the yearly labour-insurance return: the company's 労働保険 particulars, each
     // insurance year's declared estimate and expected wages, each employee's category.
     R"sql(
 CREATE TABLE labour (
@@ -146,7 +166,7 @@ CREATE TABLE labour_employee (
     WorkerPart INTEGER CHECK (WorkerPart IS NULL OR WorkerPart >= 0)
 );
 )sql",
-    // 5 -> 6: the bank contract is 総合振込 (the transfer file's 種別 21).
+    // 6 -> 7: the bank contract is 総合振込 (the transfer file's 種別 21).
     R"sql(
 ALTER TABLE company ADD COLUMN TransferSogo INTEGER NOT NULL DEFAULT 0 CHECK (TransferSogo IN (0, 1));
 )sql",

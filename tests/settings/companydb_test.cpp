@@ -220,11 +220,11 @@ TEST_F(CompanyDbTest, OfficeNameAddedToAVersion1Company)
     EXPECT_EQ((*w)->company()->OfficeName.value_or(""), "株式会社クフ");
 }
 
-// Version 5 knew no 総合振込 contract: a company of it keeps its transfer settings and sends
+// Version 6 knew no 総合振込 contract: a company of it keeps its transfer settings and sends
 // 給与振込 until told otherwise.
-TEST_F(CompanyDbTest, SogoContractAddedToAVersion5Company)
+TEST_F(CompanyDbTest, SogoContractAddedToAVersion6Company)
 {
-    makeVersion(5);
+    makeVersion(6);
     {
         sqlite3 *h = nullptr;
         sqlite3_open(db().c_str(), &h);
