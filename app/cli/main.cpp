@@ -108,6 +108,9 @@ Commands:
   report withholdingbook --year YYYY [--slot N | --all] (PAGES | --csv FILE | --xlsx FILE)
                                               源泉徴収簿: the year's payments by pay date and
                                               boxes 7-27, one employee a sheet
+  report labourinsurance --fiscal YYYY (PAGES | --csv FILE | --xlsx FILE)
+                                              the 賃金集計表 and the return's figures of the
+                                              insurance year April YYYY to March YYYY+1
   report taxslip --year YYYY [--slot N | --key KEY | --all] PAGES
                                               給与所得の源泉徴収票 (受給者交付用, without any
                                               個人番号), two A6 forms to an A4 sheet
@@ -134,6 +137,11 @@ Commands:
                                               only where consent to electronic delivery is
                                               recorded (yearend payees EDelivery); others
                                               are listed as skipped with the reason
+  mail retirementslip --year YYYY (--key KEY | --all)
+         (--eml DIR [--date RFC5322-DATE] | --send)
+                                              each payee's 退職所得の源泉徴収票 (受給者交付用)
+                                              as a PDF attachment, under the same consent
+                                              rule as mail taxslip
   mail slips --year YYYY --period K [--slot N | --all]
          (--eml DIR [--date RFC5322-DATE] | --send)
                                               each employee's pay slip image in a message with
@@ -270,9 +278,26 @@ Commands:
   retirement slip --key KEY --year YYYY [--json]
                                               the figures of the employee's 退職所得の
                                               源泉徴収票・特別徴収票 of the year
+  retirement efile --year YYYY --out FILE [--replace]
+                                              the tax office's copies of the year's 退職所得の
+                                              源泉徴収票 as the e-filing record 316 (CP932,
+                                              38 items a line, every item checked first)
   insurance egov --year YYYY (--santei | --getsuhen SLOT... | --bonus K) --out FILE
                                               the pension office's file SHFD0006.CSV (CP932;
                                               FILE a folder: SHFD0006.CSV in it)
+  labourinsurance settings [--fiscal YYYY] [--save]
+                                              the labour-insurance return's settings as JSON:
+                                              労働保険番号, 事業の種類, 雇用保険 kind, the year's
+                                              申告済概算保険料 and expected wages, 延納, each
+                                              employee's category; --save merges the JSON on
+                                              standard input (absent keys kept, null clears)
+  labourinsurance summary [--fiscal YYYY] [--json]
+                                              the 賃金集計表 of the insurance year April YYYY to
+                                              March YYYY+1: wages by closing month and category
+  labourinsurance return [--fiscal YYYY] [--json]
+                                              確定保険料, 一般拠出金, 概算保険料, the difference
+                                              against the declared estimate and the instalments
+                                              (without --fiscal the year whose return is due)
   leave list [--key KEY]                      employees' 産前産後休業 and 育児休業等 as JSON
                                               ({Key, Kind, From, To, Requested})
   leave save [--delete]                       store the leave(s) read as JSON on standard input
@@ -363,6 +388,7 @@ int main(int argc, char **argv)
         {"yearend", cmdYearEnd},
         {"insurance", cmdInsurance},
         {"retirement", cmdRetirement},
+        {"labourinsurance", cmdLabourInsurance},
         {"leave", cmdLeave},
         {"residenttax", cmdResidentTax},
     };

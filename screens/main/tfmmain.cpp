@@ -176,6 +176,8 @@ void TfmMain::buildMenus()
                &TfmMain::mnShowLogClick);
     addCommand(dataMenu, "mnSyahoTodoke", QStringLiteral("社会保険の届出(&H)..."), true,
                &TfmMain::mnSyahoTodokeClick);
+    addCommand(dataMenu, "mnLabourInsurance", QStringLiteral("労働保険 年度更新(&R)..."), true,
+               &TfmMain::mnLabourInsuranceClick);
     addCommand(dataMenu, "mnTransfer", QStringLiteral("振込データ作成(&B)..."), true,
                &TfmMain::mnTransferClick);
     dataMenu->addSeparator();
@@ -243,6 +245,9 @@ void TfmMain::buildMenus()
                &TfmMain::mnYearEndDeclarationClick);
     addCommand(yearEnd, "mnYearEndList", QStringLiteral("年末調整一覧(&L)..."), true,
                &TfmMain::mnYearEndListClick);
+    yearEnd->addSeparator();
+    addCommand(yearEnd, "mnRetirement", QStringLiteral("退職金の計算(&R)..."), true,
+               &TfmMain::mnRetirementClick);
 
     QMenu *help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     addCommand(help, "mnHelpContents", QStringLiteral("目次(&C)"), true,

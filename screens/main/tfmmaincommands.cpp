@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include "screens/yearend/tfmdeclaration.h"
+#include "screens/yearend/tfmretirement.h"
 #include "screens/yearend/tfmyearendlist.h"
 #include "settings/companydb/yearendbook.h"
 #include "screens/masters/tfmmembedit.h"
@@ -24,6 +25,7 @@
 #include "screens/masters/tfmprnitem.h"
 #include "screens/masters/tfmseqno.h"
 #include "screens/main/tfmshowlog.h"
+#include "screens/reports/tfmlabourinsurance.h"
 #include "reports/model/yearend.h"
 #include "screens/reports/tfmsyahotodoke.h"
 #include "screens/reports/tfmtransfer.h"
@@ -447,6 +449,17 @@ void TfmMain::mnYearEndListClick()
     refreshYearEndNote();
 }
 
+void TfmMain::mnRetirementClick()
+{
+    // The employee chosen in the list, if any, is shown first.
+    const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
+    const int slot = selectedSlot();
+    const std::string key =
+        slot > 0 ? std::string(trimView(m_session.img->Syain[slot].UniqueKey.view())) : std::string();
+    TfmRetirement dlg(m_session, year, key, this);
+    dlg.exec();
+}
+
 void TfmMain::refreshYearEndNote()
 {
     // The year of the open file, and in its first months the year before (its settlement may
@@ -478,6 +491,12 @@ void TfmMain::mnSyahoTodokeClick()
     // New grades went into the period on screen.
     if (dlg.openPeriodChanged())
         afterMasterChange(false);
+}
+
+void TfmMain::mnLabourInsuranceClick()
+{
+    TfmLabourInsurance dlg(m_session, this);
+    dlg.exec();
 }
 
 bool TfmMain::printTargetsChecked()

@@ -460,7 +460,7 @@ Result<CompanyInfo> Database::company() const
     Stmt st(m_db, "SELECT Zip, Address, Tel, Owner, HouNo, Closing, OfficePref, OfficeDistrict, "
                   "OfficeSymbol, OfficeNumber, Specified, TransferCode, TransferName, "
                   "TransferBank, TransferBranch, TransferNumber, TransferType, TransferCRLF, "
-                  "OfficeName FROM company WHERE id = 1");
+                  "OfficeName, TransferSogo FROM company WHERE id = 1");
     int rc = st.step();
     CompanyInfo c;
     if (rc == SQLITE_DONE)
@@ -486,6 +486,7 @@ Result<CompanyInfo> Database::company() const
     c.TransferType = st.optInt(16);
     c.TransferCRLF = st.integer(17) != 0;
     c.OfficeName = st.optText(18);
+    c.TransferSogo = st.integer(19) != 0;
     return c;
 }
 
@@ -494,8 +495,8 @@ Status Database::putCompany(const CompanyInfo &c)
     return Stmt(m_db, "INSERT OR REPLACE INTO company (id, Zip, Address, Tel, Owner, HouNo, "
                       "Closing, OfficePref, OfficeDistrict, OfficeSymbol, OfficeNumber, Specified, "
                       "TransferCode, TransferName, TransferBank, TransferBranch, TransferNumber, "
-                      "TransferType, TransferCRLF, OfficeName) "
-                      "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      "TransferType, TransferCRLF, OfficeName, TransferSogo) "
+                      "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bind(c.Zip)
         .bind(c.Address)
         .bind(c.Tel)
@@ -515,6 +516,7 @@ Status Database::putCompany(const CompanyInfo &c)
         .bind(c.TransferType)
         .bind(c.TransferCRLF)
         .bind(c.OfficeName)
+        .bind(c.TransferSogo)
         .run();
 }
 

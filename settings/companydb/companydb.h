@@ -31,7 +31,7 @@ namespace orv::companydb {
 
 inline constexpr const char kFileName[] = "company.db";
 // The schema version this program writes; every older version has a migration.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 7;
 
 // "会社データベース（…company.db）が壊れているため開けません。…": the path and SQLite's own
 // finding follow; the file is not touched.
@@ -86,6 +86,7 @@ struct CompanyInfo {
         TransferNumber;
     std::optional<int> TransferType;         // 1 普通, 2 当座, 4 貯蓄
     bool TransferCRLF = false;
+    bool TransferSogo = false;               // the bank contract is 総合振込 (種別 21)
 };
 
 struct Municipality {
