@@ -3,15 +3,13 @@
 #include "app/cli/clicommon.h"
 #include "app/cli/commands.h"
 #include "core/residenttax/noticecsv.h"
+#include "session/residenttaxbook.h"
 #include "core/util/fileio.h"
 #include "core/util/holidays.h"
 #include "settings/companydb/leavestore.h"
 
 #include <nlohmann/json.hpp>
 
-#include "core/yearfile/yearfile.h"
-
-#include <filesystem>
 #include <iostream>
 #include <set>
 
@@ -34,27 +32,6 @@ Result<std::int64_t> yenOf(const Json &o, const char *name, const std::string &w
     if (!o.contains(name) || !o[name].is_number_integer() || o[name].get<std::int64_t>() < 0)
         return Status::error(where + name + ": whole yen, 0 or more");
     return o[name].get<std::int64_t>();
-}
-
-// The UniqueKeys of every employee in a saved period of any yearly file of the data folder.
-std::set<std::string> employeeKeys(const Context &ctx)
-{
-    std::set<std::string> keys;
-    std::vector<PayImage> images(15);
-    std::error_code ec;
-    for (const auto &entry : std::filesystem::directory_iterator(dataDir(ctx), ec)) {
-        if (!parseYearFileName(entry.path().filename().string()))
-            continue;
-        if (!OpenAllPeriods(entry.path().string(), images.data()))
-            continue;
-        for (int k = 1; k <= 15; ++k)
-            if (images[0].Head.Sakusei[k - 1])
-                for (int a = 1; a <= kSlots; ++a)
-                    if (SlotInUse(images[static_cast<std::size_t>(k - 1)], a))
-                        keys.insert(std::string(
-                            images[static_cast<std::size_t>(k - 1)].Syain[a].UniqueKey.view()));
-    }
-    return keys;
 }
 
 int show(const Context &ctx, Args &args)
@@ -116,20 +93,10 @@ struct Entry {
 int store(const Context &ctx, std::optional<SingleInstanceLock> &lock,
           const std::vector<Entry> &entries, const char *what)
 {
-    auto db = companydb::Database::openForWriting(dataDir(ctx), *lock);
-    if (!db)
-        return fail(kExitFail, std::string(what) + ": " + db.message());
-    if (Status st = (*db)->begin(); !st)
-        return fail(kExitFail, std::string(what) + ": " + st.message());
-    Status st;
+    std::vector<ResidentTaxChange> changes;
     for (const Entry &e : entries)
-        if (st = companydb::putResidentTax(**db, e.key, e.year, e.amounts); !st)
-            break;
-    if (st)
-        st = (*db)->commit();
-    else
-        (*db)->rollback();
-    if (!st)
+        changes.push_back({e.key, e.year, e.amounts});
+    if (Status st = saveResidentTaxChanges(dataDir(ctx), *lock, changes); !st)
         return fail(kExitFail, std::string(what) + ": " + st.message());
     for (const Entry &e : entries)
         std::cout << "saved: " << e.key << " " << e.year << " 6月分 " << e.amounts.june
@@ -193,9 +160,7 @@ int import(const Context &ctx, Args &args)
         if (int rc = lockForWriting(ctx, lock); rc != kExitOk)
             return rc;
     // The employees the company knows: those of any saved period of the yearly files.
-    const std::set<std::string> keys = employeeKeys(ctx);
-    auto known = [&](const std::string &key) { return keys.count(key) != 0; };
-    auto rows = residenttax::parseNoticeCsv(*bytes, known);
+    auto rows = readNoticeCsv(dataDir(ctx), *bytes);
     if (!rows)
         return fail(kExitUsage, "residenttax import: " + pos[0] + ": " + rows.message());
     std::vector<Entry> entries;

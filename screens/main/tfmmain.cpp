@@ -52,7 +52,8 @@ constexpr const char *kReleaseNotes = "Orvane2.txt";
 TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_mode(mode), m_model(new EmployeeListModel(session, this)),
       m_list(new QTreeView(this)), m_raiseTimer(new QTimer(this)),
-      m_help(new HelpDesk(session.loc.ProgDir, this)), m_tablesNote(new QLabel(this)), m_yearEndNote(new QLabel(this))
+      m_help(new HelpDesk(session.loc.ProgDir, this)), m_tablesNote(new QLabel(this)), m_yearEndNote(new QLabel(this)),
+      m_leaveNote(new QLabel(this))
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("カナリエ"));
@@ -103,6 +104,9 @@ TfmMain::TfmMain(Session &session, StartMode mode, QWidget *parent)
     m_yearEndNote->setObjectName(QStringLiteral("lbYearEnd"));
     m_yearEndNote->setStyleSheet(QStringLiteral("color: #b00000"));
     statusBar()->addWidget(m_yearEndNote);
+    m_leaveNote->setObjectName(QStringLiteral("lbLeave"));
+    m_leaveNote->setStyleSheet(QStringLiteral("color: #b00000"));
+    statusBar()->addWidget(m_leaveNote);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->hide();
 
@@ -178,6 +182,8 @@ void TfmMain::buildMenus()
                &TfmMain::mnSyahoTodokeClick);
     addCommand(dataMenu, "mnLabourInsurance", QStringLiteral("労働保険 年度更新(&R)..."), true,
                &TfmMain::mnLabourInsuranceClick);
+    addCommand(dataMenu, "mnResidentTax", QStringLiteral("住民税の更新(&J)..."), true,
+               &TfmMain::mnResidentTaxClick);
     addCommand(dataMenu, "mnTransfer", QStringLiteral("振込データ作成(&B)..."), true,
                &TfmMain::mnTransferClick);
     dataMenu->addSeparator();
@@ -486,6 +492,8 @@ bool TfmMain::openPeriodIntoMain()
     m_model->rebuild(m_order, action(QStringLiteral("mnShowRetired"))->isChecked(), true);
     if (!s.readOnly() && !s.closed())
         s.recalcAllAsk();
+    // A run saved before a leave was recorded: what differs, recomputed or (closed) left alone.
+    refreshLeaveNote(true);
     // Every employee starts checked: the check-all toggle is armed and fired.
     m_armAll = true;
     mnSelectAllClick();

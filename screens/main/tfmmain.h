@@ -136,8 +136,12 @@ public slots:
     void mnRetirementClick();
     // The status bar's line when a year-end settlement no longer matches its figures.
     void refreshYearEndNote();
+    // The status bar's line, and with withNotice the notice, when the open period's saved
+    // premiums disagree with the leaves recorded now.
+    void refreshLeaveNote(bool withNotice);
     void mnSyahoTodokeClick();
     void mnLabourInsuranceClick();
+    void mnResidentTaxClick();
     void mnTransferClick();
     void mnHelpContentsClick();
     void mnHelpKeywordClick();
@@ -194,6 +198,7 @@ private:
     HelpDesk *m_help;
     QLabel *m_tablesNote; // the status bar's note of tables standing in for unpublished ones
     QLabel *m_yearEndNote; // the status bar's note of year-end settlements gone stale
+    QLabel *m_leaveNote;   // the status bar's note of saved premiums a leave disagrees with
     std::function<bool()> m_raiseRequested;
     std::map<QString, QAction *> m_actions;
     std::map<QString, QPushButton *> m_buttons;

@@ -26,6 +26,8 @@
 #include "screens/masters/tfmseqno.h"
 #include "screens/main/tfmshowlog.h"
 #include "screens/reports/tfmlabourinsurance.h"
+#include "screens/reports/tfmresidenttax.h"
+#include "session/leavecheck.h"
 #include "reports/model/yearend.h"
 #include "screens/reports/tfmsyahotodoke.h"
 #include "screens/reports/tfmtransfer.h"
@@ -249,6 +251,7 @@ void TfmMain::updateButtons()
     set("mnShowLog", !m_session.dataDir.empty());
     set("mnSyahoTodoke", !m_session.dataDir.empty() && !m_session.curFile.empty());
     set("mnTransfer", open);
+    set("mnResidentTax", !m_session.dataDir.empty());
     set("mnPrnMeisai", open && named >= 1);
     set("mnPrnDaicho", open && named >= 1);
     set("mnPrnIchiran", open);
@@ -269,6 +272,7 @@ void TfmMain::mnSaveFileClick()
     Result<bool> r = m_session.save(m_session.ask());
     if (!r)
         m_session.ask().error(r.message());
+    refreshLeaveNote(false);
 }
 
 void TfmMain::mnSimeClick()
@@ -292,6 +296,19 @@ void TfmMain::afterMasterChange(bool byPosition)
 {
     rebuildList(byPosition);
     setWindowTitle(QtPrompter::toQt(m_session.periodCaption()));
+    refreshLeaveNote(false);
+}
+
+void TfmMain::refreshLeaveNote(bool withNotice)
+{
+    const Session &s = m_session;
+    const std::vector<LeaveMismatch> list =
+        s.periodOpen || s.img ? savedLeaveMismatches(s) : std::vector<LeaveMismatch>{};
+    m_leaveNote->setText(QString::fromStdString(leaveMismatchNote(list, s.closed())));
+    statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !m_yearEndNote->text().isEmpty() ||
+                            !m_leaveNote->text().isEmpty());
+    if (withNotice && !list.empty())
+        m_session.ask().information(leaveMismatchNotice(list, s.closed()));
 }
 
 void TfmMain::mnNewMembClick()
@@ -475,7 +492,8 @@ void TfmMain::refreshYearEndNote()
                         (y == year ? line : reports::yearTitle(y) + ": " + line);
         }
     m_yearEndNote->setText(QString::fromStdString(note));
-    statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !note.empty());
+    statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !note.empty() ||
+                            !m_leaveNote->text().isEmpty());
 }
 
 void TfmMain::mnTransferClick()
@@ -491,6 +509,18 @@ void TfmMain::mnSyahoTodokeClick()
     // New grades went into the period on screen.
     if (dlg.openPeriodChanged())
         afterMasterChange(false);
+}
+
+void TfmMain::mnResidentTaxClick()
+{
+    TfmResidentTax dlg(m_session, this);
+    dlg.exec();
+    // A salary run in memory deducts the amounts now recorded for its pay date.
+    Session &s = m_session;
+    if (dlg.saved() && s.periodOpen && !s.img->isBonus() && !s.closed() && !s.readOnly()) {
+        s.recalcAllAsk();
+        afterMasterChange(true);
+    }
 }
 
 void TfmMain::mnLabourInsuranceClick()

@@ -167,6 +167,18 @@ Status putResidentTax(Database &db, const std::string &key, int year,
                 {key, std::to_string(year), std::to_string(a.june), std::to_string(a.monthly)});
 }
 
+Result<bool> deleteResidentTax(Database &db, const std::string &key, int year)
+{
+    if (!db.writable())
+        return Status::error(db.path() + ": opened for reading only");
+    int changes = 0;
+    if (Status s = exec(db.handle(), "DELETE FROM resident_tax WHERE UniqueKey = ?1 AND Year = ?2",
+                        {key, std::to_string(year)}, &changes);
+        !s)
+        return s;
+    return changes > 0;
+}
+
 Result<CompanyCalcData> loadCompanyCalcData(const std::string &dataDir, int levyYear)
 {
     auto db = Database::openForReading(dataDir);

@@ -30,6 +30,8 @@ Result<bool> deleteLeave(Database &db, const std::string &key, const Date &from)
 Result<std::map<std::string, residenttax::YearAmounts>> residentTaxYear(const Database &db, int year);
 Status putResidentTax(Database &db, const std::string &key, int year,
                       const residenttax::YearAmounts &a);
+// Removes the amounts of that employee and levying year; false when there were none.
+Result<bool> deleteResidentTax(Database &db, const std::string &key, int year);
 
 // What a run of the company in `dataDir` reads: every leave, and the resident-tax amounts of
 // levying year `levyYear` (0: none). A missing database is empty.

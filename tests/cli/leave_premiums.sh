@@ -3,7 +3,8 @@
 # the exemption follows the premium month, so the May and June pays deduct nothing for a leave
 # from 10 April to 20 June and the July pay deducts June's; a June bonus during a leave of more
 # than a month that covers the end of June carries no premiums. Employment insurance is charged
-# on what is paid throughout.
+# on what is paid throughout. A run saved before its leave was recorded or deleted is named on
+# standard error and changed only by calc --save, never once it is closed.
 set -u
 cli=$1
 base=$(mktemp -d)
@@ -66,10 +67,31 @@ check "$base/bonus.json" "N[2]['Exempt']" "{'Month': '2026-06', 'Rule': '育児�
 check "$base/bonus.json" "[K[a]['KoyouRyo'] for a in (1, 2)]" "[2750, 2750]"
 check "$base/bonus.json" "K[1]['KenhoRyo'] > 0 and K[1]['KoseiRyo'] > 0" True
 
-# A leave deleted: the May pay deducts April's premiums again.
+# A leave deleted: the May pay deducts April's premiums again. The run saved exempt is named on
+# standard error and stays as saved until calc --save.
+saved_premiums() { run period export --year 2026 --period 4 >"$base/export.json" || fail "export";
+    json "$base/export.json" "$premiums"; }
 echo '{"Key":"k1","From":"2026-04-10"}' | run leave save --delete >/dev/null || fail "delete"
-run calc --year 2026 --period 4 >"$base/p4b.json" || fail "calc after delete"
+run calc --year 2026 --period 4 >"$base/p4b.json" 2>"$base/warn.txt" || fail "calc after delete"
 check "$base/p4b.json" "$premiums" "[14775, 2430, 27450, 345]"
+grep -q '【育休　一】 休業による免除の対象ではなくなりました' "$base/warn.txt" || fail "no warning: $(cat "$base/warn.txt")"
+grep -q '育休　二' "$base/warn.txt" && fail "k2's premiums agree: $(cat "$base/warn.txt")"
+[ "$(saved_premiums)" = "[0, 0, 0, 0]" ] || fail "calc without --save changed the file: $(saved_premiums)"
+run calc --year 2026 --period 4 --save >/dev/null 2>&1 || fail "calc --save after delete"
+[ "$(saved_premiums)" = "[14775, 2430, 27450, 345]" ] || fail "not recomputed by --save: $(saved_premiums)"
+run calc --year 2026 --period 4 >/dev/null 2>"$base/warn.txt" || fail "calc again"
+grep -q '休業' "$base/warn.txt" && fail "warned after saving: $(cat "$base/warn.txt")"
+# Recorded again after that save: the saved premiums are named as now exempt; once the period is
+# closed it is said to stay as it is, and its file is never changed.
+printf '%s' '{"Key":"k1","Kind":"Childcare","From":"2026-04-10","To":"2026-06-20","Requested":"2026-04-01"}' |
+    run leave save >/dev/null || fail "leave save again"
+run period close --year 2026 --period 4 >/dev/null || fail "close"
+run calc --year 2026 --period 4 >/dev/null 2>"$base/warn.txt"
+grep -q '【育休　一】 2026-04分 育児休業等（月末を含む）.*保険料を免除' "$base/warn.txt" || fail "no warning: $(cat "$base/warn.txt")"
+grep -q '締め済みの期間のため変更しません' "$base/warn.txt" || fail "closed not said: $(cat "$base/warn.txt")"
+[ "$(saved_premiums)" = "[14775, 2430, 27450, 345]" ] || fail "closed run changed: $(saved_premiums)"
+run period reopen --year 2026 --period 4 >/dev/null || fail "reopen"
+echo '{"Key":"k1","From":"2026-04-10"}' | run leave save --delete >/dev/null || fail "delete again"
 # Bad input is refused with the field named, and nothing is stored.
 echo '{"Key":"k1","Kind":"Sick","From":"2026-04-10","To":"2026-05-01"}' | run leave save >/dev/null 2>"$base/err.txt" &&
     fail "a bad kind was saved"

@@ -4,6 +4,7 @@
 
 #include "platform/singleinstance.h"
 #include "screen_masters_support.h"
+#include "screens/main/tfmmain.h"
 #include "screens/masters/tfmmembedit.h"
 #include "settings/companydb/leavestore.h"
 #include "screenshot.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -96,6 +98,72 @@ private slots:
         again.setSlot(1);
         again.show();
         QCOMPARE(child<QTableWidget>(&again, "tbLeaves")->rowCount(), 3);
+    }
+
+    // A run saved before its leave was recorded: opening it says so in a notice and the status
+    // line, the figures are computed again (unsaved until the user saves), and once saved the
+    // line goes. A closed run is named but not changed.
+    void savedRunBeforeTheLeave()
+    {
+        MastersCompany c;
+        PayImage &img = *c.s.img;
+        img.Kihon.Syamei.set(sjis("育休商事"));
+        TSyainRec &r = img.Syain[1];
+        r.Simei.set(sjis("育休　花子"));
+        r.UniqueKey.set("260101_090001");
+        r.Keitai = 1;
+        r.Kubun = 2;
+        r.Chingin1 = 300000;
+        r.Kenkou = true;
+        r.KenhoRyo = 14775;
+        r.NenHoken = true;
+        r.KoseiRyo = 27450;
+        c.s.recalcAll();
+        QCOMPARE(img.Koujo[1].KenhoRyo, 14775);
+        QVERIFY(SavePeriod(c.file, img, nullPrompter(), c.s.run).isOk());
+        {
+            SingleInstanceLock lock = SingleInstanceLock::acquire(c.s.loc.BaseDir);
+            QVERIFY(lock.acquired());
+            auto db = companydb::Database::openForWriting(c.s.dataDir, lock);
+            QVERIFY(db);
+            // Whichever month the April run's premiums are for, its end is inside the leave.
+            QVERIFY(companydb::putLeave(**db, {"260101_090001", {leave::LeaveKind::Childcare, {2026, 2, 1},
+                                                                 {2026, 6, 30}, Date{2026, 1, 20}}}));
+        }
+        c.s.reloadCompanyData();
+
+        TfmMain main(c.s);
+        main.setAutoStart(false);
+        main.show();
+        QVERIFY(main.openPeriodIntoMain());
+        QVERIFY(c.ask.wasAsked("保存済みのこの期間の保険料が、休業"));
+        QVERIFY(c.ask.wasAsked("【育休　花子】"));
+        QVERIFY(c.ask.wasAsked("今の登録で再計算しました。"));
+        auto *note = main.statusBar()->findChild<QLabel *>(QStringLiteral("lbLeave"));
+        QVERIFY(note && note->text().contains(QStringLiteral("育休　花子")));
+        QVERIFY(main.statusBar()->isVisible());
+        orvScreenshot(&main, "leave_saved_run");
+        QCOMPARE(img.Koujo[1].KenhoRyo, 0);
+        QCOMPARE(c.s.unsavedChanges(false, true, c.ask), Prompter::Answer::Yes);
+        main.mnSaveFileClick();
+        QVERIFY(note->text().isEmpty());
+
+        // Saved exempt, then the leave deleted and the run closed: named, left as saved.
+        {
+            SingleInstanceLock lock = SingleInstanceLock::acquire(c.s.loc.BaseDir);
+            QVERIFY(lock.acquired());
+            auto db = companydb::Database::openForWriting(c.s.dataDir, lock);
+            QVERIFY(db);
+            QVERIFY(companydb::deleteLeave(**db, "260101_090001", {2026, 2, 1}).value());
+        }
+        c.s.reloadCompanyData();
+        QVERIFY(c.s.setClosed(4, true).value());
+        QVERIFY(c.s.openSavedPeriod(4));
+        c.ask.asked.clear();
+        QVERIFY(main.openPeriodIntoMain());
+        QVERIFY(c.ask.wasAsked("休業による免除の対象ではなくなりました"));
+        QVERIFY(c.ask.wasAsked("締め済みの期間のため、保存済みのまま変更しません"));
+        QCOMPARE(c.s.img->Koujo[1].KenhoRyo, 0);
     }
 };
 
