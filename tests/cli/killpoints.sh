@@ -7,6 +7,9 @@
 # them are printed (KEEP=folder keeps the work).
 set -u
 cli=$1
+# The sanitizers' runtime makes system calls of its own (a write at start-up among them), so the
+# calls counted here would not be the program's: the unsanitized build is the one tried.
+[ -z "${ORV_SANITIZED:-}" ] || { echo "sanitized build: skipped"; exit 77; }
 command -v strace >/dev/null || { echo "strace is not installed: skipped"; exit 77; }
 strace -f -qq -o /dev/null true 2>/dev/null || { echo "strace cannot trace here: skipped"; exit 77; }
 root=${KEEP:-$(mktemp -d)}
@@ -26,7 +29,7 @@ syain='"Syain":[
   "KenhoRyo":12805,"NenHoken":true,"KoseiRyo":23790,"Koyou":true}]'
 for k in 1 2 3 4 5 6 7 8 9 10 11 12; do
     echo "{$kihon,$syain}" | run period import --year 2026 --period $k >/dev/null || fail "import $k"
-    run calc --year 2026 --period $k --save >/dev/null || fail "calc $k"
+    run calc --year 2026 --period $k --save >/dev/null 2>"$root/calc.err" || fail "calc $k: $(cat "$root/calc.err")"
 done
 echo '{"Spouse":{"Name":"山田　花子","Birth":"1982-02-03","Income":0},
  "Insurance":{"LifeNew":80000,"Earthquake":20000}}' |
@@ -54,7 +57,7 @@ points_of() { # count
 inject() { # stdin-file name n fault command...
     local in=$1 name=$2 n=$3 fault=$4; shift 4
     strace -f -qq -o /dev/null -e trace=$name -e inject=$name:$fault:when=$n \
-        "$cli" --base "$base" "$@" <"$in" >"$root/out" 2>"$root/err"
+        "$cli" --base "$base" "$@" <"$in" >"$root/out" 2>"$root/injected.err"
     echo $?
 }
 notdamaged() { # what
@@ -84,7 +87,7 @@ EOF
 : >"$root/none"
 reset
 state >"$root/unsettled.state"
-run yearend settle --year 2026 --period 12 --save >/dev/null || fail "settle"
+run yearend settle --year 2026 --period 12 --save >/dev/null 2>"$root/err" || fail "settle: $(cat "$root/err")"
 state >"$root/settled.state"
 grep -q DISAGREE "$root/settled.state" && fail "settled state disagrees: $(cat "$root/settled.state")"
 cmp -s "$root/unsettled.state" "$root/settled.state" && fail "the settlement changed nothing"
@@ -106,7 +109,7 @@ while read -r name count; do
             elif cmp -s "$root/now.state" "$root/settled.state"; then
                 after=$((after + 1))
                 [ "$fault" = error=EIO ] && [ "$rc" != 0 ] &&
-                    fail "settle, EIO at $name #$n: reported failure ($(cat "$root/err")) but saved"
+                    fail "settle, EIO at $name #$n: reported failure ($(cat "$root/injected.err")) but saved"
             else
                 fail "settle, $fault at $name #$n: neither before nor after: $(cat "$root/now.state")"
             fi
@@ -164,7 +167,7 @@ while read -r name count; do
             "$old") old_seen=$((old_seen + 1))
                     [ "$rc" = 0 ] && fail "declare, $fault at $name #$n: success, nothing saved" ;;
             55000) new_seen=$((new_seen + 1))
-                   [ "$fault" = error=EIO ] && [ "$rc" != 0 ] && fail "declare, EIO at $name #$n: failure reported, saved" ;;
+                   [ "$fault" = error=EIO ] && [ "$rc" != 0 ] && fail "declare, EIO at $name #$n: failure reported ($(cat "$root/injected.err")), saved" ;;
             *) fail "declare, $fault at $name #$n: the declaration reads $now" ;;
             esac
             points=$((points + 1))
