@@ -8,6 +8,7 @@
 #include "core/util/numtext.h"
 #include "core/util/sjis.h"
 #include "platform/singleinstance.h"
+#include "settings/companydb/leavestore.h"
 #include "settings/options.h"
 #include "settings/slipitemsio.h"
 
@@ -117,6 +118,16 @@ void Session::preparePeriod(const std::string &file, int k)
         nextYearTables = TableSet();
     zeiOk.fill(true);
     periodOpen = true;
+    reloadCompanyData();
+}
+
+void Session::reloadCompanyData()
+{
+    const auto months = periodMonthsOf(*img, fileYear());
+    auto data = companydb::loadCompanyCalcData(
+        dataDir, months ? residenttax::levyYearOfPay(months->pay) : 0);
+    companyData = data ? std::move(*data) : CompanyCalcData{};
+    companyDataProblem = data ? std::string() : data.message();
 }
 
 Status Session::openPeriod(const std::string &file, int k)
@@ -149,6 +160,7 @@ CalcContext Session::calcContext() const
     const bool withheld = keisanStop() || !tablesCheck();
     CalcContext ctx{opt, items, tables, curFile, withheld};
     ctx.payYearTables = &withholdingTables();
+    ctx.company = &companyData;
     return ctx;
 }
 

@@ -139,6 +139,10 @@ public:
     TableSet nextYearTables;
     std::array<bool, kSlots + 1> zeiOk{};
     bool periodOpen = false;
+    // The company database's leaves and the resident-tax amounts of the open period's levying
+    // year, read when a period is prepared; companyDataProblem says why they could not be.
+    CompanyCalcData companyData;
+    std::string companyDataProblem;
 
     // Today's date; replaceable in tests.
     std::function<Date()> today;
@@ -167,6 +171,8 @@ public:
     Status openPeriod(const std::string &file, int k);
     // After the image was filled by other means (a new period): rounding, slip items, tables.
     void preparePeriod(const std::string &file, int k);
+    // Reads companyData again (after leaves or resident-tax amounts were saved).
+    void reloadCompanyData();
 
     // The withholding tables of the open period: those of the year its pay is paid in, the next
     // year's for a December salary paid in January, else `tables`.

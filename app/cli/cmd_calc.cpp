@@ -78,6 +78,8 @@ int cmdCalc(const Context &ctx)
         if (Status s = session.tablesCheck(); !s)
             return fail(kExitFail, s.message());
 
+    if (!session.companyDataProblem.empty())
+        return fail(kExitFail, session.companyDataProblem);
     // Computed again here: a closed period is shown as saved when it is opened.
     ZenKeisanResult r = session.recalcAll();
     std::vector<int> accepted;
@@ -112,10 +114,17 @@ int cmdCalc(const Context &ctx)
         out["TaxExceptions"] = list;
     }
     // 差引支給額 of each employee, as the entry screen and the pay slip show it.
+    // With it, where a leave exempts the premiums: the premium month and the rule.
     auto net = nlohmann::ordered_json::array();
-    for (int a = 1; a <= kSlots; ++a)
-        if (SlotInUse(*img, a))
-            net.push_back({{"slot", a}, {"SasihikiSikyu", SasihikiSikyu(*img, a, items)}});
+    for (int a = 1; a <= kSlots; ++a) {
+        if (!SlotInUse(*img, a))
+            continue;
+        nlohmann::ordered_json entry = {{"slot", a}, {"SasihikiSikyu", SasihikiSikyu(*img, a, items)}};
+        if (const auto ex = premiumExemption(*img, a, session.fileYear(), &session.companyData))
+            entry["Exempt"] = {{"Month", formatYearMonth(ex->month)},
+                               {"Rule", leave::ruleName(ex->exemption.rule)}};
+        net.push_back(entry);
+    }
     out["NetPay"] = net;
     // Which year's file each table came from, and why when it is not the year's own; the
     // withholding tables are those of the year the pay is paid in. Old data reads none.

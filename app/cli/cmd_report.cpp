@@ -11,6 +11,9 @@
 #include "core/report/yearsnapshot.h"
 #include "core/util/dates.h"
 #include "core/util/fileio.h"
+#include "core/util/holidays.h"
+#include "core/residenttax/residenttax.h"
+#include "core/yearfile/yearfile.h"
 #include "core/util/sjis.h"
 #include "reports/files/csvfile.h"
 #include "reports/files/ledgerfiles.h"
@@ -124,6 +127,7 @@ struct ReportArgs {
     std::string company; // the period's company name, UTF-8: a PDF's author
     std::string key;     // taxslip: --key UNIQUEKEY
     std::string city;    // municipal: --city CODE
+    bool special = false; // residentpay: 納期の特例, the half year's runs
 };
 
 } // namespace
@@ -186,6 +190,8 @@ Result<ReportArgs> parseArgs(const KindInfo &kind, Args &args)
             r.city = *city;
         }
     }
+    if (kind.kind == Kind::ResidentPay)
+        r.special = args.flag("--special");
     if (kind.kind == Kind::Monthly) {
         auto method = args.intValue("--method", 0, 2, 0);
         if (!method)
@@ -655,27 +661,75 @@ int reportResidentPay(const Context &ctx, const ReportArgs &a, const ReportJob &
     auto db = companydb::Database::openForReading(dataDir(ctx));
     if (!db)
         return fail(kExitFail, db.message());
-    const int levyYear = reports::residentLevyYear(a.year, job.period);
-    std::map<std::string, std::string> codeOf;
-    for (int slot = 1; slot <= kSlots; ++slot) {
-        if (!SlotInUse(*job.img, slot))
-            continue;
-        const std::string key(trimView(job.img->Syain[slot].UniqueKey.view()));
-        auto y = (*db)->employeeYear(key, levyYear);
-        if (!y)
-            return fail(kExitFail, y.message());
-        if (*y && (*y)->Municipality)
-            codeOf[key] = *(*y)->Municipality;
+    int levyYear = reports::residentLevyYear(a.year, job.period);
+    // 納期の特例: every saved salary run paid in the half year (June–November or December–May)
+    // whose pay month the period's pay falls in, paid by 10 December or 10 June.
+    std::vector<std::unique_ptr<PayImage>> halfYear;
+    std::vector<const PayImage *> runs{job.img.get()};
+    std::string months, due;
+    if (a.special) {
+        const auto pm = periodMonthsOf(*job.img, a.year);
+        if (!pm || job.img->isBonus())
+            return fail(kExitUsage, "report residentpay --special: give a salary period");
+        levyYear = residenttax::levyYearOfPay(pm->pay);
+        const bool first = pm->pay.month >= 6 && pm->pay.month <= 11;
+        const YearMonth from = first ? YearMonth{levyYear, 6} : YearMonth{levyYear, 12};
+        const YearMonth to = first ? YearMonth{levyYear, 11} : YearMonth{levyYear + 1, 5};
+        runs.clear();
+        for (int fileYear = from.year - 1; fileYear <= to.year; ++fileYear) {
+            const std::string path = yearFilePath(ctx, fileYear);
+            if (!fileExists(path))
+                continue;
+            for (int k = 1; k <= 12; ++k) {
+                auto img = std::make_unique<PayImage>();
+                if (!OpenPeriod(path, k, *img) || !img->Head.Sakusei[k - 1])
+                    continue;
+                const auto m = periodMonthsOf(*img, fileYear);
+                if (!m || m->pay < from || to < m->pay)
+                    continue;
+                runs.push_back(img.get());
+                halfYear.push_back(std::move(img));
+            }
+        }
+        auto text = readWholeFile(ctx.progDir + "/tables/" + kHolidayFile);
+        if (!text)
+            return fail(kExitFail, "report residentpay: " + text.message());
+        auto cal = HolidayCalendar::parse(*text, kHolidayFile);
+        if (!cal)
+            return fail(kExitFail, "report residentpay: " + cal.message());
+        auto d = residenttax::paymentDue(to, true, *cal);
+        if (!d)
+            return fail(kExitFail, "report residentpay: " + d.message());
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d->year, d->month, d->day);
+        due = buf;
+        months = formatYearMonth(from) + "～" + formatYearMonth(to);
     }
+    std::map<std::string, std::string> codeOf;
+    for (const PayImage *run : runs)
+        for (int slot = 1; slot <= kSlots; ++slot) {
+            if (!SlotInUse(*run, slot))
+                continue;
+            const std::string key(trimView(run->Syain[slot].UniqueKey.view()));
+            if (codeOf.count(key))
+                continue;
+            auto y = (*db)->employeeYear(key, levyYear);
+            if (!y)
+                return fail(kExitFail, y.message());
+            if (*y && (*y)->Municipality)
+                codeOf[key] = *(*y)->Municipality;
+        }
     auto ms = (*db)->municipalities();
     if (!ms)
         return fail(kExitFail, ms.message());
     std::map<std::string, reports::MunicipalityInfo> municipalities;
     for (const companydb::Municipality &m : *ms)
         municipalities[m.Code] = {m.Name, m.Designation.value_or("")};
-    auto list = reports::buildResidentPaymentList(*job.img, levyYear, codeOf, municipalities);
+    auto list = reports::buildResidentPaymentList(runs, levyYear, codeOf, municipalities);
     if (!list)
         return fail(kExitUsage, "report residentpay: " + list.message());
+    list->months = months;
+    list->due = due;
     if (a.output == Output::Csv || a.output == Output::Xlsx) {
         reports::WorkbookSheet sheet;
         sheet.name = reports::safeSheetName(std::filesystem::path(a.target).stem().string());

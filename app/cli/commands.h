@@ -43,6 +43,8 @@ int cmdTransfer(const Context &ctx);
 int cmdAccounts(const Context &ctx);
 int cmdYearEnd(const Context &ctx);
 int cmdInsurance(const Context &ctx);
+int cmdLeave(const Context &ctx);
+int cmdResidentTax(const Context &ctx);
 
 // Prints "orvane2-cli: <message>" to stderr and returns the code.
 int fail(int code, const std::string &message);

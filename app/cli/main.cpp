@@ -90,10 +90,13 @@ Commands:
                                               the transfer list (振込一覧表): each transfer, the
                                               totals by bank and in all, who is not paid by
                                               transfer
-  report residentpay --year YYYY --period K (PAGES | --csv FILE | --xlsx FILE)
+  report residentpay --year YYYY --period K [--special] (PAGES | --csv FILE | --xlsx FILE)
                                               the month's resident-tax payment by municipality
                                               (code, name, 指定番号, employees, amount) from what
-                                              the salary run deducted
+                                              the salary run deducted; --special (納期の特例):
+                                              the saved runs paid June–November or December–May
+                                              (the half year of the period's pay), due 10
+                                              December or 10 June (moved off holidays)
   report employees|denomination|residenttax --year YYYY --period K PAGES
                                               employee information list, cash denomination
                                               table, resident tax by municipality (salary runs)
@@ -265,6 +268,25 @@ Commands:
   insurance egov --year YYYY (--santei | --getsuhen SLOT... | --bonus K) --out FILE
                                               the pension office's file SHFD0006.CSV (CP932;
                                               FILE a folder: SHFD0006.CSV in it)
+  leave list [--key KEY]                      employees' 産前産後休業 and 育児休業等 as JSON
+                                              ({Key, Kind, From, To, Requested})
+  leave save [--delete]                       store the leave(s) read as JSON on standard input
+                                              ({Key, Kind "Maternity"|"Childcare", From, To,
+                                              Requested}; one object or an array), merged with
+                                              the stored leave of the same Key and From (an
+                                              absent key keeps, Requested null clears);
+                                              --delete removes them. Premiums of a month a
+                                              leave exempts are 0 in calc (NetPay[].Exempt)
+  residenttax show --year YYYY                the 住民税 amounts of the year from June YYYY
+                                              (6月分 June, 7月分以降 Monthly) beside last year's
+  residenttax save --year YYYY                store [{Key, June, Monthly[, Annual]}] read on
+                                              standard input; the pays paid from June YYYY to
+                                              May YYYY+1 deduct them
+  residenttax import FILE [--save]            check (and store) a CSV of the notices:
+                                              年度,キー,6月分,7月分以降,年税額
+  residenttax leaver --key KEY --left YYYY-MM-DD [--last-pay YYYY-MM] [--net YEN]
+         [--requested] [--json]               what is deducted, what remains, 一括徴収 or
+                                              普通徴収, the payment's due date and the 異動届
 )";
 
 } // namespace
@@ -336,6 +358,8 @@ int main(int argc, char **argv)
         {"yearend", cmdYearEnd},
         {"insurance", cmdInsurance},
         {"retirement", cmdRetirement},
+        {"leave", cmdLeave},
+        {"residenttax", cmdResidentTax},
     };
     auto it = commands.find(rest.front());
     if (it == commands.end())

@@ -384,21 +384,33 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
     };
 
     const HealthShares hs = healthShares(bh, ratesOf(kh), m.Kaigo);
-    run.set(1, m.Kenkou ? hs.health : 0, true, trace, TraceGroup::Premiums, [&](TraceStep &st) {
+    // A leave may exempt the bonus's premiums (health, care, the levy, pension; both shares).
+    const auto fileId = parseYearFileName(ctx.curFile);
+    const std::optional<PremiumExemption> exempt =
+        premiumExemption(img, a, fileId ? fileId->gregorianYear : 0, ctx.company);
+    auto orExempt = [&](auto why) {
+        return [&, why](TraceStep &st) {
+            if (exempt)
+                exempt->explain(st);
+            else
+                why(st);
+        };
+    };
+    run.set(1, m.Kenkou && !exempt ? hs.health : 0, true, trace, TraceGroup::Premiums, orExempt([&](TraceStep &st) {
         if (!m.Kenkou)
             return notJoined(st, "健康保険", "健康保険(Kenkou)");
         st.rule = "健康保険の標準賞与額 × 健康保険料率";
         standard(st, true);
         st.in("健康保険料率(KenRitu)", rate(kh.KenRitu)).rounded(kSyahoRounding);
-    });
-    run.set(2, m.NenHoken ? SyahoHasuu(static_cast<double>(bp) * (kh.NenRitu / 100.0)) : 0, true, trace,
-            TraceGroup::Premiums, [&](TraceStep &st) {
+    }));
+    run.set(2, m.NenHoken && !exempt ? SyahoHasuu(static_cast<double>(bp) * (kh.NenRitu / 100.0)) : 0,
+            true, trace, TraceGroup::Premiums, orExempt([&](TraceStep &st) {
                 if (!m.NenHoken)
                     return notJoined(st, "厚生年金", "厚生年金(NenHoken)");
                 st.rule = "厚生年金の標準賞与額 × 厚生年金保険料率";
                 standard(st, false);
                 st.in("厚生年金保険料率(NenRitu)", rate(kh.NenRitu)).rounded(kSyahoRounding);
-            });
+            }));
     run.set(3, m.NenKikin ? SyahoHasuu(static_cast<double>(bp) * (kh.KknRitu / 100.0)) : 0, true, trace,
             TraceGroup::Premiums, [&](TraceStep &st) {
                 if (!m.NenKikin)
@@ -421,10 +433,10 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
     // Care is the combined health-and-care premium less the health premium; it exists only
     // for an employee with health insurance.
     std::int64_t care = 0;
-    if (m.Kaigo && m.Kenkou)
+    if (m.Kaigo && m.Kenkou && !exempt)
         care = subYen(SyahoHasuu(((kh.KenRitu + kh.KaiRitu) / 100.0) * static_cast<double>(bh)),
                       w.deduct(1));
-    run.set(5, care, true, trace, TraceGroup::Premiums, [&](TraceStep &st) {
+    run.set(5, care, true, trace, TraceGroup::Premiums, orExempt([&](TraceStep &st) {
         if (!(m.Kaigo && m.Kenkou)) {
             st.rule = m.Kenkou ? "介護保険料を徴収しない社員のため0円"
                                : "健康保険に加入していないため0円";
@@ -437,8 +449,8 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
             .in("介護保険料率(KaiRitu)", rate(kh.KaiRitu))
             .in("KenhoRyo", w.deduct(1))
             .rounded(std::string("合計の保険料を") + kSyahoRounding);
-    });
-    run.set(22, m.Kenkou ? hs.levy : 0, true, trace, TraceGroup::Premiums, [&](TraceStep &st) {
+    }));
+    run.set(22, m.Kenkou && !exempt ? hs.levy : 0, true, trace, TraceGroup::Premiums, orExempt([&](TraceStep &st) {
         if (!m.Kenkou)
             return notJoined(st, "健康保険", "健康保険(Kenkou)");
         st.rule = m.Kaigo ? "標準賞与額 × (健康 + 介護 + 支援金の率) − 標準賞与額 × (健康 + 介護の率)"
@@ -449,7 +461,7 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
             st.in("介護保険料率(KaiRitu)", rate(kh.KaiRitu));
         st.in("子ども・子育て支援金率(SienRitu)", rate(kh.SienRitu))
             .rounded(std::string("それぞれの合計額を") + kSyahoRounding);
-    });
+    }));
     // No resident tax is withheld from a bonus: a value left in the record (an import, an older
     // file) is cleared; one entered by hand stays for display and is counted nowhere.
     if (!use.deduct[9] || !w.deductManual(9))

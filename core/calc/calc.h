@@ -5,6 +5,7 @@
 // Amounts are whole yen; sums are formed in 64 bits and a result that does not fit its Int32
 // field is reported, leaving the employee's records as they were.
 
+#include "core/calc/leavepremiums.h"
 #include "core/calc/trace.h"
 #include "core/options/option.h"
 #include "core/options/slipitems.h"
@@ -59,6 +60,9 @@ struct CalcContext {
     // The withholding tables of the year the period's pay is paid in, where that is not the
     // file's year (a December salary paid in January); used when its year is that year.
     const TableSet *payYearTables = nullptr;
+    // The company's leaves and resident-tax amounts; null: none recorded (premiums and resident
+    // tax as the employee's record has them).
+    const CompanyCalcData *company = nullptr;
 };
 
 // The year whose withholding tables apply to the period of `img` in the yearly file of

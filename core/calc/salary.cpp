@@ -251,11 +251,25 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
                 st.in(std::string(field), std::int64_t{amount});
         };
     };
-    run.set(1, m.Kenkou ? m.KenhoRyo : 0, true, trace, TraceGroup::Premiums,
-            fromMaster("健康保険料", "KenhoRyo", m.KenhoRyo, m.Kenkou, "健康保険(Kenkou)", "健康保険"));
-    run.set(2, m.NenHoken ? m.KoseiRyo : 0, true, trace, TraceGroup::Premiums,
-            fromMaster("厚生年金保険料", "KoseiRyo", m.KoseiRyo, m.NenHoken, "厚生年金(NenHoken)",
-                       "厚生年金"));
+    // A leave may exempt the premiums of the month they are for (health, care, the levy and
+    // pension, both shares); employment insurance is charged on what is paid.
+    const auto fileId = parseYearFileName(ctx.curFile);
+    const int fileYear = fileId ? fileId->gregorianYear : 0;
+    const std::optional<PremiumExemption> exempt = premiumExemption(img, a, fileYear, ctx.company);
+    auto orExempt = [&](auto why) {
+        return [&, why](TraceStep &st) {
+            if (exempt)
+                exempt->explain(st);
+            else
+                why(st);
+        };
+    };
+    run.set(1, m.Kenkou && !exempt ? m.KenhoRyo : 0, true, trace, TraceGroup::Premiums,
+            orExempt(fromMaster("健康保険料", "KenhoRyo", m.KenhoRyo, m.Kenkou, "健康保険(Kenkou)",
+                                "健康保険")));
+    run.set(2, m.NenHoken && !exempt ? m.KoseiRyo : 0, true, trace, TraceGroup::Premiums,
+            orExempt(fromMaster("厚生年金保険料", "KoseiRyo", m.KoseiRyo, m.NenHoken,
+                                "厚生年金(NenHoken)", "厚生年金")));
     run.set(3, m.NenKikin ? m.Kakekin : 0, true, trace, TraceGroup::Premiums,
             fromMaster("厚生年金基金の掛金", "Kakekin", m.Kakekin, m.NenKikin,
                        "厚生年金基金(NenKikin)", "厚生年金基金"));
@@ -271,7 +285,8 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
                 st.rounded(kKoyouRounding);
             });
     // Care and the levy are part of health insurance: none without it, whatever the care flag.
-    run.set(5, m.Kenkou && m.Kaigo ? m.KaigoRyo : 0, true, trace, TraceGroup::Premiums, [&](TraceStep &st) {
+    run.set(5, m.Kenkou && m.Kaigo && !exempt ? m.KaigoRyo : 0, true, trace, TraceGroup::Premiums,
+            orExempt([&](TraceStep &st) {
         if (m.Kenkou && m.Kaigo) {
             st.rule = "社員情報の介護保険料（等級から設定した月額）";
             st.in("KaigoRyo", std::int64_t{m.KaigoRyo});
@@ -281,25 +296,38 @@ Status salaryOf(PayImage &img, int a, const CalcContext &ctx)
         }
         st.in("介護保険(Kaigo)", m.Kaigo ? "徴収する" : "徴収しない")
             .in("健康保険(Kenkou)", m.Kenkou ? "加入" : "未加入");
-    });
-    run.set(22, m.Kenkou ? m.SienRyo : 0, true, trace, TraceGroup::Premiums,
-            fromMaster("子ども・子育て支援金", "SienRyo", m.SienRyo, m.Kenkou, "健康保険(Kenkou)",
-                       "健康保険"));
+    }));
+    run.set(22, m.Kenkou && !exempt ? m.SienRyo : 0, true, trace, TraceGroup::Premiums,
+            orExempt(fromMaster("子ども・子育て支援金", "SienRyo", m.SienRyo, m.Kenkou,
+                                "健康保険(Kenkou)", "健康保険")));
 
     // Resident tax: the June amount in June, or in July when the slip of the input month is the
     // previous month's and the company shifts the June amount.
+    // The year's amounts recorded from the notice go by the month the pay is paid in.
+    const std::optional<ResidentTaxDue> recorded = recordedResidentTax(img, a, fileYear, ctx.company);
     const int juneMonth = (img.Kihon.SikyuKbn == -1 && img.Kihon.Juumin6 == 1) ? 7 : 6;
-    run.set(9, month == juneMonth ? m.Juumin6 : m.Juumin, false, trace, TraceGroup::ResidentTax,
-            [&](TraceStep &st) {
-                const bool june = month == juneMonth;
-                st.rule = june ? "6月分の住民税の額（" + std::to_string(juneMonth) + "月の明細で控除）"
-                               : "7月分以降の住民税の額（6月分を控除する月以外）";
-                if (juneMonth == 7)
-                    st.rule += "。前月分を支給する設定で6月分を7月にずらす";
-                st.in("月", std::to_string(month))
-                    .in(june ? "住民税6月分(Juumin6)" : "住民税(Juumin)",
-                        std::int64_t{june ? m.Juumin6 : m.Juumin});
-            });
+    if (recorded) {
+        run.set(9, recorded->amount, false, trace, TraceGroup::ResidentTax, [&](TraceStep &st) {
+            const bool june = recorded->payMonth.month == 6;
+            st.rule = std::string(june ? "6月分" : "7月分以降") +
+                      "の住民税（" + std::to_string(recorded->payMonth.year) + "年" +
+                      std::to_string(recorded->payMonth.month) +
+                      "月に支払う給与で控除。税額通知から登録した額）";
+            st.in("6月分", recorded->amounts.june).in("7月分以降", recorded->amounts.monthly);
+        });
+    } else {
+        run.set(9, month == juneMonth ? m.Juumin6 : m.Juumin, false, trace, TraceGroup::ResidentTax,
+                [&](TraceStep &st) {
+                    const bool june = month == juneMonth;
+                    st.rule = june ? "6月分の住民税の額（" + std::to_string(juneMonth) + "月の明細で控除）"
+                                   : "7月分以降の住民税の額（6月分を控除する月以外）";
+                    if (juneMonth == 7)
+                        st.rule += "。前月分を支給する設定で6月分を7月にずらす";
+                    st.in("月", std::to_string(month))
+                        .in(june ? "住民税6月分(Juumin6)" : "住民税(Juumin)",
+                            std::int64_t{june ? m.Juumin6 : m.Juumin});
+                });
+    }
 
     run.userNamedAndTotals(opt, DeductionRun::fixedOf(m), kazei, trace);
 

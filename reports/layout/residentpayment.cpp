@@ -69,6 +69,9 @@ Document residentPaymentDocument(const TOption &opt, const ListHeading &h,
         }
         c.PrnRect(kLeft, rowTop(0), kRight, rowTop(rows + 1));
         c.PrnLine(kLeft, rowTop(1), kRight, rowTop(1));
+        if (!list.due.empty())
+            c.PrnText("納期の特例　納入対象 " + list.months + "　納期限 " + list.due, kCodeX,
+                      rowTop(rows + 1) + 4 + kTextDrop);
     }
     return c.take();
 }

@@ -38,6 +38,10 @@ struct ResidentPaymentList {
     std::vector<ResidentPaymentEntry> entries; // by code; the entry without a code last
     int count = 0;
     std::int64_t total = 0;
+    // 納期の特例: the pay months the list sums ("2026-06～2026-11") and the payment's due date
+    // ("2026-12-10"); empty for a single run's list.
+    std::string months;
+    std::string due;
 };
 
 // The levying year a salary run of `payYear`'s file, period `kikanNo` (the month) belongs to:
@@ -52,8 +56,15 @@ buildResidentPaymentList(const PayImage &img, int levyYear,
                          const std::map<std::string, std::string> &codeOf,
                          const std::map<std::string, MunicipalityInfo> &municipalities);
 
+// The list of several salary runs (納期の特例: the runs paid June to November, or December to
+// May): each employee counted once per municipality, the amounts added.
+Result<ResidentPaymentList>
+buildResidentPaymentList(const std::vector<const PayImage *> &runs, int levyYear,
+                         const std::map<std::string, std::string> &codeOf,
+                         const std::map<std::string, MunicipalityInfo> &municipalities);
+
 // The CSV lines (UTF-8; the caller converts): 市町村コード,市町村名,指定番号,人数,金額, one line
-// per entry, then 合計.
+// per entry, then 合計; with 納期の特例 a last line 納入対象,MONTHS,納期限,DUE.
 std::vector<std::vector<LedgerCell>> residentPaymentRows(const ResidentPaymentList &list);
 
 } // namespace orv::reports

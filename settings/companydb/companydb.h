@@ -31,7 +31,7 @@ namespace orv::companydb {
 
 inline constexpr const char kFileName[] = "company.db";
 // The schema version this program writes; every older version has a migration.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // "会社データベース（…company.db）が壊れているため開けません。…": the path and SQLite's own
 // finding follow; the file is not touched.

@@ -124,6 +124,26 @@ CREATE TABLE pending_settlement (
     PRIMARY KEY (UniqueKey, Year, Separate)
 );
 )sql",
+    // 4 -> 5: employees' 産前産後休業 / 育児休業等 and the resident-tax amounts of each levying year.
+    R"sql(
+CREATE TABLE leave (
+    UniqueKey TEXT NOT NULL REFERENCES employee (UniqueKey) ON DELETE CASCADE,
+    Kind TEXT NOT NULL CHECK (Kind IN ('Maternity', 'Childcare')),
+    FirstDay TEXT NOT NULL CHECK (FirstDay GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+    LastDay TEXT NOT NULL CHECK (LastDay GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+    Requested TEXT CHECK (Requested IS NULL OR
+                          Requested GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+    CHECK (LastDay >= FirstDay),
+    PRIMARY KEY (UniqueKey, FirstDay)
+);
+CREATE TABLE resident_tax (
+    UniqueKey TEXT NOT NULL REFERENCES employee (UniqueKey) ON DELETE CASCADE,
+    Year INTEGER NOT NULL CHECK (Year BETWEEN 1989 AND 2100),
+    June INTEGER NOT NULL CHECK (June >= 0),
+    Monthly INTEGER NOT NULL CHECK (Monthly >= 0),
+    PRIMARY KEY (UniqueKey, Year)
+);
+)sql",
 };
 
 static_assert(std::size(kMigrations) == kSchemaVersion, "one migration per schema version");

@@ -4,6 +4,7 @@
 #include "core/calc/premiums.h"
 #include "core/util/sjis.h"
 #include "core/yearfile/yearfile.h"
+#include "settings/companydb/leavestore.h"
 #include "settings/options.h"
 #include "settings/slipitemsio.h"
 
@@ -245,6 +246,13 @@ Result<GradeApplyOutcome> applyGradePlan(const GradePlan &plan, const GradeApply
         readRounding(places.corpIni, ref.period, opt);
         const SlipItems items = LoadSlipItems(places.corpIni, SlipKind::Kyuyo, true);
         CalcContext cc{opt, items, tables, path, false};
+        // Leaves and the year's resident tax count as in any other calculation of the run.
+        const auto months = periodMonthsOf(*img, ref.fileYear);
+        auto company = companydb::loadCompanyCalcData(
+            places.dataDir, months ? residenttax::levyYearOfPay(months->pay) : 0);
+        if (!company)
+            return company.status();
+        cc.company = &*company;
         ZenKeisanResult r = ZenKeisan(*img, cc);
         if (!r.errors.empty()) {
             out.calcErrors = r.errors;

@@ -13,6 +13,7 @@
 #include "core/tables/tablerecords.h"
 #include "core/tables/tableset.h"
 #include "core/transfer/banktable.h"
+#include "core/util/holidays.h"
 #include "core/retirement/rules.h"
 #include "core/yearend/rules.h"
 #include "tools/tablegen/builders.h"
@@ -250,6 +251,20 @@ int main(int argc, char **argv)
                       built[std::make_pair(plans[s.file].at(years.back()).source, s.file)],
                       plans[s.file].at(years.back()).source);
         writeFile(out / "tables" / utf8Path(kStatutoryRatesFile), buildStatutoryRates(data));
+        // The national holidays, checked as the program reads them.
+        {
+            std::ifstream in(data / "holidays.csv", std::ios::binary);
+            if (!in)
+                throw std::runtime_error((data / "holidays.csv").string() + ": cannot be opened");
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            auto cal = HolidayCalendar::parse(text, (data / "holidays.csv").string());
+            if (!cal)
+                throw std::runtime_error(cal.message());
+            writeFile(out / "tables" / utf8Path(kHolidayFile),
+                      "# " + std::string(kHolidayFile) +
+                          ": national holidays, copied by tablegen from holidays.csv\n" + text);
+        }
         // The bank table and the notice its source's licence asks to ship with it, both dated
         // by the snapshot.
         std::string bankDate;
