@@ -127,7 +127,8 @@ void BM_Slips90ToPngFiles(benchmark::State &state)
         bytes += static_cast<double>(f.file_size());
     state.counters["bytes"] = bytes;
 }
-BENCHMARK(BM_Slips90ToPngFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+// writePngs compresses on other threads than the one drawing: compare the time that passes.
+BENCHMARK(BM_Slips90ToPngFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // One rendered slip page encoded as PNG at zlib level range(0) (1, 5, 9): the speed and size
 // behind the level writePngs uses.
@@ -169,6 +170,6 @@ void BM_Slips90ToJpegFiles(benchmark::State &state)
             if (o.state != SlipMailOutcome::State::Done)
                 state.SkipWithError("a slip image failed");
 }
-BENCHMARK(BM_Slips90ToJpegFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Slips90ToJpegFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

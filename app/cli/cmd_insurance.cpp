@@ -6,6 +6,8 @@
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
 #include "core/insurance/determination.h"
+#include "core/insurance/leaveend.h"
+#include "settings/companydb/leavestore.h"
 #include "core/insurance/egovcsv.h"
 #include "core/syslog/syslog.h"
 #include "core/util/fileio.h"
@@ -235,6 +237,50 @@ int cmdGetsuhen(const Context &ctx, Args &args)
     return kExitOk;
 }
 
+// The employees' leaves from the company database, by UniqueKey.
+Result<LeavesByKey> storedLeaves(const Context &ctx)
+{
+    auto data = companydb::loadCompanyCalcData(dataDir(ctx), 0);
+    if (!data)
+        return data.status();
+    return std::move(data->leaves);
+}
+
+int cmdLeaveEnd(const Context &ctx, Args &args)
+{
+    YearOptions o;
+    if (int rc = yearOptions(args, o, "leave-end"); rc != kExitOk)
+        return rc;
+    if (Status s = args.finish(); !s)
+        return fail(kExitUsage, "insurance leave-end: " + s.message());
+    InsuranceSetup s;
+    if (int rc = prepareInsurance(ctx, o.year, s, "leave-end"); rc != kExitOk)
+        return rc;
+    auto leaves = storedLeaves(ctx);
+    if (!leaves)
+        return fail(kExitFail, "insurance leave-end: " + leaves.message());
+    const auto list = leaveEndCandidates(*s.input, *leaves, o.year);
+    if (int rc = writeListFiles(ctx, o, reports::getsuhenList(list, o.year, baseDaysRule(s.data.office)),
+                                "終了時改定", "leave-end");
+        rc != kExitOk)
+        return rc;
+    if (o.json) {
+        Json out = {{"Year", o.year}, {"Rule", baseDaysRule(s.data.office)}, {"Candidates", Json::array()}};
+        for (const GetsuhenEntry &e : list)
+            out["Candidates"].push_back(getsuhenJson(e));
+        std::cout << out.dump(2) << "\n";
+        return kExitOk;
+    }
+    std::cout << o.year << "年 休業終了時改定の候補\n" << baseDaysRule(s.data.office) << "\n";
+    for (const GetsuhenEntry &e : list)
+        std::cout << e.slot << "\t" << simeiOf(e.master) << "\t終了翌日の月 " << formatYearMonth(e.changeMonth)
+                  << "  平均 " << e.average << "円  健保 " << e.previousHealthGrade << "→" << e.healthGrade
+                  << "級  厚年 " << e.previousPensionGrade << "→" << e.pensionGrade << "級  "
+                  << (e.revise() ? "改定 " + formatYearMonth(e.effective) + "から" : std::string("対象外"))
+                  << "  " << e.reason << "\n";
+    return kExitOk;
+}
+
 int cmdBonus(const Context &ctx, Args &args)
 {
     YearOptions o;
@@ -280,7 +326,7 @@ int cmdInsuranceSettings(const Context &ctx, Args &args);
 int cmdInsurance(const Context &ctx)
 {
     if (ctx.args.empty())
-        return fail(kExitUsage, "insurance: settings, santei, getsuhen, bonus, apply or egov (see --help)");
+        return fail(kExitUsage, "insurance: settings, santei, getsuhen, leave-end, bonus, apply or egov (see --help)");
     const std::string sub = ctx.args.front();
     Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     if (sub == "santei")
@@ -289,6 +335,8 @@ int cmdInsurance(const Context &ctx)
         return cmdGetsuhen(ctx, args);
     if (sub == "bonus")
         return cmdBonus(ctx, args);
+    if (sub == "leave-end")
+        return cmdLeaveEnd(ctx, args);
     if (sub == "apply")
         return cmdInsuranceApply(ctx, args);
     if (sub == "egov")

@@ -1,6 +1,7 @@
 // insurance apply: the new grades of a 定時決定 or of chosen 随時改定 into the pay periods whose
 // premium month is the effective month and the later periods that carried the old grade.
 #include "app/cli/insurancesetup.h"
+#include "settings/companydb/leavestore.h"
 #include "settings/insurance/gradeapply.h"
 
 #include <nlohmann/json.hpp>
@@ -60,20 +61,27 @@ int cmdInsuranceApply(const Context &ctx, Args &args)
         return fail(kExitUsage, "insurance apply: " + year.message());
     const bool santei = args.flag("--santei");
     const bool getsuhen = args.flag("--getsuhen");
+    // --leave-end N: the 終了時改定 of the employee in slot N (more slots may follow).
+    const auto leaveEndSlot = args.value("--leave-end");
+    const bool leaveEnd = leaveEndSlot.has_value();
     const bool save = args.flag("--save");
     std::vector<std::string> keys;
     while (auto k = args.value("--key"))
         keys.push_back(*k);
     std::vector<int> slots;
-    for (const std::string &a : args.positional()) {
+    std::vector<std::string> slotArgs = args.positional();
+    if (leaveEndSlot)
+        slotArgs.insert(slotArgs.begin(), *leaveEndSlot);
+    for (const std::string &a : slotArgs) {
         int v = 0;
         auto [p, ec] = std::from_chars(a.data(), a.data() + a.size(), v);
         if (ec != std::errc() || p != a.data() + a.size() || v < 1 || v > kSlots)
             return fail(kExitUsage, "insurance apply: '" + a + "' is not a slot (1..90)");
         slots.push_back(v);
     }
-    if (santei == getsuhen)
-        return fail(kExitUsage, "insurance apply: --santei or --getsuhen SLOT... (one of them)");
+    if (int(santei) + int(getsuhen) + int(leaveEnd) != 1)
+        return fail(kExitUsage,
+                    "insurance apply: --santei, --getsuhen SLOT... or --leave-end SLOT (one of them)");
     if (getsuhen && slots.empty() && keys.empty())
         return fail(kExitUsage, "insurance apply: --getsuhen needs the slots (or --key UNIQUEKEY)");
     if (santei && (!slots.empty() || !keys.empty()))
@@ -97,6 +105,14 @@ int cmdInsuranceApply(const Context &ctx, Args &args)
     GradePlan plan;
     if (santei) {
         plan = planSanteiGrades(*s.run, *year);
+    } else if (leaveEnd) {
+        auto data = companydb::loadCompanyCalcData(dataDir(ctx), 0);
+        if (!data)
+            return fail(kExitFail, "insurance apply: " + data.message());
+        auto chosen = planLeaveEndGrades(*s.run, *year, keys, data->leaves);
+        if (!chosen)
+            return fail(kExitUsage, "insurance apply: " + chosen.message());
+        plan = std::move(*chosen);
     } else {
         auto chosen = planGetsuhenGrades(*s.run, *year, keys);
         if (!chosen)

@@ -2,6 +2,7 @@
 // mail program (xdg-email) or written as .eml files; one line per employee says what happened.
 #include "app/cli/clicommon.h"
 #include "app/cli/reportjob.h"
+#include "app/cli/retirementcli.h"
 #include "app/cli/yearendcommon.h"
 #include "core/calc/premiums.h"
 #include "core/util/sjis.h"
@@ -152,16 +153,65 @@ int mailTaxSlips(const Context &ctx, Args &args)
     return reportOutcomes(reports::runTaxSlipMail(run, *targets), send);
 }
 
+// mail retirementslip: each consenting payee's 退職所得の源泉徴収票 (受給者交付用) as a PDF attachment.
+int mailRetirementSlips(const Context &ctx, Args &args)
+{
+    const std::string cmd = "mail retirementslip";
+    auto year = args.intValue("--year", 2004, 2038, std::nullopt);
+    if (!year)
+        return fail(kExitUsage, cmd + ": " + year.message());
+    const auto key = args.value("--key");
+    const bool all = args.flag("--all");
+    const bool send = args.flag("--send");
+    const auto eml = args.value("--eml");
+    const auto date = args.value("--date");
+    if (Status s = args.finish(); !s)
+        return fail(kExitUsage, cmd + ": " + s.message());
+    if (all == key.has_value())
+        return fail(kExitUsage, cmd + ": give one of --key KEY, --all");
+    if (send == eml.has_value())
+        return fail(kExitUsage, cmd + ": give one of --eml DIR, --send");
+    if (date && (!eml || !headerSafe(*date)))
+        return fail(kExitUsage, eml ? cmd + ": --date: give an RFC 5322 date in ASCII"
+                                    : cmd + ": --date goes with --eml");
+    auto slips = loadRetirementSlips(ctx, *year, key.value_or(""));
+    if (!slips.message.empty())
+        return fail(slips.badInput ? kExitUsage : kExitFail, cmd + ": " + slips.message);
+    if (slips.slips.empty())
+        return fail(kExitFail, "メール送信対象者が選択されていません。");
+    auto db = companydb::Database::openForReading(dataDir(ctx));
+    if (!db)
+        return fail(kExitFail, cmd + ": " + db.message());
+    auto files = yearend::loadYearFiles(dataDir(ctx), *year);
+    if (!files)
+        return fail(kExitFail, cmd + ": " + files.message());
+    auto targets = reports::retirementSlipMailTargets(slips.slips, *files, **db);
+    if (!targets)
+        return fail(kExitFail, cmd + ": " + targets.message());
+    reports::TaxSlipMailRun run;
+    run.year = *year;
+    run.opt = LoadOptions(corpIni(ctx), !findWithholdingFile(dataDir(ctx)).empty());
+    run.payer = slips.payer;
+    if (const int rc = setUpMailWay(run, send, eml, date, cmd); rc != kExitOk)
+        return rc;
+    guiApplication();
+    return reportOutcomes(reports::runRetirementSlipMail(run, *targets), send);
+}
+
 } // namespace
 
 int cmdMail(const Context &ctx)
 {
+    if (!ctx.args.empty() && ctx.args.front() == "retirementslip") {
+        Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
+        return mailRetirementSlips(ctx, args);
+    }
     if (!ctx.args.empty() && ctx.args.front() == "taxslip") {
         Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
         return mailTaxSlips(ctx, args);
     }
     if (ctx.args.empty() || ctx.args.front() != "slips")
-        return fail(kExitUsage, "mail: give what to mail: slips or taxslip (see --help)");
+        return fail(kExitUsage, "mail: give what to mail: slips, taxslip or retirementslip (see --help)");
     Args args(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     auto year = args.intValue("--year", 2004, 2038, std::nullopt);
     if (!year)

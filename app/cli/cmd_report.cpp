@@ -9,6 +9,7 @@
 #include "core/report/paydate.h"
 #include "core/report/runlabel.h"
 #include "core/report/yearsnapshot.h"
+#include "core/retirement/calc.h"
 #include "core/util/dates.h"
 #include "core/util/fileio.h"
 #include "core/util/holidays.h"
@@ -35,6 +36,7 @@
 #include "reports/layout/residentpayment.h"
 #include "settings/companydb/companydb.h"
 #include "settings/companydb/yearslips.h"
+#include "settings/companydb/retirementstore.h"
 #include "reports/layout/transferlist.h"
 #include "app/cli/transferjob.h"
 #include "reports/files/safename.h"
@@ -725,7 +727,49 @@ int reportResidentPay(const Context &ctx, const ReportArgs &a, const ReportJob &
     std::map<std::string, reports::MunicipalityInfo> municipalities;
     for (const companydb::Municipality &m : *ms)
         municipalities[m.Code] = {m.Name, m.Designation.value_or("")};
-    auto list = reports::buildResidentPaymentList(runs, levyYear, codeOf, municipalities);
+    // The 退職金 paid in the list's pay months (the run's month, or the half year of the 納期の
+    // 特例): their resident tax goes to the municipality of the 1 January address of the year of
+    // payment (the payment's own code, else that levying year's).
+    std::vector<reports::RetirementResidentTax> retirements;
+    if (!job.img->isBonus()) {
+        YearMonth first = salaryPeriodMonths(a.year, job.period, job.img->Kihon.SikyuKbn).pay;
+        YearMonth last = first;
+        if (a.special) {
+            const bool june = first.month >= 6 && first.month <= 11;
+            first = june ? YearMonth{levyYear, 6} : YearMonth{levyYear, 12};
+            last = june ? YearMonth{levyYear, 11} : YearMonth{levyYear + 1, 5};
+        }
+        for (int year = first.year; year <= last.year; ++year) {
+            auto stored = companydb::retirements(**db, year);
+            if (!stored)
+                return fail(kExitFail, "report residentpay: " + stored.message());
+            for (const companydb::RetirementPayment &p : *stored) {
+                const std::optional<Date> paidOn = retirement::parseIsoDate(p.PaidOn);
+                const YearMonth paid = paidOn ? YearMonth{paidOn->year, paidOn->month} : YearMonth{};
+                if (!paidOn || paid < first || last < paid)
+                    continue;
+                reports::RetirementResidentTax r{p.UniqueKey, p.Municipality.value_or(""), "",
+                                                 p.MunicipalTax, p.PrefecturalTax};
+                if (r.code.empty()) {
+                    auto y = (*db)->employeeYear(p.UniqueKey, paidOn->year);
+                    if (!y)
+                        return fail(kExitFail, y.message());
+                    if (*y && (*y)->Municipality)
+                        r.code = *(*y)->Municipality;
+                }
+                for (const PayImage *run : runs)
+                    for (int slot = 1; slot <= kSlots && r.place.empty(); ++slot)
+                        if (trimView(run->Syain[slot].UniqueKey.view()) == p.UniqueKey)
+                            r.place = sjisToUtf8(trimView(run->Syain[slot].Chouson.view()));
+                if (!p.Confirmed)
+                    std::cerr << "orvane2-cli: " << p.UniqueKey << ": 未確認の退職金があります（"
+                              << p.PaidOn << "）。\n";
+                retirements.push_back(std::move(r));
+            }
+        }
+    }
+    auto list = reports::buildResidentPaymentList(runs, levyYear, codeOf, municipalities,
+                                                  retirements);
     if (!list)
         return fail(kExitUsage, "report residentpay: " + list.message());
     list->months = months;

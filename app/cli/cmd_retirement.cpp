@@ -1,6 +1,8 @@
 // retirement: the withholding on a 退職金 (calc, save, list) and its 源泉徴収票 (slip).
 #include "app/cli/clicommon.h"
 #include "app/cli/retirementcli.h"
+#include "core/exchange/retirementefile.h"
+#include "core/util/fileio.h"
 #include "session/retirementwork.h"
 #include "settings/companydb/retirementslip.h"
 
@@ -137,6 +139,55 @@ int cmdSlip(const Context &ctx, Args &args)
     return fail(slip.badInput ? kExitUsage : kExitFail, "retirement slip: " + slip.message);
 }
 
+// The tax office's copies of the year's slips as the e-filing record 316: every item checked
+// first, a problem printed per line and nothing written while one remains.
+int cmdEfile(const Context &ctx, Args &args)
+{
+    const std::string cmd = "retirement efile";
+    auto year = args.intValue("--year", 2004, 2038, std::nullopt);
+    if (!year)
+        return fail(kExitUsage, cmd + ": " + year.message());
+    const std::optional<std::string> out = args.value("--out");
+    const bool replace = args.flag("--replace");
+    if (Status s = args.finish(); !s)
+        return fail(kExitUsage, cmd + ": " + s.message());
+    if (!out)
+        return fail(kExitUsage, cmd + ": --out FILE is required");
+    auto slips = loadRetirementSlips(ctx, *year, "");
+    if (!slips.message.empty())
+        return fail(slips.badInput ? kExitUsage : kExitFail, cmd + ": " + slips.message);
+    if (slips.slips.empty())
+        return fail(kExitFail, cmd + ": " + std::to_string(*year) + "年に支払った退職金がありません。");
+    if (!slips.payer.houNoWarning.empty())
+        return fail(kExitFail, cmd + ": " + slips.payer.houNoWarning);
+    for (const retirement::Slip &s : slips.slips)
+        if (!s.Confirmed)
+            std::cerr << "orvane2-cli: " << s.Name << ": 未確認の退職金があります。\n";
+    const exchange::SlipPayer payer{slips.payer.houNo.value_or(""),
+                                    slips.payer.address.value_or(""), slips.payer.name,
+                                    slips.payer.tel.value_or("")};
+    const exchange::EltaxFile file = exchange::makeRetirementEfile(slips.slips, payer, *year, replace);
+    for (const exchange::EltaxProblem &r : file.replaced)
+        std::cerr << "replaced: " << exchange::retirementEfileProblemLine(r) << "\n";
+    if (!file.problems.empty()) {
+        bool offer = false;
+        for (const exchange::EltaxProblem &p : file.problems) {
+            std::cerr << exchange::retirementEfileProblemLine(p) << "\n";
+            offer = offer || p.replaceable;
+        }
+        std::cerr << cmd << ": " << file.problems.size() << " problem(s), nothing written"
+                  << (offer ? "; --replace writes the offered replacements" : "") << "\n";
+        return kExitUsage;
+    }
+    auto bytes = exchange::retirementEfileBytes(file);
+    if (!bytes)
+        return fail(kExitFail, cmd + ": " + bytes.message());
+    if (Status s = writeOutputFile(*out, *bytes); !s)
+        return fail(kExitFail, cmd + ": " + s.message());
+    std::cout << "records: " << file.lines.size() << "\n";
+    return kExitOk;
+}
+
 } // namespace
 
 int cmdRetirement(const Context &ctx)
@@ -153,6 +204,8 @@ int cmdRetirement(const Context &ctx)
         return cmdList(ctx, args);
     if (sub == "slip")
         return cmdSlip(ctx, args);
+    if (sub == "efile")
+        return cmdEfile(ctx, args);
     return fail(kExitUsage, "retirement: unknown subcommand " + sub);
 }
 

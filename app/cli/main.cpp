@@ -134,6 +134,11 @@ Commands:
                                               only where consent to electronic delivery is
                                               recorded (yearend payees EDelivery); others
                                               are listed as skipped with the reason
+  mail retirementslip --year YYYY (--key KEY | --all)
+         (--eml DIR [--date RFC5322-DATE] | --send)
+                                              each payee's 退職所得の源泉徴収票 (受給者交付用)
+                                              as a PDF attachment, under the same consent
+                                              rule as mail taxslip
   mail slips --year YYYY --period K [--slot N | --all]
          (--eml DIR [--date RFC5322-DATE] | --send)
                                               each employee's pay slip image in a message with
@@ -244,7 +249,12 @@ Commands:
                                               賞与支払届 figures: standard bonus amounts after
                                               the health and pension caps
          LIST: --pdf FILE and/or --csv FILE and/or --xlsx FILE: the list printed or saved
-  insurance apply --year YYYY (--santei | --getsuhen SLOT... | --getsuhen --key KEY)
+  insurance leave-end --year YYYY [--json] [LIST]
+                                              育児休業等・産前産後休業終了時改定 candidates: the
+                                              three pay months from the month of the day after
+                                              a leave (leave save), one grade's difference
+  insurance apply --year YYYY (--santei | --getsuhen SLOT... | --getsuhen --key KEY |
+                  --leave-end SLOT)
                   [--save]                    the new grades and premiums into the periods of
                                               the effective premium month and after; without
                                               --save only the list
@@ -265,6 +275,10 @@ Commands:
   retirement slip --key KEY --year YYYY [--json]
                                               the figures of the employee's 退職所得の
                                               源泉徴収票・特別徴収票 of the year
+  retirement efile --year YYYY --out FILE [--replace]
+                                              the tax office's copies of the year's 退職所得の
+                                              源泉徴収票 as the e-filing record 316 (CP932,
+                                              38 items a line, every item checked first)
   insurance egov --year YYYY (--santei | --getsuhen SLOT... | --bonus K) --out FILE
                                               the pension office's file SHFD0006.CSV (CP932;
                                               FILE a folder: SHFD0006.CSV in it)

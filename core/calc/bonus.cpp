@@ -9,6 +9,7 @@
 #include "core/yearfile/yearfile.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <utility>
@@ -27,17 +28,13 @@ SavedSlot findSaved(SavedPeriods &saved, const std::string &file, int period,
                     std::string_view key)
 {
     SavedSlot r;
-    const PayImage *img = file.empty() ? nullptr : saved.period(file, period);
-    if (!img)
+    const int i = file.empty() ? 0 : saved.slotOf(file, period, key);
+    if (i == 0)
         return r;
-    for (int i = 1; i <= kSlots; ++i) {
-        if (img->Syain[i].UniqueKey.view() == key) {
-            r.found = true;
-            r.sikyu = img->Sikyu[i];
-            r.koujo = img->Koujo[i];
-            return r;
-        }
-    }
+    const StoredPeriod *p = saved.stored(file, period);
+    r.found = true;
+    r.sikyu = p->Block.Sikyu[i - 1];
+    r.koujo = p->Block.Koujo[i - 1];
     return r;
 }
 
@@ -54,17 +51,55 @@ bool inAprToDec(int m) { return m >= 4 && m <= 12; }
 
 } // namespace
 
+SavedPeriods::Saved &SavedPeriods::load(const std::string &file, int period)
+{
+    for (const auto &s : m_periods)
+        if (s->period == period && s->file == file)
+            return *s;
+    auto s = std::make_unique<Saved>();
+    s->file = file;
+    s->period = period;
+    // Read whole or refused: nothing needs clearing first.
+    s->data = std::make_unique_for_overwrite<StoredPeriod>();
+    if (!readStoredPeriod(file, period, *s->data)) { // a missing file fails to open
+        s->data.reset();
+    } else {
+        s->keySlots.reserve(2 * kSlots);
+        for (int i = 1; i <= kSlots; ++i)
+            s->keySlots.try_emplace(s->data->Block.Syain[i - 1].UniqueKey.view(), i);
+    }
+    m_periods.push_back(std::move(s));
+    return *m_periods.back();
+}
+
+const StoredPeriod *SavedPeriods::stored(const std::string &file, int period)
+{
+    return load(file, period).data.get();
+}
+
 const PayImage *SavedPeriods::period(const std::string &file, int period)
 {
-    auto key = std::make_pair(file, period);
-    auto it = m_periods.find(key);
-    if (it == m_periods.end()) {
-        auto img = std::make_unique<PayImage>();
-        if (!fileExists(file) || !OpenPeriod(file, period, *img))
-            img.reset();
-        it = m_periods.emplace(std::move(key), std::move(img)).first;
+    Saved &s = load(file, period);
+    if (s.data && !s.img) {
+        s.img = std::make_unique<PayImage>();
+        storedToImage(*s.data, period, *s.img);
     }
-    return it->second.get();
+    return s.img.get();
+}
+
+int SavedPeriods::slotOf(const std::string &file, int period, std::string_view uniqueKey)
+{
+    const Saved &s = load(file, period);
+    auto it = s.keySlots.find(uniqueKey);
+    return it == s.keySlots.end() ? 0 : it->second;
+}
+
+const std::string &SavedPeriods::previousYearFile(const std::string &file)
+{
+    auto it = m_previousYearFiles.find(file);
+    if (it == m_previousYearFiles.end())
+        it = m_previousYearFiles.emplace(file, PrevYearFile(file)).first;
+    return it->second;
 }
 
 const THeadRec *SavedPeriods::head(const std::string &file)
@@ -80,16 +115,22 @@ const THeadRec *SavedPeriods::head(const std::string &file)
     return it->second ? &*it->second : nullptr;
 }
 
-PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int sikyuKbn,
-                                  std::string_view uniqueKey, SavedPeriods *savedRun)
+namespace {
+
+// The runs that may pay the salary of the month before a bonus's pay month, and which of them
+// do; the employee's pay is left at 0.
+SavedPeriods::PaidRuns findPaidRuns(SavedPeriods &saved, const std::string &curFile,
+                                    int payMonth, int sikyuKbn)
 {
-    SavedPeriods once;
-    SavedPeriods &saved = savedRun ? *savedRun : once;
-    PreviousMonthPay r;
+    SavedPeriods::PaidRuns found;
+    found.curFile = curFile;
+    found.payMonth = payMonth;
+    found.sikyuKbn = sikyuKbn;
+    PreviousMonthPay &r = found.pay;
     // The month looked at, and whether it lies in the previous year's file.
     const bool lastYear = payMonth <= 1 || payMonth > 12;
     r.month = lastYear ? 12 : payMonth - 1;
-    const std::string prevFile = PrevYearFile(curFile);
+    const std::string &prevFile = saved.previousYearFile(curFile);
     // The two runs that may be paid in that month: the month's own (paid in it unless it is paid
     // in the month after) and the one before it (paid in it when paid in the month after).
     struct Run {
@@ -108,28 +149,23 @@ PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int 
     bool anyMissing = false;
     for (const Run &run : runs) {
         const std::string &file = run.previousYear ? prevFile : curFile;
-        const PayImage *img = file.empty() ? nullptr : saved.period(file, run.period);
+        const StoredPeriod *img = file.empty() ? nullptr : saved.stored(file, run.period);
         if (!img || !img->Head.Sakusei[run.period - 1]) {
             if (!anyMissing || (sikyuKbn == 1) == run.paidNextMonth)
                 missing = runName(run);
             anyMissing = true;
             continue;
         }
-        if ((img->Kihon.SikyuKbn == 1) != run.paidNextMonth)
+        if ((img->Block.Kihon.SikyuKbn == 1) != run.paidNextMonth)
             continue; // paid in another month
         r.known = true;
         if (!r.runs.empty())
             r.runs += "、";
         r.runs += runName(run) + (run.paidNextMonth ? "（翌月支給）" : "");
-        for (int i = 1; i <= kSlots; ++i) {
-            if (img->Syain[i].UniqueKey.view() == uniqueKey) {
-                r.syahoGo = addYen(r.syahoGo, img->Koujo[i].SyahoGo);
-                break;
-            }
-        }
+        found.counted.emplace_back(file, run.period);
     }
     if (r.known)
-        return r;
+        return found;
     if (anyMissing) {
         r.runs = missing + "が作成されていません";
     } else {
@@ -137,6 +173,24 @@ PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int 
         r.known = true;
         r.runs = "この月に支給した給与なし";
     }
+    return found;
+}
+
+} // namespace
+
+PreviousMonthPay previousMonthPay(const std::string &curFile, int payMonth, int sikyuKbn,
+                                  std::string_view uniqueKey, SavedPeriods *savedRun)
+{
+    SavedPeriods once;
+    SavedPeriods &saved = savedRun ? *savedRun : once;
+    const auto &kept = saved.paidRuns;
+    if (!kept || kept->payMonth != payMonth || kept->sikyuKbn != sikyuKbn ||
+        kept->curFile != curFile)
+        saved.paidRuns = findPaidRuns(saved, curFile, payMonth, sikyuKbn);
+    PreviousMonthPay r = saved.paidRuns->pay;
+    for (const auto &[file, period] : saved.paidRuns->counted)
+        if (const int i = saved.slotOf(file, period, uniqueKey))
+            r.syahoGo = addYen(r.syahoGo, saved.stored(file, period)->Block.Koujo[i - 1].SyahoGo);
     return r;
 }
 
@@ -171,6 +225,27 @@ std::int64_t cappedShare(std::int64_t before, std::int64_t own, std::int64_t cap
     return std::min(before + own, cap) - std::min(before, cap);
 }
 
+// The bonuses of a fiscal year added by pay month, the previous file's months apart from this
+// file's: at most six months.
+struct MonthTotals {
+    struct Month {
+        bool previousYear;
+        int month;
+        std::int64_t raw;
+    };
+    std::array<Month, 6> list{};
+    int count = 0;
+    void add(bool previousYear, int month, std::int64_t amount)
+    {
+        for (int i = 0; i < count; ++i)
+            if (list[i].previousYear == previousYear && list[i].month == month) {
+                list[i].raw += amount;
+                return;
+            }
+        list[count++] = Month{previousYear, month, amount};
+    }
+};
+
 // Bonus `other` is paid before bonus k of month mc, day dc: an earlier month or day, or the
 // same day and a lower period.
 bool paidBefore(int mk, int dk, int other, int mc, int dc, int k)
@@ -191,39 +266,40 @@ std::int64_t SyoyoHyojunKen(const PayImage &img, const std::string &curFile, std
     const int dc = img.Head.SikyuD[k - 13];
     // The bonuses of the fiscal year paid before this one, added by month (previous file's
     // months apart from this file's).
-    std::map<std::pair<bool, int>, std::int64_t> months;
+    MonthTotals months;
     if (!inJanToMar(mc)) {
         for (int other = 13; other <= 15; ++other) {
             if (other == k)
                 continue;
             int mk = img.Head.SikyuM[other - 13], dk = img.Head.SikyuD[other - 13];
             if (!inJanToMar(mk) && paidBefore(mk, dk, other, mc, dc, k))
-                months[{false, mk}] += savedBonus(saved, curFile, other, uniqueKey);
+                months.add(false, mk, savedBonus(saved, curFile, other, uniqueKey));
         }
     } else {
-        std::string prev = PrevYearFile(curFile);
+        const std::string &prev = saved.previousYearFile(curFile);
         if (const THeadRec *prevHead = prev.empty() ? nullptr : saved.head(prev)) {
             for (int other = 13; other <= 15; ++other)
                 if (!inJanToMar(prevHead->SikyuM[other - 13]))
-                    months[{true, prevHead->SikyuM[other - 13]}] +=
-                        savedBonus(saved, prev, other, uniqueKey);
+                    months.add(true, prevHead->SikyuM[other - 13],
+                               savedBonus(saved, prev, other, uniqueKey));
         }
         for (int other = 13; other <= 15; ++other) {
             if (other == k)
                 continue;
             int mk = img.Head.SikyuM[other - 13], dk = img.Head.SikyuD[other - 13];
             if (!inAprToDec(mk) && paidBefore(mk, dk, other, mc, dc, k))
-                months[{false, mk}] += savedBonus(saved, curFile, other, uniqueKey);
+                months.add(false, mk, savedBonus(saved, curFile, other, uniqueKey));
         }
     }
     // The year's standard amounts so far: each month's total to the 1,000 yen below; this
     // month's bonuses before this one likewise, and this one adds what it raises that to.
     std::int64_t before = 0, sameMonth = 0;
-    for (const auto &[month, raw] : months) {
-        if (!month.first && month.second == mc)
-            sameMonth = raw;
+    for (int i = 0; i < months.count; ++i) {
+        const MonthTotals::Month &t = months.list[i];
+        if (!t.previousYear && t.month == mc)
+            sameMonth = t.raw;
         else
-            before += floorThousand(raw);
+            before += floorThousand(t.raw);
     }
     before += floorThousand(sameMonth);
     const std::int64_t own = floorThousand(sameMonth + std::max<std::int64_t>(kazei, 0)) -
@@ -359,8 +435,9 @@ Result<BonusResult> bonusOf(PayImage &img, int a, const CalcContext &ctx)
     DeductionRun run(w, use, subYen(sikyu, notSyaho));
 
     const std::int64_t b = kazei > 0 ? kazei / 1000 * 1000 : 0;
-    const auto caps = bonusCapsFor(ctx.tables.statutory(), ctx.curFile,
-                                   img.Head.SikyuM[img.KikanNo - 13]);
+    const auto caps = ctx.runBonusCaps ? Result<BonusCaps>(*ctx.runBonusCaps)
+                                       : bonusCapsFor(ctx.tables.statutory(), ctx.curFile,
+                                                      img.Head.SikyuM[img.KikanNo - 13]);
     if (!caps)
         return caps.status();
     const std::int64_t bh =

@@ -12,12 +12,15 @@
 #include "core/records/payimage.h"
 #include "core/tables/tableset.h"
 #include "core/util/status.h"
+#include "core/yearfile/yearfile.h"
 
 #include <array>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orv {
@@ -25,16 +28,57 @@ namespace orv {
 // The saved periods the bonus calculation looks up (the previous month's salary, the fiscal
 // year's earlier bonuses), each read from disk once and kept while the object lives: one run
 // over all slots reads every period it needs a single time.
+struct BonusCaps;
+
+struct PreviousMonthPay {
+    bool known = false;      // false: a run that may pay it is not saved or its file is missing
+    std::int64_t syahoGo = 0; // the employee's pay after social insurance, over the runs found
+    int month = 0;            // the calendar month looked at (1..12)
+    std::string runs;         // the runs read ("5月分", "前年12月分"), or when unknown the run
+                              // that is missing ("前年12月分（作成されていません）")
+};
+
 class SavedPeriods {
 public:
     // The period as saved; nullptr when the file or the period cannot be read.
     const PayImage *period(const std::string &file, int period);
+    // The period as the file stores it (slot i at index i - 1), without building an image;
+    // nullptr when it cannot be read.
+    const StoredPeriod *stored(const std::string &file, int period);
+    // The slot (1..kSlots) of the employee with uniqueKey in the saved period, the first one
+    // when several hold it; 0 when none does or the period cannot be read.
+    int slotOf(const std::string &file, int period, std::string_view uniqueKey);
     // The file's header; nullptr when it cannot be read.
     const THeadRec *head(const std::string &file);
+    // PrevYearFile of file, worked out once.
+    const std::string &previousYearFile(const std::string &file);
+
+    // The runs previousMonthPay found for a bonus, kept for the run's next slot: the same for
+    // every employee, whose pay is then added from the runs counted.
+    struct PaidRuns {
+        std::string curFile;
+        int payMonth = 0;
+        int sikyuKbn = 0;
+        PreviousMonthPay pay;                                 // syahoGo 0
+        std::vector<std::pair<std::string, int>> counted; // (file, period) paid in the month
+    };
+    std::optional<PaidRuns> paidRuns;
 
 private:
-    std::map<std::pair<std::string, int>, std::unique_ptr<PayImage>> m_periods;
+    struct Saved {
+        std::string file;
+        int period = 0;
+        std::unique_ptr<StoredPeriod> data; // null: not readable
+        std::unique_ptr<PayImage> img;      // built when asked for
+        // UniqueKey -> the first slot holding it; the keys view the stored records.
+        std::unordered_map<std::string_view, int> keySlots;
+    };
+    Saved &load(const std::string &file, int period);
+
+    // A run looks at a handful of periods: a list is searched faster than a tree of paths.
+    std::vector<std::unique_ptr<Saved>> m_periods;
     std::map<std::string, std::optional<THeadRec>> m_heads;
+    std::map<std::string, std::string> m_previousYearFiles;
 };
 
 // Which items exist for a pay form: pay items 1..17, deduction items 1..15, other items 1..3.
@@ -60,6 +104,10 @@ struct CalcContext {
     // The withholding tables of the year the period's pay is paid in, where that is not the
     // file's year (a December salary paid in January); used when its year is that year.
     const TableSet *payYearTables = nullptr;
+    // Found once by ZenKeisan for all slots of its run (the same for each); null: found at
+    // each call.
+    const TableSet *runTaxTables = nullptr;
+    const BonusCaps *runBonusCaps = nullptr;
     // The company's leaves and resident-tax amounts; null: none recorded (premiums and resident
     // tax as the employee's record has them).
     const CompanyCalcData *company = nullptr;
@@ -85,13 +133,6 @@ Status KyuyoKeisan(PayImage &img, int a, const CalcContext &ctx);
 // whose pay date falls in that month, each by its own SikyuKbn (period m is paid in month m, or
 // in month m + 1 with SikyuKbn 1), so that month's run or the one before it, in the bonus's
 // file or, for a bonus paid in January or February, the previous year's file.
-struct PreviousMonthPay {
-    bool known = false;      // false: a run that may pay it is not saved or its file is missing
-    std::int64_t syahoGo = 0; // the employee's pay after social insurance, over the runs found
-    int month = 0;            // the calendar month looked at (1..12)
-    std::string runs;         // the runs read ("5月分", "前年12月分"), or when unknown the run
-                              // that is missing ("前年12月分（作成されていません）")
-};
 // For a bonus paid in payMonth (1..12; another value looks at December) of curFile. An
 // employee absent from the runs that were paid is paid nothing (known, 0). sikyuKbn, the
 // company's pay rule as the bonus period holds it, names the run that is missing when neither

@@ -36,6 +36,8 @@ int withholdingYear(const PayImage &img, int fileYear)
 
 Result<const TableSet *> withholdingTables(const PayImage &img, const CalcContext &ctx)
 {
+    if (ctx.runTaxTables)
+        return ctx.runTaxTables;
     const auto id = parseYearFileName(ctx.curFile);
     if (!id || id->gregorianYear == 0 || ctx.tables.year() == 0)
         return &ctx.tables;
@@ -58,13 +60,24 @@ ZenKeisanResult ZenKeisan(PayImage &img, const CalcContext &ctx)
     const bool bonus = img.isBonus();
     // Tables of another year than the pay's would give every employee a wrong tax: nothing
     // changes, with one report.
-    if (auto tax = withholdingTables(img, ctx); !tax) {
+    const auto tax = withholdingTables(img, ctx);
+    if (!tax) {
         r.errors.push_back(tax.message());
         return r;
     }
     // The saved periods a bonus run looks up are read once for all slots.
     SavedPeriods saved;
     CalcContext run = ctx;
+    run.runTaxTables = *tax;
+    // The caps of the bonus's pay month, the same for every slot; when they are missing each
+    // slot reports it as before.
+    std::optional<BonusCaps> caps;
+    if (bonus) {
+        if (auto c = bonusCapsFor(ctx.tables.statutory(), ctx.curFile,
+                                  img.Head.SikyuM[img.KikanNo - 13]))
+            caps = *c;
+    }
+    run.runBonusCaps = caps ? &*caps : nullptr;
     if (!run.saved)
         run.saved = &saved;
     run.trace = nullptr; // a working is one employee's, never a whole run's

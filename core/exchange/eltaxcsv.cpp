@@ -527,6 +527,14 @@ const std::vector<EltaxItem> &eltaxLayout()
     return layout;
 }
 
+void checkEltaxItem(const EltaxItem &item, std::string &value, const std::string &who,
+                    bool replace, EltaxFile &file)
+{
+    EltaxOptions opt;
+    opt.replace = replace;
+    checkItem(item, value, who, opt, file);
+}
+
 std::string eltaxMyNumber(const std::string &twelveDigits)
 {
     // A published sample file writes the 12 digits as they are (the tax office's own record puts

@@ -70,6 +70,12 @@ struct EltaxFile {
 EltaxFile makeEltaxFile(const std::vector<yearend::Slip> &slips, const SlipPayer &payer,
                         const EltaxOptions &options);
 
+// The checks every item of the file has (characters, replacements with `replace`, length,
+// required), for another file written under the same rules: a problem, or a replacement
+// applied, is added to `file` under `who` and the item's number.
+void checkEltaxItem(const EltaxItem &item, std::string &value, const std::string &who,
+                    bool replace, EltaxFile &file);
+
 // The file's bytes: CP932, items joined by ",", every line ended by CR LF. Refused when the file
 // has problems or a line does not have kEltaxItemCount items.
 Result<std::string> eltaxBytes(const EltaxFile &file);

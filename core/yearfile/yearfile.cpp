@@ -8,21 +8,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <type_traits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv {
 namespace {
 
-#pragma pack(push, 1)
-struct TPeriodBlock {
-    TKihonRec Kihon;
-    TSyainRec Syain[kSlots];
-    TKintaiRec Kintai[kSlots];
-    TSikyuRec Sikyu[kSlots];
-    TKoujoRec Koujo[kSlots];
-};
-#pragma pack(pop)
 static_assert(sizeof(TPeriodBlock) == kBlockSize);
 static_assert(offsetof(TPeriodBlock, Syain) == 1384);
 static_assert(offsetof(TPeriodBlock, Kintai) == 46384);
@@ -239,12 +231,24 @@ void fillImage(const THeadRec &head, const TPeriodBlock &block, int k, PayImage 
 
 } // namespace
 
+Status readStoredPeriod(const std::string &path, int k, StoredPeriod &out)
+{
+    if (!validPeriod(k))
+        return badPeriod(k);
+    return readParts(path, k, &out.Head, &out.Block);
+}
+
+void storedToImage(const StoredPeriod &p, int k, PayImage &img) { fillImage(p.Head, p.Block, k, img); }
+
 Status OpenPeriod(const std::string &path, int k, PayImage &img)
 {
     if (!validPeriod(k))
         return badPeriod(k);
-    auto head = std::make_unique<THeadRec>();
-    auto block = std::make_unique<TPeriodBlock>();
+    // Both are read whole or the opening fails: no need to clear them first.
+    static_assert(std::is_trivially_default_constructible_v<THeadRec> &&
+                  std::is_trivially_default_constructible_v<TPeriodBlock>);
+    auto head = std::make_unique_for_overwrite<THeadRec>();
+    auto block = std::make_unique_for_overwrite<TPeriodBlock>();
     if (Status s = readParts(path, k, head.get(), block.get()); !s)
         return s;
     fillImage(*head, *block, k, img);

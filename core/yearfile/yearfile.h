@@ -41,6 +41,27 @@ Status CreateYearFile(const std::string &path, PayImage &img, YearFileRun &run);
 // except OpenPeriodReadOnly.
 Status OpenPeriod(const std::string &path, int k, PayImage &img);
 
+// One period as the file stores it: the header and block k, slot i at index i - 1.
+#pragma pack(push, 1)
+struct TPeriodBlock {
+    TKihonRec Kihon;
+    TSyainRec Syain[kSlots];
+    TKintaiRec Kintai[kSlots];
+    TSikyuRec Sikyu[kSlots];
+    TKoujoRec Koujo[kSlots];
+};
+#pragma pack(pop)
+struct StoredPeriod {
+    THeadRec Head;
+    TPeriodBlock Block;
+};
+
+// Reads the header and block k as stored, without building an image: for look-ups that need a
+// few figures of other periods. Refused as OpenPeriod refuses; `out` is then unusable.
+Status readStoredPeriod(const std::string &path, int k, StoredPeriod &out);
+// The image of a stored period as OpenPeriod gives it.
+void storedToImage(const StoredPeriod &p, int k, PayImage &img);
+
 // Reads the header and every period of `path` into images[0..14] (period k into images[k-1])
 // through one opening of the file, so all of them are of the same moment. On an error the
 // images are partly filled and must not be used.

@@ -1,7 +1,8 @@
 #pragma once
 
 // The resident-tax payment list's sheets (A4 portrait): a heading row, one line per municipality
-// (code, name, 指定番号, employees, amount), the total last; 48 lines to a sheet.
+// (code, name, 指定番号, employees, amount; with a 退職金 paid in the month its 退職所得分 beside),
+// the total last; 48 lines to a sheet.
 
 #include "core/options/option.h"
 #include "reports/draw/canvas.h"

@@ -11,8 +11,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace orv::reports {
 namespace {
@@ -91,25 +96,98 @@ QImage renderPage(const Document &doc, int page, double dotsPerMm)
     return image;
 }
 
+namespace {
+
+// A rendered page waiting for its encoding, or the encoding's outcome.
+struct PngJob {
+    std::string path;
+    QImage rgb;                    // RGB888; null when the page could not be rendered
+    Status outcome = Status::ok(); // set by the worker that took the job
+};
+
+// Encodes and writes one page.
+Status encodeAndWrite(const PngJob &job)
+{
+    if (job.rgb.isNull())
+        return Status::error(fileError(job.path, QStringLiteral("PNG: empty image")));
+    Result<std::string> png = encodePng({job.rgb.constBits(), job.rgb.width(), job.rgb.height(),
+                                         static_cast<int>(job.rgb.bytesPerLine())},
+                                        kPngDotsPerMm);
+    if (!png)
+        return Status::error(fileError(job.path, QString::fromStdString(png.message())));
+    return writeOutputFile(job.path, *png);
+}
+
+} // namespace
+
 Status writePngs(const Document &doc, const std::string &dir, const std::string &baseName)
 {
-    for (int p = 1; p <= static_cast<int>(doc.pages.size()); ++p) {
+    // The pages are drawn in turn on this thread and compressed on the others: the compression
+    // takes most of the time, and a page is compressed alone. At most a few pages wait at a time.
+    const int pages = static_cast<int>(doc.pages.size());
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    const std::size_t maxWaiting = 2 * static_cast<std::size_t>(workers);
+    std::vector<PngJob> jobs(static_cast<std::size_t>(pages));
+    std::mutex lock;
+    std::condition_variable changed;
+    int drawn = 0;      // pages handed over
+    int taken = 0;      // pages a worker took
+    int finished = 0;   // pages done
+    bool failed = false; // a page failed: no further page is started
+    auto work = [&] {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return taken < drawn || failed || taken == pages; });
+            if (failed || taken == pages)
+                return;
+            PngJob &job = jobs[static_cast<std::size_t>(taken++)];
+            held.unlock();
+            Status s = encodeAndWrite(job);
+            job.rgb = QImage(); // the page's pixels are no longer needed
+            held.lock();
+            job.outcome = std::move(s);
+            if (!job.outcome)
+                failed = true;
+            ++finished;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers; ++i)
+        threads.emplace_back(work);
+    for (int p = 1; p <= pages; ++p) {
+        {
+            std::unique_lock<std::mutex> held(lock);
+            changed.wait(held, [&] {
+                return failed || static_cast<std::size_t>(drawn - finished) < maxWaiting;
+            });
+            if (failed)
+                break;
+        }
         char number[16];
         std::snprintf(number, sizeof number, "-%03d.png", p);
-        const std::string path = dir + "/" + baseName + number;
+        PngJob job;
+        job.path = dir + "/" + baseName + number;
         const QImage image = renderPage(doc, p, kPngDotsPerMm);
-        Result<std::string> png = Status::error("PNG: empty image");
-        if (!image.isNull()) {
-            const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-            png = encodePng({rgb.constBits(), rgb.width(), rgb.height(),
-                             static_cast<int>(rgb.bytesPerLine())},
-                            kPngDotsPerMm);
-        }
-        if (!png)
-            return Status::error(fileError(path, QString::fromStdString(png.message())));
-        if (Status s = writeOutputFile(path, *png); !s)
-            return s;
+        if (!image.isNull())
+            job.rgb = image.convertToFormat(QImage::Format_RGB888);
+        std::lock_guard<std::mutex> held(lock);
+        jobs[static_cast<std::size_t>(p - 1)] = std::move(job);
+        ++drawn;
+        changed.notify_all();
     }
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (drawn < pages)
+            failed = true; // stopped early: the workers leave what was not taken
+        changed.notify_all();
+    }
+    for (std::thread &t : threads)
+        t.join();
+    // The first page that failed, as when the pages are written in turn.
+    for (const PngJob &job : jobs)
+        if (!job.outcome)
+            return job.outcome;
     return Status::ok();
 }
 

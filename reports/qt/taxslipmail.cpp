@@ -7,6 +7,7 @@
 #include "platform/mailaddress.h"
 #include "reports/files/emlfile.h"
 #include "reports/files/safename.h"
+#include "reports/layout/retirementslip.h"
 #include "reports/model/yearend.h"
 #include "reports/qt/output.h"
 #include "settings/companydb/yearslips.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 namespace orv::reports {
@@ -26,14 +28,13 @@ std::string taxSlipMailBody(int year, const std::string &payerName)
            (payerName.empty() ? std::string() : "\n" + payerName + "\n");
 }
 
+namespace {
+std::string skipReason(const std::optional<std::string> &consent, const std::string &stored);
+} // namespace
+
 std::string taxSlipMailSkipReason(const TaxSlipMailTarget &t)
 {
-    if (!t.consent || t.consent->empty())
-        return kNoConsent;
-    const std::string address(trimmedMailAddress(t.address));
-    if (!mailAddressUsable(address))
-        return address.empty() ? kNoAddress : kUnusableAddress;
-    return {};
+    return skipReason(t.consent, t.address);
 }
 
 namespace {
@@ -72,6 +73,31 @@ std::string yearMailAddress(const yearend::YearFiles &files, const yearend::Slip
     return latest ? std::string(trimView(latest->Syain[s.slot].MailAdrs.view())) : std::string();
 }
 
+// The same by key alone, whatever slot holds the employee in each run (a 退職金's payee).
+std::string yearMailAddressOf(const yearend::YearFiles &files, const std::string &key)
+{
+    if (!files.current || key.empty())
+        return {};
+    std::string address;
+    std::tuple<int, int, int> latestOrder{-1, 0, 0};
+    for (int k = 1; k <= kPeriods; ++k) {
+        const PayImage *img = files.current->period(k);
+        if (!img || !img->Head.Sakusei[k - 1])
+            continue;
+        for (int slot = 1; slot <= kSlots; ++slot) {
+            const TSyainRec &rec = img->Syain[slot];
+            if (trimView(rec.UniqueKey.view()) != key)
+                continue;
+            if (const auto order = payOrder(*img, k); order > latestOrder) {
+                address = std::string(trimView(rec.MailAdrs.view()));
+                latestOrder = order;
+            }
+            break;
+        }
+    }
+    return address;
+}
+
 } // namespace
 
 Result<std::vector<TaxSlipMailTarget>> taxSlipMailTargets(const std::vector<yearend::Slip> &slips,
@@ -105,19 +131,39 @@ Result<SlipPayer> yearSlipPayer(const yearend::YearFiles &files, const companydb
     return payer;
 }
 
-std::vector<SlipMailOutcome> runTaxSlipMail(const TaxSlipMailRun &run,
-                                            const std::vector<TaxSlipMailTarget> &targets)
+namespace {
+
+// One employee's message: who, and the PDF attached.
+struct MailItem {
+    int slot = 0;
+    std::string name, address;
+    std::optional<std::string> consent;
+    std::function<Document()> document;
+};
+
+std::string skipReason(const std::optional<std::string> &consent, const std::string &stored)
+{
+    if (!consent || consent->empty())
+        return kNoConsent;
+    const std::string address(trimmedMailAddress(stored));
+    if (!mailAddressUsable(address))
+        return address.empty() ? kNoAddress : kUnusableAddress;
+    return {};
+}
+
+// The run over `items` in order; each file "<stemTitle>[<name>].pdf" (".eml" holding it).
+std::vector<SlipMailOutcome> runPdfMail(const TaxSlipMailRun &run, const std::string &subject,
+                                        const std::string &body, const std::string &stemTitle,
+                                        const std::vector<MailItem> &items)
 {
     std::vector<SlipMailOutcome> out;
     UniqueNames used;
-    const std::string subject = taxSlipMailSubject(run.year);
-    const std::string body = taxSlipMailBody(run.year, run.payer.name);
-    const int total = static_cast<int>(targets.size());
+    const int total = static_cast<int>(items.size());
     bool stopped = false;
-    for (const TaxSlipMailTarget &t : targets) {
+    for (const MailItem &t : items) {
         SlipMailOutcome o;
-        o.slot = t.slip.slot;
-        o.name = t.slip.Simei;
+        o.slot = t.slot;
+        o.name = t.name;
         o.address = std::string(trimmedMailAddress(t.address));
         if (!stopped && run.progress)
             stopped = !run.progress(static_cast<int>(out.size()), total, o.name);
@@ -125,18 +171,16 @@ std::vector<SlipMailOutcome> runTaxSlipMail(const TaxSlipMailRun &run,
             out.push_back(std::move(o));
             continue;
         }
-        o.reason = taxSlipMailSkipReason(t);
+        o.reason = skipReason(t.consent, t.address);
         if (!o.reason.empty()) {
             o.state = SlipMailOutcome::State::Skipped;
             out.push_back(std::move(o));
             continue;
         }
-        const std::string stem = safeFileComponent(yearTitle(run.year) + "源泉徴収票[" + o.name + "]");
+        const std::string stem = safeFileComponent(stemTitle + "[" + o.name + "]");
         const bool eml = run.way == SlipMailWay::WriteEml;
         o.file = run.folder + "/" + used.file(stem, eml ? ".eml" : ".pdf");
-        const Document doc =
-            taxSlipDocument(run.opt, run.year, {t.slip}, run.payer, SlipCopy::Employee);
-        Document titled = doc;
+        Document titled = t.document();
         titled.title = subject;
         titled.author = run.payer.name;
         Status st;
@@ -171,6 +215,61 @@ std::vector<SlipMailOutcome> runTaxSlipMail(const TaxSlipMailRun &run,
     if (run.progress && !stopped)
         run.progress(total, total, std::string());
     return out;
+}
+
+} // namespace
+
+std::vector<SlipMailOutcome> runTaxSlipMail(const TaxSlipMailRun &run,
+                                            const std::vector<TaxSlipMailTarget> &targets)
+{
+    std::vector<MailItem> items;
+    for (const TaxSlipMailTarget &t : targets)
+        items.push_back({t.slip.slot, t.slip.Simei, t.address, t.consent, [&run, &t] {
+                             return taxSlipDocument(run.opt, run.year, {t.slip}, run.payer,
+                                                    SlipCopy::Employee);
+                         }});
+    return runPdfMail(run, taxSlipMailSubject(run.year), taxSlipMailBody(run.year, run.payer.name),
+                      yearTitle(run.year) + "源泉徴収票", items);
+}
+
+std::string retirementSlipMailSubject(int year)
+{
+    return yearTitle(year) + " 退職所得の源泉徴収票";
+}
+
+std::string retirementSlipMailBody(int year, const std::string &payerName)
+{
+    return yearTitle(year) + "の退職所得の源泉徴収票・特別徴収票を送ります。\n添付のPDFファイルをご確認ください。\n" +
+           (payerName.empty() ? std::string() : "\n" + payerName + "\n");
+}
+
+Result<std::vector<RetirementSlipMailTarget>>
+retirementSlipMailTargets(const std::vector<retirement::Slip> &slips,
+                          const yearend::YearFiles &files, const companydb::Database &db)
+{
+    std::vector<RetirementSlipMailTarget> targets;
+    for (const retirement::Slip &s : slips) {
+        auto prof = db.profile(s.Key);
+        if (!prof)
+            return prof.status();
+        targets.push_back({s, yearMailAddressOf(files, s.Key),
+                           *prof ? (*prof)->EDelivery : std::nullopt});
+    }
+    return targets;
+}
+
+std::vector<SlipMailOutcome> runRetirementSlipMail(const TaxSlipMailRun &run,
+                                                   const std::vector<RetirementSlipMailTarget> &targets)
+{
+    std::vector<MailItem> items;
+    for (const RetirementSlipMailTarget &t : targets)
+        items.push_back({0, t.slip.Name, t.address, t.consent, [&run, &t] {
+                             return retirementSlipDocument(run.opt.FontName, {t.slip}, run.payer,
+                                                           RetirementCopy::Employee);
+                         }});
+    return runPdfMail(run, retirementSlipMailSubject(run.year),
+                      retirementSlipMailBody(run.year, run.payer.name),
+                      yearTitle(run.year) + "退職所得の源泉徴収票", items);
 }
 
 } // namespace orv::reports

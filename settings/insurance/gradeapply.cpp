@@ -2,6 +2,7 @@
 
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
+#include "core/insurance/leaveend.h"
 #include "core/util/sjis.h"
 #include "core/yearfile/yearfile.h"
 #include "settings/companydb/leavestore.h"
@@ -156,6 +157,27 @@ Result<GradePlan> planGetsuhenGrades(const DeterminationRun &run, int year,
         const int row = chosen->healthRevise ? chosen->healthGrade : chosen->previousHealthGrade;
         changes.push_back({key, chosen->slot, simeiOf(chosen->master), chosen->effective, row, 0,
                            chosen->healthGrade, chosen->pensionGrade, chosen->previousPensionGrade, {}});
+    }
+    return planPeriods(run, year, std::move(changes));
+}
+
+Result<GradePlan> planLeaveEndGrades(const DeterminationRun &run, int year,
+                                     const std::vector<std::string> &keys,
+                                     const std::map<std::string, std::vector<leave::Leave>, std::less<>> &leaves)
+{
+    const auto candidates = leaveEndCandidates(*run.input, leaves, year);
+    std::vector<GradeChange> changes;
+    for (const std::string &key : keys) {
+        const GetsuhenEntry *chosen = nullptr;
+        for (const GetsuhenEntry &e : candidates)
+            if (e.key == key && e.revise())
+                chosen = &e; // the latest leave of the year
+        if (!chosen)
+            return Status::error(key + ": no 終了時改定 to apply in " + std::to_string(year) +
+                                 " (see insurance leave-end)");
+        changes.push_back({key, chosen->slot, simeiOf(chosen->master), chosen->effective,
+                           chosen->healthGrade, 0, chosen->healthGrade, chosen->pensionGrade,
+                           chosen->previousPensionGrade, {}});
     }
     return planPeriods(run, year, std::move(changes));
 }

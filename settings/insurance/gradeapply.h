@@ -17,6 +17,9 @@
 #include <vector>
 
 namespace orv {
+namespace leave {
+struct Leave;
+}
 
 // A saved salary period of one of the loaded yearly files.
 struct GradePeriod {
@@ -66,6 +69,11 @@ GradePlan planSanteiGrades(const DeterminationRun &run, int year);
 // year. An error naming the first key with none to apply.
 Result<GradePlan> planGetsuhenGrades(const DeterminationRun &run, int year,
                                      const std::vector<std::string> &keys);
+// The same for 育児休業等 / 産前産後休業終了時改定 of the employees `keys` (one grade's
+// difference suffices); an error names a key without such a revision in `year`.
+Result<GradePlan> planLeaveEndGrades(const DeterminationRun &run, int year,
+                                     const std::vector<std::string> &keys,
+                                     const std::map<std::string, std::vector<leave::Leave>, std::less<>> &leaves);
 
 // Where the periods are read, computed and written.
 struct GradeApplyPlaces {

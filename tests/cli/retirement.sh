@@ -49,7 +49,7 @@ refuse calc '{"Key":"k1","PaidOn":"2026-05-31","Amount":1,"Declaration":{"Kind":
 kihon='"Kihon":{"Syamei":"退職商事","Nissu":21,"Jikan":168,"Sikyubi":25,"SikyuKbn":0,"KoyRitu":0.55,
  "KenRitu":4.925,"KaiRitu":0.81,"NenRitu":9.15}'
 for k in 1 2 3 4 5; do
-    echo "{$kihon,\"Syain\":[{\"slot\":1,\"Simei\":\"退職　一郎\",\"UniqueKey\":\"k1\",\"Keitai\":1,\"Chingin1\":300000},
+    echo "{$kihon,\"Syain\":[{\"slot\":1,\"Simei\":\"退職　一郎\",\"UniqueKey\":\"k1\",\"Keitai\":1,\"Chingin1\":300000,\"MailAdrs\":\"ichiro@example.jp\"},
      {\"slot\":2,\"Simei\":\"在職　二子\",\"UniqueKey\":\"k2\",\"Keitai\":1,\"Chingin1\":250000}]}" |
         run period import --year 2026 --period $k >/dev/null || fail "import $k"
     run calc --year 2026 --period $k --save >/dev/null || fail "calc $k"
@@ -114,6 +114,24 @@ run report withholdingpay --year 2026 --month 5 --half 1 --json >/dev/null 2>&1;
 run report withholdingpay --year 2026 --month 5 --csv "$base/w.csv" >/dev/null || fail "withholdingpay csv"
 iconv -f CP932 -t UTF-8 "$base/w.csv" | grep -q '^退職手当等,1,10000000,186332' || fail "csv: $(iconv -f CP932 -t UTF-8 "$base/w.csv")"
 
+# The resident-tax payment list of May: the 退職金's 住民税 in the 退職所得分 of the municipality
+# of its year's 1 January address (千代田区); April's list has no 退職所得分 columns.
+# (The levying year 2026's municipality is the 1 January 2026 address; the payees' is 2027's.)
+sqlite3 "$base/Data2/company.db" "INSERT OR REPLACE INTO employee_year (UniqueKey, Year, Municipality)
+    VALUES ('k1', 2026, '131016');" || fail "sqlite3 municipality"
+run report residentpay --year 2026 --period 5 --csv "$base/rp.csv" >/dev/null 2>&1 || fail "residentpay"
+iconv -f CP932 -t UTF-8 "$base/rp.csv" | tr -d '\r' | grep -q '^131016,千代田区,,0,0,1,280000$' ||
+    fail "residentpay: $(iconv -f CP932 -t UTF-8 "$base/rp.csv")"
+run report residentpay --year 2026 --period 4 --csv "$base/rp4.csv" >/dev/null 2>&1 || fail "residentpay 4"
+iconv -f CP932 -t UTF-8 "$base/rp4.csv" | head -1 | grep -q '退職所得分' && fail "April lists a 退職所得分"
+
+# The e-filing record 316: refused while an item is missing (the 受給者's 個人番号, the payer's
+# number), nothing written; written once they are there.
+run retirement efile --year 2026 --out "$base/316.csv" >/dev/null 2>"$base/err"
+[ $? -eq 2 ] || fail "efile without the numbers not refused"
+grep -q 'item 38 (受給者の個人番号)' "$base/err" || fail "efile: $(cat "$base/err")"
+[ -e "$base/316.csv" ] && fail "efile wrote a file with a problem"
+
 # The slip's PDF holds every amount of the slip; the employee's copy no 個人番号, the tax
 # office's copy the number from the year's declaration.
 echo '{"MyNo":"123456789018"}' | run yearend declare --year 2026 --key k1 --save >/dev/null 2>&1 || fail "declare MyNo"
@@ -129,6 +147,53 @@ if command -v pdftotext >/dev/null; then
     case "$text" in *123456789018*|*1234567890*) fail "the employee's copy shows the 個人番号" ;; esac
     run report retirementslip --year 2026 --key k1 --copy taxoffice --pdf "$base/tax.pdf" >/dev/null || fail "tax office copy"
     pdftotext "$base/tax.pdf" - | tr -d ' \n' | grep -q 123456789018 || fail "the tax office's copy lacks the 個人番号"
+fi
+echo '{"Company":{"HouNo":"1234567890123"}}' | run yearend payees --year 2026 --save >/dev/null || fail "payer's number"
+# The addresses are typed with half-width digits: written only with the offered replacements.
+run retirement efile --year 2026 --out "$base/316.csv" >/dev/null 2>"$base/err"
+[ $? -eq 2 ] && grep -q 'item 4 (' "$base/err" && grep -q -- '--replace' "$base/err" || fail "efile half-width: $(cat "$base/err")"
+run retirement efile --year 2026 --replace --out "$base/316.csv" >"$base/out" 2>"$base/err" || fail "efile: $(cat "$base/err")"
+grep -q '^records: 1$' "$base/out" || fail "efile: $(cat "$base/out")"
+iconv -f CP932 -t UTF-8 "$base/316.csv" >"$base/316.txt" || fail "efile is not CP932"
+python3 - "$base/316.txt" <<'PY' || fail "efile record: $(cat "$base/316.txt")"
+import sys
+raw = open(sys.argv[1], newline='').read()
+assert raw.endswith('\r\n') and raw.count('\r\n') == 1, repr(raw)
+f = raw[:-2].split(',')
+assert len(f) == 38, len(f)
+assert f[0] == '316' and f[3].startswith('東京都千代田区') and f[4] == '退職商事', f[:6]
+assert all(ord(ch) > 0x7f for ch in f[3] + f[11]), (f[3], f[11])
+assert f[10] == '08' and f[13] == '退職　一郎', (f[10], f[13])
+assert f[14:18] == ['10000000', '186332', '168000', '112000'], f[14:18]
+assert f[18:26] == [''] * 8, f[18:26]
+assert f[26:28] == ['440', '11'], f[26:28]
+assert f[28:34] == ['28', '04', '01', '08', '05', '31'], f[28:34]
+assert f[36] == '1234567890123' and f[37] == '0123456789018', f[36:]
+PY
+
+# Mail: the employee's copy only once consent is recorded; the PDF inside holds the slip's
+# amounts and no 個人番号.
+mail() { run mail retirementslip --year 2026 --all --eml "$base/mail" --date 'Mon, 14 Dec 2026 09:30:00 +0900' 2>&1; }
+out=$(mail) || fail "mail retirementslip: $out"
+[ "$out" = "skipped: 退職　一郎 <ichiro@example.jp>: 電子交付の同意が登録されていません" ] || fail "mail without consent said: $out"
+echo '{"Employees":[{"UniqueKey":"k1","EDelivery":"2026-06-01"}]}' | run yearend payees --year 2026 --save >/dev/null || fail "consent"
+out=$(mail) || fail "mail retirementslip: $out"
+eml="$base/mail/令和8年分退職所得の源泉徴収票[退職　一郎].eml"
+[ "$out" = "written: $eml (退職　一郎 <ichiro@example.jp>)" ] || fail "mail said: $out"
+[ "$(stat -c %a "$eml")" = 600 ] || fail "the message is not 0600"
+python3 - "$eml" "$base/mailed.pdf" <<'PY' || fail "the mail parser disagrees"
+import email, email.policy, sys
+msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)
+assert msg['To'] == 'ichiro@example.jp', msg['To']
+assert str(msg['Subject']) == '令和8年分 退職所得の源泉徴収票', msg['Subject']
+parts = list(msg.iter_attachments())
+assert len(parts) == 1 and parts[0].get_content_type() == 'application/pdf', parts
+open(sys.argv[2], 'wb').write(parts[0].get_content())
+PY
+if command -v pdftotext >/dev/null; then
+    text=$(pdftotext "$base/mailed.pdf" - | tr -d ' \n')
+    case "$text" in *10,000,000*) ;; *) fail "the mailed slip lacks its payment" ;; esac
+    case "$text" in *123456789018*) fail "the mailed slip shows the 個人番号" ;; esac
 fi
 
 # Backup and restore carry the payments with the database.

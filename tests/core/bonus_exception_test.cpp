@@ -78,5 +78,31 @@ TEST_F(BonusTest, ARunKeepsTheSavedPeriodsItRead)
     EXPECT_FALSE(previousMonthPay(file, 7, 0, "key1").known);
 }
 
+TEST_F(BonusTest, SavedPeriodsFindEmployeesByKeyInAnySlot)
+{
+    // June holds key3 in slot 3 and again (a damaged file) in slot 5, key1 in slot 1.
+    openPeriod(6);
+    employee(1, 1, 300000);
+    img->Koujo[1].SyahoGo = 150000;
+    employee(3, 1, 300000);
+    img->Koujo[3].SyahoGo = 210000;
+    employee(5, 1, 300000).UniqueKey.set("key3");
+    img->Koujo[5].SyahoGo = 999;
+    save();
+    SavedPeriods saved;
+    EXPECT_EQ(saved.slotOf(file, 6, "key3"), 3); // the first slot holding the key
+    EXPECT_EQ(saved.slotOf(file, 6, "key1"), 1);
+    EXPECT_EQ(saved.slotOf(file, 6, "key"), 0);
+    EXPECT_EQ(saved.slotOf(file, 11, "key3"), 0);                      // never saved
+    EXPECT_EQ(saved.slotOf((dir / "none.dat").string(), 6, "key3"), 0); // no such file
+    for (SavedPeriods *run : {&saved, static_cast<SavedPeriods *>(nullptr)}) {
+        EXPECT_EQ(previousMonthPay(file, 7, 0, "key3", run).syahoGo, 210000);
+        EXPECT_EQ(previousMonthPay(file, 7, 0, "key1", run).syahoGo, 150000);
+        const PreviousMonthPay absent = previousMonthPay(file, 7, 0, "key9", run);
+        EXPECT_TRUE(absent.known);
+        EXPECT_EQ(absent.syahoGo, 0);
+    }
+}
+
 } // namespace
 } // namespace orv

@@ -211,5 +211,33 @@ TEST(RenderPdf, PngPerPageAndErrorsNameTheFile)
     EXPECT_NE(s.message().find(missing + "/slips-001.png"), std::string::npos) << s.message();
 }
 
+// Pages are compressed on other threads while later ones are drawn: with many more pages than
+// are kept waiting, each file still holds its own page, in its own name, exactly.
+TEST(RenderPdf, ManyPngPagesEachInItsOwnFile)
+{
+    Document doc = twoPages(60, 30);
+    doc.pages.clear();
+    constexpr int kPages = 23;
+    for (int p = 1; p <= kPages; ++p) {
+        Op box;
+        box.kind = OpKind::Rect;
+        box.x1 = 2 + p, box.y1 = 3, box.x2 = 20 + p, box.y2 = 5 + p; // differs page by page
+        const std::string label = "頁" + std::to_string(p);
+        doc.pages.push_back(Page{{text(label.c_str(), "ＭＳ ゴシック", 5, 20, 10), box}});
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(writePngs(doc, dir.path().toStdString(), "many"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("many-%1.png").arg(kPages + 1, 3, 10, QLatin1Char('0')))));
+    for (int p = 1; p <= kPages; ++p) {
+        SCOPED_TRACE(p);
+        const QImage page = renderPage(doc, p, kPngDotsPerMm);
+        const QImage back =
+            QImage(dir.filePath(QStringLiteral("many-%1.png").arg(p, 3, 10, QLatin1Char('0'))))
+                .convertToFormat(page.format());
+        ASSERT_EQ(back.size(), page.size());
+        EXPECT_TRUE(back == page);
+    }
+}
+
 } // namespace
 } // namespace orv::reports
