@@ -12,6 +12,7 @@
 #include "platform/mailhandoff.h"
 #include "reports/files/emlfile.h"
 #include "reports/qt/slipmail.h"
+#include "reports/qt/retirementslipmail.h"
 #include "reports/qt/taxslipmail.h"
 #include "settings/options.h"
 

@@ -1,5 +1,7 @@
 #include "reports/qt/taxslipmail.h"
 
+#include "reports/qt/retirementslipmail.h"
+
 #include "core/records/payimage.h"
 #include "core/report/yearsnapshot.h"
 #include "core/util/fileio.h"

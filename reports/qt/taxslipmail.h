@@ -4,7 +4,6 @@
 // as an .eml file or handed to the mail program, only for employees whose consent to electronic
 // delivery is recorded. Needs a QGuiApplication (offscreen is enough).
 
-#include "core/retirement/slip.h"
 #include "core/yearend/yearfigures.h"
 #include "reports/layout/taxslip.h"
 #include "reports/qt/slipmail.h"
@@ -60,23 +59,5 @@ std::string taxSlipMailBody(int year, const std::string &payerName);
 // "<令和8年分源泉徴収票>[<name>].pdf" (".eml" holding it), unique within the run, 0600.
 std::vector<SlipMailOutcome> runTaxSlipMail(const TaxSlipMailRun &run,
                                             const std::vector<TaxSlipMailTarget> &targets);
-
-// The 退職所得の源泉徴収票・特別徴収票 by mail under the same rules: the employee's copy (受給者交付用,
-// no 個人番号) of each payee with recorded consent, "<令和8年分退職所得の源泉徴収票>[<name>].pdf"
-// (".eml" holding it). The address is the one of the latest saved run of the year that holds
-// the employee's key.
-struct RetirementSlipMailTarget {
-    retirement::Slip slip;
-    std::string address;
-    std::optional<std::string> consent;
-};
-Result<std::vector<RetirementSlipMailTarget>>
-retirementSlipMailTargets(const std::vector<retirement::Slip> &slips,
-                          const yearend::YearFiles &files, const companydb::Database &db);
-// 「令和8年分 退職所得の源泉徴収票」 and the message text.
-std::string retirementSlipMailSubject(int year);
-std::string retirementSlipMailBody(int year, const std::string &payerName);
-std::vector<SlipMailOutcome> runRetirementSlipMail(const TaxSlipMailRun &run,
-                                                   const std::vector<RetirementSlipMailTarget> &targets);
 
 } // namespace orv::reports

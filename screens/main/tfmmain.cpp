@@ -243,6 +243,9 @@ void TfmMain::buildMenus()
                &TfmMain::mnYearEndDeclarationClick);
     addCommand(yearEnd, "mnYearEndList", QStringLiteral("年末調整一覧(&L)..."), true,
                &TfmMain::mnYearEndListClick);
+    yearEnd->addSeparator();
+    addCommand(yearEnd, "mnRetirement", QStringLiteral("退職金の計算(&R)..."), true,
+               &TfmMain::mnRetirementClick);
 
     QMenu *help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     addCommand(help, "mnHelpContents", QStringLiteral("目次(&C)"), true,

@@ -133,6 +133,7 @@ public slots:
     void mnShowLogClick();
     void mnYearEndDeclarationClick();
     void mnYearEndListClick();
+    void mnRetirementClick();
     // The status bar's line when a year-end settlement no longer matches its figures.
     void refreshYearEndNote();
     void mnSyahoTodokeClick();

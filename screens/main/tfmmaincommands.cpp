@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include "screens/yearend/tfmdeclaration.h"
+#include "screens/yearend/tfmretirement.h"
 #include "screens/yearend/tfmyearendlist.h"
 #include "settings/companydb/yearendbook.h"
 #include "screens/masters/tfmmembedit.h"
@@ -445,6 +446,17 @@ void TfmMain::mnYearEndListClick()
     if (dlg.settled())
         afterMasterChange(true);
     refreshYearEndNote();
+}
+
+void TfmMain::mnRetirementClick()
+{
+    // The employee chosen in the list, if any, is shown first.
+    const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
+    const int slot = selectedSlot();
+    const std::string key =
+        slot > 0 ? std::string(trimView(m_session.img->Syain[slot].UniqueKey.view())) : std::string();
+    TfmRetirement dlg(m_session, year, key, this);
+    dlg.exec();
 }
 
 void TfmMain::refreshYearEndNote()

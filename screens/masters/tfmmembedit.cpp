@@ -1,5 +1,7 @@
 #include "screens/masters/tfmmembedit.h"
 
+#include "screens/yearend/tfmretirement.h"
+
 #include "screens/common/entermoveson.h"
 
 #include "core/calc/agelimits.h"
@@ -212,6 +214,8 @@ void TfmMembEdit::applyEnablement()
             w->setEnabled(edit);
         }
     }
+    // A new employee has no key yet and no saved pay: nothing to compute a 退職金 for.
+    btRetirement->setEnabled(!m_new);
     if (!edit) {
         for (auto *b : {btKihon, btTokyu, btCalc, btOk})
             b->setEnabled(false);
@@ -628,6 +632,13 @@ void TfmMembEdit::tanjobiLeft()
     }
     m_tanjobiText = eraDateText(*d);
     edTanjobi->setText(m_tanjobiText);
+}
+
+void TfmMembEdit::btRetirementClick()
+{
+    const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
+    TfmRetirement dlg(m_session, year, std::string(trimView(m_work.UniqueKey.view())), this);
+    dlg.exec();
 }
 
 void TfmMembEdit::btCalcClick()

@@ -58,6 +58,7 @@ public slots:
     void btKihonClick();
     void btTokyuClick();
     void btCalcClick();
+    void btRetirementClick();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -114,6 +115,7 @@ private:
     std::map<std::string, MasterNumEdit *> m_nums; // by field name
     std::map<std::string, QLabel *> m_captions;
     QPushButton *btPrev, *btNext, *btKihon, *btTokyu, *btCalc, *btOk, *btCancel;
+    QPushButton *btRetirement = nullptr; // 退職金の計算 of a saved employee
     QTabWidget *tcMemb = nullptr;
     AccountsTab *tsAccounts = nullptr;
     PayeeTab *tsPayee = nullptr;

@@ -153,6 +153,8 @@ void TfmMembEdit::buildUi()
     btCalc = button("btCalc", "電卓起動");
     btCalc->setFocusPolicy(Qt::NoFocus);
     btCalc->setEnabled(false);
+    btRetirement = button("btRetirement", "退職金の計算...");
+    btRetirement->setToolTip("この社員の退職金の源泉徴収と住民税を計算します（保存済みの社員）");
     btOk = button("btOk", "Ｏ Ｋ");
     btCancel = button("btCancel", "ｷｬﾝｾﾙ");
     connect(btPrev, &QPushButton::clicked, this, &TfmMembEdit::btPrevClick);
@@ -161,6 +163,7 @@ void TfmMembEdit::buildUi()
     connect(btTokyu, &QPushButton::clicked, this, &TfmMembEdit::btTokyuClick);
     connect(btCalc, &QPushButton::clicked, this, &TfmMembEdit::btCalcClick);
     connect(btOk, &QPushButton::clicked, this, &TfmMembEdit::btOkClick);
+    connect(btRetirement, &QPushButton::clicked, this, &TfmMembEdit::btRetirementClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // Layout: personal data on top, pay in the middle, insurance at the bottom.
@@ -197,6 +200,7 @@ void TfmMembEdit::buildUi()
         tai->addWidget(e);
         tai->addWidget(label(unit));
     }
+    tai->addWidget(btRetirement);
     tai->addStretch();
     top->addLayout(tai, 4, 2, 1, 2);
     top->addWidget(label("納税市町村"), 5, 0);
