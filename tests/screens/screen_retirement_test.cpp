@@ -130,12 +130,12 @@ private slots:
         QVERIFY(button->isEnabled());
         QString shown;
         QTimer::singleShot(0, [&shown] {
-            auto *w = qobject_cast<TfmRetirement *>(QApplication::activeModalWidget());
-            if (!w)
+            auto *opened = qobject_cast<TfmRetirement *>(QApplication::activeModalWidget());
+            if (!opened)
                 return;
-            shown = w->employeeBox()->currentText() + QLatin1Char(' ') +
-                    QString::number(w->outcome() ? w->outcome()->IncomeTax : -1);
-            w->accept();
+            shown = opened->employeeBox()->currentText() + QLatin1Char(' ') +
+                    QString::number(opened->outcome() ? opened->outcome()->IncomeTax : -1);
+            opened->accept();
         });
         button->click();
         QCOMPARE(shown, QStringLiteral("短期　三郎 237382"));
