@@ -1,11 +1,12 @@
 // insurance apply: the new grades of a 定時決定 or of chosen 随時改定 into the pay periods whose
 // premium month is the effective month and the later periods that carried the old grade.
 #include "app/cli/insurancesetup.h"
+#include "session/insurance/gradeapply.h"
 #include "settings/companydb/leavestore.h"
-#include "settings/insurance/gradeapply.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <iostream>
@@ -128,14 +129,15 @@ int cmdInsuranceApply(const Context &ctx, Args &args)
         return kExitOk;
     }
 
-    const GradeApplyPlaces places{ctx.progDir, downloadedTables(ctx), corpIni(ctx), dataDir(ctx)};
-    auto done = applyGradePlan(plan, places, logNow());
-    if (!done)
-        return fail(kExitFail, "insurance apply: " + done.message());
-    for (const std::string &e : done->calcErrors)
-        std::cerr << "orvane2-cli: " << e << "\n";
-    if (!done->calcErrors.empty())
-        return kExitFail;
+    Session company;
+    startSession(ctx, company);
+    company.now = logNow;
+    auto done = applyGradePlan(plan, company);
+    if (!done) {
+        std::string text = done.message();
+        std::replace(text.begin(), text.end(), '\r', '\n');
+        return fail(kExitFail, "insurance apply: " + text);
+    }
     out["Saved"] = done->any();
     std::cout << out.dump(2) << "\n";
     return kExitOk;

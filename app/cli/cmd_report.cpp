@@ -3,6 +3,7 @@
 #include "app/cli/clicommon.h"
 #include "app/cli/reportjob.h"
 #include "app/cli/retirementcli.h"
+#include "session/labourreport.h"
 #include "app/cli/yearendcommon.h"
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
@@ -25,6 +26,7 @@
 #include "reports/layout/monthlylist.h"
 #include "reports/layout/residenttax.h"
 #include "reports/layout/wageledger.h"
+#include "reports/layout/labourinsurance.h"
 #include "reports/layout/yearend.h"
 #include "reports/model/denomination.h"
 #include "reports/model/employeelist.h"
@@ -84,7 +86,8 @@ enum class Kind {
     WithholdingBook,
     TaxSlip,
     Municipal,
-    TaxTotals
+    TaxTotals,
+    LabourInsurance
 };
 
 struct KindInfo {
@@ -113,6 +116,7 @@ const KindInfo kKinds[] = {
     {Kind::TaxSlip, "taxslip", true, false, true, true, false, true},
     {Kind::Municipal, "municipal", true, false, true, false, false, true},
     {Kind::TaxTotals, "taxtotals", true, false, true, false, false, true},
+    {Kind::LabourInsurance, "labourinsurance", true, true, true, false, false, true},
 };
 
 enum class Output { Ops, Pdf, Png, Printer, Csv, Xlsx, Jpeg };
@@ -158,7 +162,9 @@ Result<ReportArgs> parseArgs(const KindInfo &kind, Args &args)
 {
     ReportArgs r;
     r.kind = &kind;
-    auto year = args.intValue("--year", 2004, 2038, std::nullopt);
+    // The labour-insurance return is of an insurance year (April to March), named by its April.
+    auto year = kind.kind == Kind::LabourInsurance ? args.intValue("--fiscal", 2004, 2037, std::nullopt)
+                                                   : args.intValue("--year", 2004, 2038, std::nullopt);
     if (!year)
         return year.status();
     r.year = *year;
@@ -242,6 +248,7 @@ Result<ReportArgs> parseArgs(const KindInfo &kind, Args &args)
             return Status::error(std::string("give the file to write, for example out/") +
                                  (kind.kind == Kind::YearEnd           ? "年末調整一覧"
                                   : kind.kind == Kind::WithholdingBook ? "源泉徴収簿"
+                                  : kind.kind == Kind::LabourInsurance ? "労働保険年度更新"
                                                                        : "給与台帳") +
                                  std::string(r.output == Output::Csv ? ".csv" : ".xlsx"));
         // The extension the output has, when the name has none.
@@ -641,7 +648,12 @@ int reportTransfer(const Context &ctx, const ReportArgs &a, const ReportJob &job
     auto t = openTransferJob(ctx, job);
     if (!t)
         return fail(kExitFail, "report transfer: " + t.message());
-    const reports::TransferList list = reports::buildTransferList(t->table);
+    reports::TransferList list = reports::buildTransferList(t->table);
+    // The date the transfer command takes by default, and why when it is not the pay date.
+    if (auto when = runTransferDate(ctx, job, std::nullopt); when)
+        list.transferDate = when->note.empty() ? "振込指定日 " + formatDate(when->date) : when->note;
+    else
+        std::cerr << "orvane2-cli: warning: " << when.message() << "\n";
     if (a.output == Output::Csv || a.output == Output::Xlsx) {
         reports::WorkbookSheet sheet;
         sheet.name = reports::safeSheetName(std::filesystem::path(a.target).stem().string());
@@ -860,6 +872,32 @@ int reportYearEnd(const Context &ctx, const ReportArgs &a)
     return kExitOk;
 }
 
+// The labour-insurance return of an insurance year: the 賃金集計表 and the return's figures.
+int reportLabourInsurance(const Context &ctx, const ReportArgs &a)
+{
+    auto book = loadLabourBook({dataDir(ctx), ctx.progDir, corpIni(ctx)}, a.year);
+    if (!book)
+        return fail(kExitFail, "report labourinsurance: " + book.message());
+    for (const std::string &w : book->summary.warnings)
+        std::cerr << "orvane2-cli: " << w << "\n";
+    const reports::LabourReport rep = labourReportOf(*book);
+    const TOption opt = LoadOptions(corpIni(ctx), !findWithholdingFile(dataDir(ctx)).empty());
+    if (a.output == Output::Csv || a.output == Output::Xlsx)
+        return writeTableFile(a, reports::labourInsuranceCsv(rep),
+                              reports::labourInsuranceSheet(
+                                  rep, reports::safeSheetName(std::filesystem::path(a.target).stem().string())),
+                              opt.TimeStyle);
+    const reports::ListHeading heading{"[" + labour::fiscalText(a.year) + "]", book->company,
+                                       printDateText(a.today)};
+    ReportArgs out = a;
+    out.company = book->company;
+    const Document doc = reports::labourInsuranceDocument(opt, heading, rep);
+    if (Status s = render(doc, out, "労働保険 年度更新 " + labour::fiscalText(a.year)); !s)
+        return fail(kExitFail, s.message());
+    reportPages(doc, out);
+    return kExitOk;
+}
+
 // The papers of the year's slips: the employees' 源泉徴収票, each municipality's 個人別明細書 and
 // 総括表, and the 合計表 figures.
 int reportTaxPapers(const Context &ctx, const ReportArgs &a)
@@ -981,7 +1019,7 @@ int cmdReport(const Context &ctx)
     if (!kind)
         return fail(kExitUsage, "report: give the report kind: slips, ledger, monthly, grandtotal, "
                                 "employees, denomination, residenttax, residentpay, transfer, yearend, "
-                                "withholdingbook, taxslip, municipal or taxtotals (see --help)");
+                                "withholdingbook, taxslip, municipal, taxtotals or labourinsurance (see --help)");
     Args rest(std::vector<std::string>(ctx.args.begin() + 1, ctx.args.end()));
     auto a = parseArgs(*kind, rest);
     if (!a)
@@ -989,6 +1027,8 @@ int cmdReport(const Context &ctx)
     if (kind->kind == Kind::TaxSlip || kind->kind == Kind::Municipal ||
         kind->kind == Kind::TaxTotals)
         return reportTaxPapers(ctx, *a);
+    if (kind->kind == Kind::LabourInsurance)
+        return reportLabourInsurance(ctx, *a);
     if (kind->wholeYear)
         return reportYearEnd(ctx, *a);
     auto opened = openReportJob(ctx, a->year, a->period, a->today);
@@ -1020,6 +1060,7 @@ int cmdReport(const Context &ctx)
     case Kind::TaxSlip:
     case Kind::Municipal:
     case Kind::TaxTotals:
+    case Kind::LabourInsurance:
         break; // handled above
     }
     return fail(kExitUsage, "report " + name + ": unknown kind");

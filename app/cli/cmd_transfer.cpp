@@ -6,6 +6,7 @@
 #include "app/cli/transferjob.h"
 #include "core/report/paydate.h"
 #include "core/report/yearsnapshot.h"
+#include "core/tables/tablefile.h"
 #include "core/transfer/accountscsv.h"
 #include "core/transfer/zenginkana.h"
 #include "core/util/fileio.h"
@@ -54,6 +55,28 @@ Result<TransferJob> openTransferJob(const Context &ctx, const ReportJob &job)
     return t;
 }
 
+Result<HolidayCalendar> holidayCalendar(const Context &ctx)
+{
+    return HolidayCalendar::load(std::filesystem::path(ctx.progDir) / "tables" / utf8Path(kHolidayFile));
+}
+
+Result<TransferDate> runTransferDate(const Context &ctx, const ReportJob &job,
+                                     const std::optional<Date> &given)
+{
+    auto cal = holidayCalendar(ctx);
+    if (!cal)
+        return cal.status();
+    if (given) {
+        if (Status s = checkTransferDate(*cal, *given, systemToday()); !s)
+            return s;
+        return TransferDate{*given, *given, {}};
+    }
+    const SlipPayDate pay = defaultSlipPayDate(*job.img, job.eraCode, job.eraYear);
+    if (pay.month == 0 || pay.day == 0 || pay.gregorianYear == 0)
+        return Status::error("the run has no pay date; give --date YYYY-MM-DD");
+    return defaultTransferDate(*cal, Date{pay.gregorianYear, pay.month, pay.day});
+}
+
 namespace
 {
 
@@ -87,7 +110,8 @@ nlohmann::ordered_json settingsJson(const companydb::CompanyInfo &c)
             {"Type", c.TransferType ? nlohmann::ordered_json(*c.TransferType)
                                     : nlohmann::ordered_json(nullptr)},
             {"Number", opt(c.TransferNumber)},
-            {"CRLF", c.TransferCRLF}};
+            {"CRLF", c.TransferCRLF},
+            {"Sogo", c.TransferSogo}};
 }
 
 int transferSettings(const Context &ctx, Args &args)
@@ -161,17 +185,12 @@ int transferFile(const Context &ctx, Args &args)
     auto t = openTransferJob(ctx, job);
     if (!t)
         return fail(kExitFail, t.message());
-    int month = 0, day = 0;
-    if (date) {
-        month = date->month;
-        day = date->day;
-    } else {
-        const SlipPayDate pay = defaultSlipPayDate(*job.img, job.eraCode, job.eraYear);
-        month = pay.month;
-        day = pay.day;
-    }
-    if (month == 0 || day == 0)
-        return fail(kExitUsage, "transfer: the run has no pay date; give --date YYYY-MM-DD");
+    auto when = runTransferDate(ctx, job, date);
+    if (!when)
+        return fail(date ? kExitUsage : kExitFail, "transfer: " + when.message() + " (nothing written)");
+    if (!date && when->date < systemToday())
+        std::cerr << "orvane2-cli: warning: 振込指定日 " << formatDate(when->date) << " は過ぎています\n";
+    const int month = when->date.month, day = when->date.day;
     auto bytes = zenginFile(t->table, t->settings, t->banks.get(), month, day,
                             crlf || t->settings.crlf);
     if (!bytes)
@@ -180,6 +199,7 @@ int transferFile(const Context &ctx, Args &args)
         std::cout << "skipped: " << s.name << ": " << skipReasonText(s.reason) << "\n";
     if (Status s = writeOutputFile(*out, *bytes); !s)
         return fail(kExitFail, s.message());
+    std::cout << "date: " << formatDate(when->date) << (when->note.empty() ? "" : " " + when->note) << "\n";
     std::cout << "records: " << t->table.rows.size() << " total: " << t->table.total << "\n";
     return kExitOk;
 }

@@ -43,6 +43,7 @@ int cmdTransfer(const Context &ctx);
 int cmdAccounts(const Context &ctx);
 int cmdYearEnd(const Context &ctx);
 int cmdInsurance(const Context &ctx);
+int cmdLabourInsurance(const Context &ctx);
 int cmdLeave(const Context &ctx);
 int cmdResidentTax(const Context &ctx);
 

@@ -108,6 +108,9 @@ Commands:
   report withholdingbook --year YYYY [--slot N | --all] (PAGES | --csv FILE | --xlsx FILE)
                                               源泉徴収簿: the year's payments by pay date and
                                               boxes 7-27, one employee a sheet
+  report labourinsurance --fiscal YYYY (PAGES | --csv FILE | --xlsx FILE)
+                                              the 賃金集計表 and the return's figures of the
+                                              insurance year April YYYY to March YYYY+1
   report taxslip --year YYYY [--slot N | --key KEY | --all] PAGES
                                               給与所得の源泉徴収票 (受給者交付用, without any
                                               個人番号), two A6 forms to an A4 sheet
@@ -282,6 +285,19 @@ Commands:
   insurance egov --year YYYY (--santei | --getsuhen SLOT... | --bonus K) --out FILE
                                               the pension office's file SHFD0006.CSV (CP932;
                                               FILE a folder: SHFD0006.CSV in it)
+  labourinsurance settings [--fiscal YYYY] [--save]
+                                              the labour-insurance return's settings as JSON:
+                                              労働保険番号, 事業の種類, 雇用保険 kind, the year's
+                                              申告済概算保険料 and expected wages, 延納, each
+                                              employee's category; --save merges the JSON on
+                                              standard input (absent keys kept, null clears)
+  labourinsurance summary [--fiscal YYYY] [--json]
+                                              the 賃金集計表 of the insurance year April YYYY to
+                                              March YYYY+1: wages by closing month and category
+  labourinsurance return [--fiscal YYYY] [--json]
+                                              確定保険料, 一般拠出金, 概算保険料, the difference
+                                              against the declared estimate and the instalments
+                                              (without --fiscal the year whose return is due)
   leave list [--key KEY]                      employees' 産前産後休業 and 育児休業等 as JSON
                                               ({Key, Kind, From, To, Requested})
   leave save [--delete]                       store the leave(s) read as JSON on standard input
@@ -372,6 +388,7 @@ int main(int argc, char **argv)
         {"yearend", cmdYearEnd},
         {"insurance", cmdInsurance},
         {"retirement", cmdRetirement},
+        {"labourinsurance", cmdLabourInsurance},
         {"leave", cmdLeave},
         {"residenttax", cmdResidentTax},
     };

@@ -151,11 +151,11 @@ Status mergeTransferSettings(const nlohmann::json &j, companydb::CompanyInfo &c)
 {
     if (!j.is_object())
         return Status::error("the settings must be a JSON object");
-    static const char *const keys[] = {"Code", "Name", "Bank", "Branch", "Type", "Number", "CRLF"};
+    static const char *const keys[] = {"Code", "Name", "Bank", "Branch", "Type", "Number", "CRLF", "Sogo"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::find(std::begin(keys), std::end(keys), it.key()) == std::end(keys))
             return Status::error(it.key() + ": not a transfer setting (Code, Name, Bank, Branch, "
-                                            "Type, Number, CRLF)");
+                                            "Type, Number, CRLF, Sogo)");
     auto text = [&](const char *key, std::optional<std::string> &to,
                     const std::function<Status(const std::string &)> &check) -> Status {
         if (!j.contains(key))
@@ -184,7 +184,7 @@ Status mergeTransferSettings(const nlohmann::json &j, companydb::CompanyInfo &c)
         return s;
     if (Status s = text("Name", c.TransferName,
                         [](const std::string &v) {
-                            TransferSettings t{"0000000000", v, "0000", "000", 1, "0000000", false};
+                            TransferSettings t{"0000000000", v, "0000", "000", 1, "0000001", false, false};
                             return checkTransferSettings(t);
                         });
         !s)
@@ -193,7 +193,7 @@ Status mergeTransferSettings(const nlohmann::json &j, companydb::CompanyInfo &c)
         return s;
     if (Status s = text("Branch", c.TransferBranch, digits(3, "支店コード")); !s)
         return s;
-    if (Status s = text("Number", c.TransferNumber, digits(7, "口座番号")); !s)
+    if (Status s = text("Number", c.TransferNumber, checkAccountNumber); !s)
         return s;
     if (j.contains("Type")) {
         const auto &v = j.at("Type");
@@ -205,14 +205,17 @@ Status mergeTransferSettings(const nlohmann::json &j, companydb::CompanyInfo &c)
         else
             c.TransferType = static_cast<int>(*type);
     }
-    if (j.contains("CRLF")) {
-        const auto &v = j.at("CRLF");
+    for (auto [key, to] : {std::pair<const char *, bool *>{"CRLF", &c.TransferCRLF},
+                           std::pair<const char *, bool *>{"Sogo", &c.TransferSogo}}) {
+        if (!j.contains(key))
+            continue;
+        const auto &v = j.at(key);
         if (v.is_null())
-            c.TransferCRLF = false;
+            *to = false;
         else if (!v.is_boolean())
-            return Status::error("CRLF: true or false is expected");
+            return Status::error(std::string(key) + ": true or false is expected");
         else
-            c.TransferCRLF = v.get<bool>();
+            *to = v.get<bool>();
     }
     return Status::ok();
 }

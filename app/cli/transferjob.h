@@ -5,7 +5,10 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/reportjob.h"
+#include "core/transfer/bankdays.h"
 #include "core/transfer/transfer.h"
+
+#include <optional>
 
 #include <memory>
 
@@ -23,5 +26,13 @@ Result<BankTable> bankTable(const Context &ctx);
 // The run's transfers: accounts and settings from company.db; the codes the bank table lacks
 // are printed as warnings on standard error.
 Result<TransferJob> openTransferJob(const Context &ctx, const ReportJob &job);
+
+// The national holidays the program ships (tables/祝日.csv).
+Result<HolidayCalendar> holidayCalendar(const Context &ctx);
+// The run's 振込指定日: `given` when banks are open on it and it is not past, else refused
+// naming it; without it the last bank business day on or before the run's pay date. A pay
+// date in a year the holiday list lacks is refused.
+Result<TransferDate> runTransferDate(const Context &ctx, const ReportJob &job,
+                                     const std::optional<Date> &given);
 
 } // namespace orv::cli

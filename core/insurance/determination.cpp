@@ -70,6 +70,22 @@ YearMonth lastSeptember(const YearMonth &m)
     return YearMonth{m.month >= 9 ? m.year : m.year - 1, 9};
 }
 
+// When the grade of payment i began: where the history shows the change, that premium month;
+// else the September of the last 定時決定, or the 資格取得 month of someone who joined after it
+// (their grade is the one decided on joining).
+YearMonth currentGradeSince(const std::vector<Payment> &p, std::size_t i, const InsuredInfo &info)
+{
+    if (auto since = gradeSince(p, i))
+        return *since;
+    const YearMonth september = lastSeptember(addMonths(p[i].pay, -1));
+    if (info.hired) {
+        const YearMonth joined{info.hired->year, info.hired->month};
+        if (joined > september && joined <= p[i].pay)
+            return joined;
+    }
+    return september;
+}
+
 } // namespace
 
 int coveredDays(const YearMonth &work, int closing)
@@ -316,7 +332,7 @@ std::vector<GetsuhenEntry> getsuhenCandidates(const DeterminationInput &in, int 
             e.effective = addMonths(e.changeMonth, 3);
             e.direction = changeDirection(*p[i - 1].master, *p[i].master);
             e.rule = dayRule(*p[i].master, info, in.office);
-            e.previousEffective = gradeSince(p, i).value_or(lastSeptember(addMonths(p[i].pay, -1)));
+            e.previousEffective = currentGradeSince(p, i, info);
             std::vector<int> shortMonths;
             for (std::size_t j = i; j < p.size() && e.months.size() < 3; ++j) {
                 if (p[j].pay != addMonths(e.changeMonth, static_cast<int>(e.months.size())))
@@ -415,8 +431,7 @@ std::vector<SanteiEntry> santeiDetermination(const DeterminationInput &in, int y
                 beforeIndex = i;
             }
         if (before)
-            e.previousEffective =
-                gradeSince(p, beforeIndex).value_or(lastSeptember(addMonths(before->pay, -1)));
+            e.previousEffective = currentGradeSince(p, beforeIndex, info);
         const int previousRow = before ? before->master->KenhoTokyu : 0;
         if (previousRow >= 1 && previousRow <= in.grades.count()) {
             e.previousHealthGrade = healthBefore.gradeOfRow(previousRow);

@@ -1,6 +1,7 @@
 #include "core/insurance/egovcsv.h"
 
 #include "core/util/fileio.h"
+#include "core/util/jischeck.h"
 #include "core/util/kana.h"
 #include "core/util/sjis.h"
 
@@ -70,6 +71,11 @@ public:
             if (u < 0x20 || u == 0x7f || (u < 0x80 && std::strchr("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", c)))
                 return fault(field, "使えない半角記号または制御文字があります");
         }
+        // The portal takes JIS X 0208 only: the CP932 extensions (髙, 﨑, ①, ㈱) are refused
+        // with their standard replacement offered.
+        for (const JisProblem &p : jisProblems(v, JisWidth::Full))
+            if (p.kind == JisProblem::Kind::OutsideJis)
+                return fault(field, jisProblemText(p));
         auto bytes = utf8ToSjis(v);
         if (!bytes)
             return fault(field, "Shift-JISで表せない文字があります");
@@ -144,11 +150,15 @@ Line &officeCode(Line &l, const EgovOffice &o)
     return l.raw(s);
 }
 
-Line &personHead(Line &l, const EgovOffice &o, const char *code, const EgovPerson &p)
+// `insuredNoRequired`: the record needs the 被保険者整理番号 (all but a 70歳以上被用者届のみ one).
+Line &personHead(Line &l, const EgovOffice &o, const char *code, const EgovPerson &p,
+                 bool insuredNoRequired = false)
 {
     l.raw(code);
     officeCode(l, o);
-    if (p.insuredNo.empty())
+    if (p.insuredNo.empty() && insuredNoRequired)
+        l.fault("被保険者整理番号", "入力されていません");
+    else if (p.insuredNo.empty())
         l.blank();
     else
         l.digits("被保険者整理番号", p.insuredNo, 1, 6);
@@ -196,7 +206,7 @@ void checkOver70(Line &l, const EgovPerson &p)
 Result<std::string> egovSanteiLine(const EgovOffice &o, const EgovSantei &r)
 {
     Line l(who(r.person));
-    personHead(l, o, "2225700", r.person);
+    personHead(l, o, "2225700", r.person, !r.only70);
     const Date applied{r.year, 9, 1};
     l.raw(eraCode(applied)).raw(eraYear(applied)).raw("09");
     oldStandard(l, r.oldHealth, r.oldPension, r.oldApplied);
@@ -287,7 +297,7 @@ Result<std::string> egovGetsuhenLine(const EgovOffice &o, const EgovGetsuhen &r)
 Result<std::string> egovBonusLine(const EgovOffice &o, const EgovBonus &r)
 {
     Line l(who(r.person));
-    personHead(l, o, "2265700", r.person);
+    personHead(l, o, "2265700", r.person, !r.only70);
     if (!isValidDate(r.paid))
         l.fault("賞与支払年月日", "入力されていません").blank();
     else

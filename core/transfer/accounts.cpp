@@ -18,9 +18,7 @@ Status checkCodes(const std::string &bank, const std::string &branch, const std:
         return Status::error("銀行コード「" + bank + "」は4桁の数字ではありません。");
     if (!isDigits(branch, 3))
         return Status::error("支店コード「" + branch + "」は3桁の数字ではありません。");
-    if (!isDigits(number, 7))
-        return Status::error("口座番号「" + number + "」は7桁の数字ではありません。");
-    return Status::ok();
+    return checkAccountNumber(number);
 }
 
 Status checkKana(const std::string &field, const std::string &text, std::size_t places)
@@ -37,6 +35,16 @@ Status checkKana(const std::string &field, const std::string &text, std::size_t 
 }
 
 } // namespace
+
+Status checkAccountNumber(const std::string &number)
+{
+    if (!isDigits(number, 7))
+        return Status::error("口座番号「" + number + "」は7桁の数字ではありません。");
+    // No bank numbers an account 0000000: a zero-filled number is a blank one.
+    if (number == "0000000")
+        return Status::error("口座番号「" + number + "」は口座番号になりません。");
+    return Status::ok();
+}
 
 bool isAccountType(int type) { return type == 1 || type == 2 || type == 4; }
 bool isCompanyAccountType(int type) { return type == 1 || type == 2; }

@@ -54,9 +54,12 @@ struct TransferSettings {
     int type = 1;
     std::string number;
     bool crlf = false; // the bank wants CR LF after each record
+    bool sogo = false; // the bank contract is 総合振込: the file is 種別 21 with its own records
 };
 
 // Each field; the message names it ("委託者コード", "委託者名", "銀行コード", …).
 Status checkTransferSettings(const TransferSettings &s);
+// 7 digits, not all zeros; the message names the field (口座番号).
+Status checkAccountNumber(const std::string &number);
 
 } // namespace orv

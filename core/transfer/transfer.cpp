@@ -145,8 +145,9 @@ Result<std::string> zenginFile(const TransferTable &table, const TransferSetting
     const std::string end = crlf ? "\r\n" : "";
     std::string out;
 
+    const bool sogo = settings.sogo;
     std::string h = "1";
-    putNumber(h, table.kind, 2);
+    putNumber(h, sogo ? kZenginSogo : table.kind, 2);
     h += "0"; // コード区分: JIS
     putDigits(h, settings.code, 10);
     putText(h, *zenginKana(settings.name), 40);
@@ -178,12 +179,18 @@ Result<std::string> zenginFile(const TransferTable &table, const TransferSetting
         putDigits(d, r.account.number, 7);
         putText(d, *zenginKana(r.account.holder), 30);
         putNumber(d, r.amount, 10);
-        d += "0";              // 新規コード
-        putNumber(d, 0, 10);   // 社員番号: not used
-        putNumber(d, 0, 10);   // 所属コード: not used
-        d += "7";              // 振込指定区分: 電信
-        d += " ";              // 識別表示
-        putText(d, {}, 7);
+        d += "0"; // 新規コード
+        if (sogo) {
+            putText(d, {}, 10); // 顧客コード1: not used
+            putText(d, {}, 10); // 顧客コード2: not used
+            d += "7";           // 振込指定区分: 電信
+            d += " ";           // 識別表示
+            putText(d, {}, 7);
+        } else {
+            putNumber(d, 0, 10); // 社員番号: not used
+            putNumber(d, 0, 10); // 所属コード: not used
+            putText(d, {}, 9);   // ダミー
+        }
         out += d + end;
         sum += r.amount;
     }

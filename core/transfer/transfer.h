@@ -19,6 +19,8 @@ namespace orv
 // 種別コード of the file: salary runs and bonus runs.
 inline constexpr int kZenginSalary = 11;
 inline constexpr int kZenginBonus = 12;
+// A company whose bank contract is 総合振込 sends every run as one.
+inline constexpr int kZenginSogo = 21;
 
 struct TransferRow {
     int slot = 0;
@@ -62,7 +64,9 @@ TransferTable buildTransferTable(const PayImage &img, const SlipItems &items,
                                  const std::vector<int> &order, const AccountBook &accounts,
                                  const BankTable *banks);
 
-// The 全銀 file (総合振込 layout, 給与 and 賞与 kinds): a header record, a data record per row,
+// The 全銀 file: 給与振込 (種別 11, 賞与 12), or 総合振込 (21) when `settings.sogo`; a header
+// record, a data record per row (their tails differ: 社員番号 and 所属コード then a dummy for
+// 給与振込, 顧客コード, 振込指定区分 and 識別表示 for 総合振込),
 // the trailer with the count and sum, the end record; each 120 bytes, followed by CR LF when
 // `crlf`. Text in JIS X 0201 bytes (コード区分 0). `month`/`day`: 振込指定日. Every account and
 // the settings are checked first; a fault is refused naming the employee (or 振込設定) and the

@@ -1,42 +1,52 @@
 #pragma once
 
-// National holidays (国民の祝日 and the 休日 the holiday law adds), read from the generated table
-// 祝日.csv. A year the table does not cover is unknown: a question about it is refused rather
-// than answered by weekday alone.
+// National holidays (国民の祝日, 振替休日 and 国民の休日): the statutory list the program ships
+// (祝日.csv, one block per year with its source). A date in a year the list does not hold is
+// refused, never guessed.
 
 #include "core/util/dates.h"
 #include "core/util/status.h"
 
+#include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 
-namespace orv {
+namespace orv
+{
 
+// The file in the program's tables folder; docs/formats/holidays.md describes it.
 inline constexpr const char kHolidayFile[] = "祝日.csv";
+inline constexpr const char kHolidayFormat[] = "format,orvane2-holidays,1";
+
+class HolidayCalendar
+{
+public:
+    // The text of a holiday file; faults name the file and line: "<name>: line N: <fault>".
+    static Result<HolidayCalendar> parse(std::string_view text, const std::string &name);
+    static Result<HolidayCalendar> load(const std::filesystem::path &file);
+
+    // Whether the list holds the year's holidays.
+    bool covers(int year) const { return m_sources.count(year) != 0; }
+    // Where the year's holidays were taken from; empty for a year not covered.
+    std::string source(int year) const;
+    // The holiday's name (元日, 休日 …), or null when the day is no national holiday.
+    const std::string *holiday(const Date &d) const;
+    // The holiday's name, empty for another day.
+    std::string holidayName(const Date &d) const;
+    // `d` itself when it is neither a Saturday, a Sunday nor a holiday, else the next such day
+    // (a due date moved off a day offices are closed). An error names the year when the list
+    // does not hold a day it has to look at.
+    Result<Date> onOrAfterBusinessDay(const Date &d) const;
+    int firstYear() const { return m_sources.empty() ? 0 : m_sources.begin()->first; }
+    int lastYear() const { return m_sources.empty() ? 0 : m_sources.rbegin()->first; }
+
+private:
+    std::map<int, std::string> m_sources; // year -> source
+    std::map<Date, std::string> m_days;   // holiday -> name
+};
 
 // 0 Sunday .. 6 Saturday.
 int dayOfWeek(const Date &d);
-
-class HolidayCalendar {
-public:
-    // The table's text: a header `date,name,source`, then one line per holiday
-    // "YYYY-MM-DD,name,source"; lines starting with '#' are notes. A year counts as covered when
-    // the table has a line in it. `name` names the file in messages.
-    static Result<HolidayCalendar> parse(std::string_view text, const std::string &name);
-
-    bool covers(int year) const { return m_years.count(year) != 0; }
-    // The holiday's name, empty for another day.
-    std::string holidayName(const Date &d) const;
-    // `d` itself when it is neither a weekend nor a holiday, else the next such day. An error
-    // names the year when the table does not cover a day it would have to look at.
-    Result<Date> onOrAfterBusinessDay(const Date &d) const;
-
-private:
-    std::map<Date, std::string> m_days;
-    std::set<int> m_years;
-    std::string m_name;
-};
 
 } // namespace orv

@@ -1,4 +1,5 @@
 #include "core/yearfile/yearfile.h"
+#include "core/yearfile/periodsave.h"
 
 #include "core/util/fileio.h"
 #include "core/util/sjis.h"
@@ -127,8 +128,8 @@ bool sameBytes(const T &a, const T &b)
 // Writes header and (optionally) block k into the file, keeping every other byte. A file of
 // the wrong size is refused: completing it would hide the damage. Nothing beyond the format's
 // size is read.
-Status writeHeadAndBlock(const std::string &path, const THeadRec &head, int k,
-                         const TPeriodBlock *block)
+Status writeHeadAndBlocks(const std::string &path, const THeadRec &head,
+                          const std::vector<std::pair<int, const TPeriodBlock *>> &blocks)
 {
     std::string bytes;
     if (fileExists(path)) {
@@ -147,9 +148,17 @@ Status writeHeadAndBlock(const std::string &path, const THeadRec &head, int k,
         bytes.assign(kYearFileSize, '\0');
     }
     std::memcpy(bytes.data(), &head, sizeof head);
-    if (block)
+    for (const auto &[k, block] : blocks)
         std::memcpy(bytes.data() + blockOffset(k), block, sizeof *block);
     return writeFileAtomic(path, bytes);
+}
+
+Status writeHeadAndBlock(const std::string &path, const THeadRec &head, int k,
+                         const TPeriodBlock *block)
+{
+    if (!block)
+        return writeHeadAndBlocks(path, head, {});
+    return writeHeadAndBlocks(path, head, {{k, block}});
 }
 
 } // namespace
@@ -392,6 +401,33 @@ Result<bool> SavePeriod(const std::string &path, PayImage &img, Prompter &prompt
     if (path == run.CreatedFile)
         run.CreatedSaved = true;
     return true;
+}
+
+Status SavePeriodsTogether(const std::string &path, const std::vector<const PayImage *> &imgs)
+{
+    if (imgs.empty())
+        return Status::ok();
+    THeadRec onDisk{};
+    if (fileExists(path))
+        if (Status s = readYearHead(path, onDisk); !s)
+            return s;
+    for (const PayImage *img : imgs) {
+        if (!validPeriod(img->KikanNo))
+            return badPeriod(img->KikanNo);
+        if (onDisk.Sime[img->KikanNo - 1])
+            return Status::error(kClosedPeriodRefused);
+    }
+    THeadRec head = imgs.back()->Head;
+    std::memcpy(head.Sime, onDisk.Sime, sizeof head.Sime);
+    std::vector<std::unique_ptr<TPeriodBlock>> owned;
+    std::vector<std::pair<int, const TPeriodBlock *>> blocks;
+    for (const PayImage *img : imgs) {
+        head.Sakusei[img->KikanNo - 1] = true;
+        owned.push_back(std::make_unique<TPeriodBlock>());
+        imageToBlock(*img, *owned.back());
+        blocks.emplace_back(img->KikanNo, owned.back().get());
+    }
+    return writeHeadAndBlocks(path, head, blocks);
 }
 
 std::string periodBlockBytes(const PayImage &img)

@@ -29,6 +29,34 @@ std::string cellText(const LedgerCell &c)
     return c.text;
 }
 
+// The text cut into lines that each fit `width` millimetres in the canvas's font, breaking
+// between characters; a single character wider than the width stays on its own line.
+std::vector<std::string> wrapped(const Canvas &c, const std::string &text, double width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xF0)
+            n = 4;
+        else if (lead >= 0xE0)
+            n = 3;
+        else if (lead >= 0xC0)
+            n = 2;
+        const std::string ch = text.substr(i, n);
+        i += n;
+        if (!line.empty() && c.textWidth(line + ch) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += ch;
+    }
+    if (!line.empty() || lines.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 } // namespace
 
 InsuranceList santeiList(const std::vector<SanteiEntry> &list, int year, const std::string &subtitle)
@@ -52,6 +80,7 @@ InsuranceList santeiList(const std::vector<SanteiEntry> &list, int year, const s
         row.push_back(text(e.excluded ? "対象外: " + *e.excluded : e.note));
         out.rows.push_back(std::move(row));
     }
+    out.wrapColumn = 9;
     return out;
 }
 
@@ -73,6 +102,7 @@ InsuranceList getsuhenList(const std::vector<GetsuhenEntry> &list, int year, con
         row.push_back(text(e.reason));
         out.rows.push_back(std::move(row));
     }
+    out.wrapColumn = 10;
     return out;
 }
 
@@ -124,14 +154,38 @@ WorkbookSheet insuranceListSheet(const InsuranceList &list, std::string name)
 
 Document insuranceListDocument(const InsuranceList &list, const std::string &face, const Date &today)
 {
-    constexpr double kLeft = 10, kTop = 28, kRow = 6, kBottom = 200;
-    const int perPage = static_cast<int>((kBottom - kTop) / kRow) - 1;
-    const int pages = std::max(1, (static_cast<int>(list.rows.size()) + perPage - 1) / perPage);
+    // A row is kRow high; each further line of a wrapped cell adds kLine.
+    constexpr double kLeft = 10, kTop = 28, kRow = 6, kLine = 4, kBottom = 200;
     Canvas c(CanvasOptions{}, 297, 210);
+    c.Font.FaceName = face;
+    c.PrnFontSize(9);
     double right = kLeft;
     for (double w : list.widths)
         right += w;
-    for (int p = 0; p < pages; ++p) {
+
+    // Each row's wrapped lines, then the rows of each page.
+    const std::size_t wrap = list.wrapColumn < 0 ? std::size_t(-1) : std::size_t(list.wrapColumn);
+    std::vector<std::vector<std::string>> lines(list.rows.size());
+    std::vector<double> heights(list.rows.size(), kRow);
+    for (std::size_t r = 0; r < list.rows.size(); ++r)
+        if (wrap < list.rows[r].size() && wrap < list.widths.size()) {
+            lines[r] = wrapped(c, cellText(list.rows[r][wrap]), list.widths[wrap] - 2);
+            heights[r] = kRow + kLine * static_cast<double>(lines[r].size() - 1);
+        }
+    std::vector<std::pair<std::size_t, std::size_t>> pages; // [first, last)
+    for (std::size_t r = 0; r < list.rows.size();) {
+        std::size_t last = r;
+        double y = kTop + kRow;
+        while (last < list.rows.size() && (last == r || y + heights[last] <= kBottom))
+            y += heights[last++];
+        pages.push_back({r, last});
+        r = last;
+    }
+    if (pages.empty())
+        pages.push_back({0, 0});
+
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const auto [first, last] = pages[p];
         c.newPage();
         c.Font.FaceName = face;
         c.Font.clearFlags();
@@ -143,32 +197,37 @@ Document insuranceListDocument(const InsuranceList &list, const std::string &fac
         c.PrnText(list.subtitle, kLeft, 19);
         char tail[64];
         std::snprintf(tail, sizeof tail, "%04d/%02d/%02d  Page %d / %d", today.year, today.month, today.day,
-                      p + 1, pages);
+                      static_cast<int>(p + 1), static_cast<int>(pages.size()));
         c.PrnText(tail, right - c.textWidth(tail), 19);
-        const std::size_t first = static_cast<std::size_t>(p * perPage);
-        const std::size_t last = std::min(list.rows.size(), first + static_cast<std::size_t>(perPage));
-        const double bottom = kTop + kRow * static_cast<double>(last - first + 1);
         c.PrnShade(kLeft, kTop, right, kTop + kRow);
         double x = kLeft;
         for (std::size_t i = 0; i < list.headings.size(); ++i) {
             c.PrnTextFitted(list.headings[i], x + 1, kTop + 1.2, list.widths[i] - 2);
             x += list.widths[i];
         }
+        std::vector<double> rules{kTop, kTop + kRow};
+        double y = kTop + kRow;
         for (std::size_t r = first; r < last; ++r) {
-            const double y = kTop + kRow * static_cast<double>(r - first + 1);
             x = kLeft;
             for (std::size_t i = 0; i < list.rows[r].size() && i < list.widths.size(); ++i) {
                 const LedgerCell &cell = list.rows[r][i];
                 const std::string t = cellText(cell);
-                if (cell.kind == CellKind::Amount)
+                if (i == wrap) {
+                    for (std::size_t k = 0; k < lines[r].size(); ++k)
+                        c.PrnText(lines[r][k], x + 1, y + 1.2 + kLine * static_cast<double>(k));
+                } else if (cell.kind == CellKind::Amount) {
                     c.PrnText(t, x + list.widths[i] - 1 - c.textWidth(t), y + 1.2);
-                else
+                } else {
                     c.PrnTextFitted(t, x + 1, y + 1.2, list.widths[i] - 2);
+                }
                 x += list.widths[i];
             }
+            y += heights[r];
+            rules.push_back(y);
         }
-        for (std::size_t r = 0; r <= last - first + 1; ++r)
-            c.PrnLine(kLeft, kTop + kRow * static_cast<double>(r), right, kTop + kRow * static_cast<double>(r));
+        const double bottom = rules.back();
+        for (double ry : rules)
+            c.PrnLine(kLeft, ry, right, ry);
         x = kLeft;
         c.PrnLine(x, kTop, x, bottom);
         for (double w : list.widths) {

@@ -21,6 +21,9 @@ struct InsuranceList {
     std::vector<std::string> headings;
     std::vector<double> widths; // column widths in millimetres on the printed sheet
     std::vector<std::vector<LedgerCell>> rows;
+    // The column whose text wraps onto further lines of its row on the printed sheet, so that
+    // a long remark stays in the list's font; -1: every text is fitted to its cell.
+    int wrapColumn = -1;
 };
 
 InsuranceList santeiList(const std::vector<SanteiEntry> &list, int year, const std::string &subtitle);

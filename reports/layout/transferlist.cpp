@@ -23,10 +23,11 @@ const Column kColumns[] = {{"社員", 16, 31},     {"銀行", 48, 31},     {"支
 
 double rowTop(int row) { return kTop + kRowPitch * row; }
 
-// The printed lines: the list's lines, then one per employee left out.
+// The printed lines: the list's lines, one per employee left out, then the transfer date.
 int lineCount(const TransferList &list)
 {
-    return static_cast<int>(list.lines.size() + list.skipped.size());
+    return static_cast<int>(list.lines.size() + list.skipped.size() +
+                            (list.transferDate.empty() ? 0 : 1));
 }
 
 void rightText(Canvas &c, const std::string &text, double right, double y)
@@ -55,6 +56,10 @@ void drawTransferListPage(Canvas &c, const TOption &opt, const ListHeading &h,
     for (int r = 0; r < rows; ++r) {
         const int index = first + r;
         const double y = rowTop(r + 1) + kTextDrop;
+        if (index >= static_cast<int>(list.lines.size() + list.skipped.size())) {
+            c.PrnText(list.transferDate, kColumns[0].x, y);
+            continue;
+        }
         if (index >= static_cast<int>(list.lines.size())) {
             const TransferSkip &s = list.skipped[static_cast<std::size_t>(
                 index - static_cast<int>(list.lines.size()))];

@@ -76,6 +76,8 @@ std::vector<std::vector<LedgerCell>> transferListRows(const TransferList &list)
     for (const TransferSkip &s : list.skipped)
         rows.push_back({LedgerCell::ofText(s.name),
                         LedgerCell::ofText("振込なし: " + skipReasonText(s.reason))});
+    if (!list.transferDate.empty())
+        rows.push_back({LedgerCell::ofText(list.transferDate)});
     return rows;
 }
 

@@ -34,6 +34,8 @@ struct TransferList {
     std::vector<TransferSkip> skipped; // employees not paid by transfer, with the reason
     std::int64_t total = 0;
     int count = 0;
+    // "振込指定日 2026-04-24", with why when it is not the pay date; shown after the lines.
+    std::string transferDate;
 };
 
 // Transfers grouped by bank code (banks in code order, each bank's transfers in the table's
@@ -44,7 +46,7 @@ inline constexpr const char kTransferListTitle[] = "振込一覧表";
 
 // The list's file content as UTF-8 CSV lines (the caller converts, csvBytes): the heading
 // 社員,銀行,支店,預金種目,口座番号,名義カナ,金額, one line per list line, then one line per
-// employee left out: the name and the reason.
+// employee left out: the name and the reason, then the transfer date when set.
 std::string transferListCsv(const TransferList &list);
 
 // The same rows with typed cells for a workbook: amounts as numbers.

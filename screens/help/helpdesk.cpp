@@ -57,6 +57,7 @@ int HelpDesk::contextOf(const QObject *window)
         {"TfmDeclaration", 280}, {"TfmYearEndList", 285}, {"TfmTaxSlipMail", 285},
         {"TfmEltaxCheck", 287}, {"TfmYearEndSettle", 286},
         {"TfmSyahoTodoke", 290}, {"TfmGradeApply", 290}, {"TfmTransfer", 295},
+        {"TfmLabourInsurance", 300},
     };
     if (!window)
         return 0;

@@ -176,6 +176,8 @@ void TfmMain::buildMenus()
                &TfmMain::mnShowLogClick);
     addCommand(dataMenu, "mnSyahoTodoke", QStringLiteral("社会保険の届出(&H)..."), true,
                &TfmMain::mnSyahoTodokeClick);
+    addCommand(dataMenu, "mnLabourInsurance", QStringLiteral("労働保険 年度更新(&R)..."), true,
+               &TfmMain::mnLabourInsuranceClick);
     addCommand(dataMenu, "mnTransfer", QStringLiteral("振込データ作成(&B)..."), true,
                &TfmMain::mnTransferClick);
     dataMenu->addSeparator();

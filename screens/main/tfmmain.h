@@ -137,6 +137,7 @@ public slots:
     // The status bar's line when a year-end settlement no longer matches its figures.
     void refreshYearEndNote();
     void mnSyahoTodokeClick();
+    void mnLabourInsuranceClick();
     void mnTransferClick();
     void mnHelpContentsClick();
     void mnHelpKeywordClick();

@@ -25,6 +25,7 @@
 #include "screens/masters/tfmprnitem.h"
 #include "screens/masters/tfmseqno.h"
 #include "screens/main/tfmshowlog.h"
+#include "screens/reports/tfmlabourinsurance.h"
 #include "reports/model/yearend.h"
 #include "screens/reports/tfmsyahotodoke.h"
 #include "screens/reports/tfmtransfer.h"
@@ -490,6 +491,12 @@ void TfmMain::mnSyahoTodokeClick()
     // New grades went into the period on screen.
     if (dlg.openPeriodChanged())
         afterMasterChange(false);
+}
+
+void TfmMain::mnLabourInsuranceClick()
+{
+    TfmLabourInsurance dlg(m_session, this);
+    dlg.exec();
 }
 
 bool TfmMain::printTargetsChecked()

@@ -302,7 +302,7 @@ void TfmCorpInfo::fill()
             transfer = TransferSettings{c->TransferCode.value_or(""),   c->TransferName.value_or(""),
                                         c->TransferBank.value_or(""),   c->TransferBranch.value_or(""),
                                         c->TransferType.value_or(1),    c->TransferNumber.value_or(""),
-                                        c->TransferCRLF};
+                                        c->TransferCRLF,                c->TransferSogo};
             m_transferSet = true;
         }
     }
@@ -599,6 +599,7 @@ void TfmCorpInfo::btOkClick()
             c->TransferNumber = opt(t.number);
             c->TransferType = *transfer ? std::optional<int>(t.type) : std::nullopt;
             c->TransferCRLF = *transfer && t.crlf;
+            c->TransferSogo = *transfer && t.sogo;
         }
         Status s = c ? (*db)->putCompany(*c) : c.status();
         if (s)

@@ -44,6 +44,9 @@ TransferBox::TransferBox(QWidget *parent) : QGroupBox("振込設定", parent)
     cbType->addItems({"普通", "当座"});
     cbCRLF = new QCheckBox("各レコードの後に改行（CR LF）を入れる", this);
     cbCRLF->setObjectName("cbTrCRLF");
+    cbSogo = new QCheckBox("総合振込の契約で送る（種別コード21）", this);
+    cbSogo->setObjectName("cbTrSogo");
+    cbSogo->setToolTip("銀行との契約が給与振込ではなく総合振込のときに選びます。");
     auto *g = new QGridLayout(this);
     g->addWidget(new QLabel("委託者コード", this), 0, 0);
     g->addWidget(edCode, 0, 1);
@@ -59,7 +62,8 @@ TransferBox::TransferBox(QWidget *parent) : QGroupBox("振込設定", parent)
     g->addWidget(cbType, 2, 1);
     g->addWidget(new QLabel("口座番号", this), 2, 2);
     g->addWidget(edNumber, 2, 3);
-    g->addWidget(cbCRLF, 3, 0, 1, 6);
+    g->addWidget(cbCRLF, 3, 0, 1, 3);
+    g->addWidget(cbSogo, 3, 3, 1, 3);
     connect(edBank, &QLineEdit::textChanged, this, [this] { showNames(); });
     connect(edBranch, &QLineEdit::textChanged, this, [this] { showNames(); });
 }
@@ -88,7 +92,7 @@ void TransferBox::showNames()
 
 void TransferBox::setSettings(const std::optional<TransferSettings> &s)
 {
-    const TransferSettings t = s.value_or(TransferSettings{"", "", "", "", 1, "", false});
+    const TransferSettings t = s.value_or(TransferSettings{"", "", "", "", 1, "", false, false});
     edCode->setText(qs(t.code));
     edName->setText(qs(t.name));
     edBank->setText(qs(t.bank));
@@ -96,6 +100,7 @@ void TransferBox::setSettings(const std::optional<TransferSettings> &s)
     edNumber->setText(qs(t.number));
     cbType->setCurrentIndex(t.type == 2 ? 1 : 0);
     cbCRLF->setChecked(t.crlf);
+    cbSogo->setChecked(t.sogo);
 }
 
 Result<std::optional<TransferSettings>> TransferBox::settings() const
@@ -108,6 +113,7 @@ Result<std::optional<TransferSettings>> TransferBox::settings() const
     t.number = us(edNumber->text());
     t.type = cbType->currentIndex() == 1 ? 2 : 1;
     t.crlf = cbCRLF->isChecked();
+    t.sogo = cbSogo->isChecked();
     if (t.code.empty() && t.name.empty() && t.bank.empty() && t.branch.empty() && t.number.empty())
         return std::optional<TransferSettings>();
     if (Status s = checkTransferSettings(t); !s)

@@ -38,6 +38,7 @@ private:
     QLabel *lbBank, *lbBranch;
     QComboBox *cbType;
     QCheckBox *cbCRLF;
+    QCheckBox *cbSogo;
     const BankTable *m_banks = nullptr;
 };
 

@@ -4,7 +4,7 @@
 // each employee's grades before and after, the premium month they apply from and the periods
 // they go into, then what is left unchanged and why (closed periods among them).
 
-#include "settings/insurance/gradeapply.h"
+#include "session/insurance/gradeapply.h"
 
 #include <QDialog>
 

@@ -358,32 +358,13 @@ void TfmSyahoTodoke::btApplyClick()
         return;
     }
     // The period on screen is changed in memory, so that nothing the user typed is lost.
-    OpenGradePeriod open;
-    const bool onScreen = m_session.periodOpen && m_session.img && !m_session.readOnly() &&
-                          !m_session.closed() && m_session.img->KikanNo <= 12;
-    if (onScreen) {
-        open.path = m_session.curFile;
-        open.img = m_session.img.get();
-        open.grades = m_session.tables.grades();
-        open.unsaved = m_session.unsavedChanges(false, true, m_session.ask()) == Prompter::Answer::Yes;
-        open.recalc = [this] { m_session.recalcAll(); };
-        open.save = [this] {
-            SilentPrompter yes(Prompter::Answer::Yes);
-            return m_session.save(yes);
-        };
-    }
-    const GradeApplyPlaces places{m_session.loc.ProgDir, m_session.loc.BaseDir + "tables",
-                                  m_session.corpIni, m_session.dataDir};
-    auto done = applyGradePlan(plan, places, m_session.now(), onScreen ? &open : nullptr);
+    const bool onScreen = m_session.periodOpen && m_session.img && m_session.img->KikanNo <= 12;
+    auto done = applyGradePlan(plan, m_session, onScreen ? &m_session : nullptr);
     if (done && done->openChanged)
         m_openChanged = true;
     loadLists();
     if (!done) {
         m_session.ask().error(done.message());
-        return;
-    }
-    if (!done->calcErrors.empty()) {
-        m_session.ask().error(joined(done->calcErrors));
         return;
     }
     std::vector<std::string> lines{"標準報酬月額を反映しました（" + std::to_string(done->written.size()) +

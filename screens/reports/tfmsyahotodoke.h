@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/insurance/gradeapply.h"
+#include "session/insurance/gradeapply.h"
 #include "settings/insurance/insurancedata.h"
 #include "reports/draw/document.h"
 #include "reports/layout/insurancelists.h"

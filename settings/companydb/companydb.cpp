@@ -461,7 +461,7 @@ Result<CompanyInfo> Database::company() const
                   "OfficeSymbol, OfficeNumber, Specified, TransferCode, TransferName, "
                   "TransferBank, TransferBranch, TransferNumber, TransferType, TransferCRLF, "
                   "OfficeName, ContactName, ContactSection, ContactTel, Business, Accountant, "
-                  "AccountantTel, Submitted FROM company WHERE id = 1");
+                  "AccountantTel, Submitted, TransferSogo FROM company WHERE id = 1");
     int rc = st.step();
     CompanyInfo c;
     if (rc == SQLITE_DONE)
@@ -494,6 +494,7 @@ Result<CompanyInfo> Database::company() const
     c.Accountant = st.optText(23);
     c.AccountantTel = st.optText(24);
     c.Submitted = st.optText(25);
+    c.TransferSogo = st.integer(26) != 0;
     return c;
 }
 
@@ -503,9 +504,9 @@ Status Database::putCompany(const CompanyInfo &c)
                       "Closing, OfficePref, OfficeDistrict, OfficeSymbol, OfficeNumber, Specified, "
                       "TransferCode, TransferName, TransferBank, TransferBranch, TransferNumber, "
                       "TransferType, TransferCRLF, OfficeName, ContactName, ContactSection, "
-                      "ContactTel, Business, Accountant, AccountantTel, Submitted) "
+                      "ContactTel, Business, Accountant, AccountantTel, Submitted, TransferSogo) "
                       "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                      "?, ?, ?, ?, ?, ?, ?)")
+                      "?, ?, ?, ?, ?, ?, ?, ?)")
         .bind(c.Zip)
         .bind(c.Address)
         .bind(c.Tel)
@@ -532,6 +533,7 @@ Status Database::putCompany(const CompanyInfo &c)
         .bind(c.Accountant)
         .bind(c.AccountantTel)
         .bind(c.Submitted)
+        .bind(c.TransferSogo)
         .run();
 }
 

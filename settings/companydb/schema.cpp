@@ -144,7 +144,33 @@ CREATE TABLE resident_tax (
     PRIMARY KEY (UniqueKey, Year)
 );
 )sql",
-    // 5 -> 6: what the 総括表 asks of the payer besides its name, address and number: the
+    // 5 -> 6: the yearly labour-insurance return: the company's 労働保険 particulars, each
+    // insurance year's declared estimate and expected wages, each employee's category.
+    R"sql(
+CREATE TABLE labour (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    Number TEXT CHECK (Number IS NULL OR (length(Number) = 14 AND Number NOT GLOB '*[^0-9]*')),
+    Business INTEGER CHECK (Business IS NULL OR Business BETWEEN 1 AND 99),
+    Kind TEXT CHECK (Kind IS NULL OR Kind IN ('General', 'AgriSake', 'Construction')),
+    Instalments INTEGER NOT NULL DEFAULT 0 CHECK (Instalments IN (0, 1))
+);
+CREATE TABLE labour_year (
+    Fiscal INTEGER PRIMARY KEY CHECK (Fiscal BETWEEN 1989 AND 2100),
+    DeclaredEstimate INTEGER CHECK (DeclaredEstimate IS NULL OR DeclaredEstimate >= 0),
+    ExpectedRosai INTEGER CHECK (ExpectedRosai IS NULL OR ExpectedRosai >= 0),
+    ExpectedKoyou INTEGER CHECK (ExpectedKoyou IS NULL OR ExpectedKoyou >= 0)
+);
+CREATE TABLE labour_employee (
+    UniqueKey TEXT PRIMARY KEY NOT NULL REFERENCES employee (UniqueKey) ON DELETE CASCADE,
+    Category TEXT NOT NULL CHECK (Category IN ('Regular', 'OfficerWorker', 'Casual', 'Excluded')),
+    WorkerPart INTEGER CHECK (WorkerPart IS NULL OR WorkerPart >= 0)
+);
+)sql",
+    // 6 -> 7: the bank contract is 総合振込 (the transfer file's 種別 21).
+    R"sql(
+ALTER TABLE company ADD COLUMN TransferSogo INTEGER NOT NULL DEFAULT 0 CHECK (TransferSogo IN (0, 1));
+)sql",
+    // 7 -> 8: what the 総括表 asks of the payer besides its name, address and number: the
     // person to contact, the kind of business, the accountant and the date it is filed.
     R"sql(
 ALTER TABLE company ADD COLUMN ContactName TEXT;

@@ -18,6 +18,7 @@ Result<TransferSettings> loadTransferSettings(const companydb::Database &db)
     s.type = c->TransferType.value_or(0);
     s.number = c->TransferNumber.value_or("");
     s.crlf = c->TransferCRLF;
+    s.sogo = c->TransferSogo;
     return s;
 }
 

@@ -202,8 +202,9 @@ for args in "egov --year 2026 --bonus 15 --out" "santei --year 2026 --csv" "bonu
 done
 ls "$base" | grep -q '\.tmp$' && fail "an output left a temporary file: $(ls "$base")"
 run insurance egov --year 2026 --santei --out "$base/santei.csv" 2>"$base/err"; rc=$?
-[ $rc -eq 1 ] && grep -q "氏名カナ" "$base/err" && [ ! -e "$base/santei.csv" ] \
-    || fail "santei file without everyone's kana written ($rc: $(cat "$base/err"))"
+# (employee 2 has neither: the 被保険者整理番号 comes first in the record)
+[ $rc -eq 1 ] && grep -q "「社員　02」の被保険者整理番号：入力されていません。" "$base/err" && [ ! -e "$base/santei.csv" ] \
+    || fail "santei file without everyone's insured number written ($rc: $(cat "$base/err"))"
 
 # Bad arguments.
 run insurance santei >/dev/null 2>&1; [ $? -eq 2 ] || fail "santei without --year"

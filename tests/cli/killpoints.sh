@@ -3,7 +3,8 @@
 # there (SIGKILL) or failing there with an I/O error (EIO), both injected by strace. Afterwards
 # the data must be as before the command or as after it once the next command has opened it; a
 # reader never calls the database damaged; a command that reported failure changed nothing; a
-# restore after such a crash gives the backup's database. The kill points tried and what came of
+# restore after such a crash gives the backup's database; grades applied by a run that was killed
+# are completed by running it again. The kill points tried and what came of
 # them are printed (KEEP=folder keeps the work).
 set -u
 cli=$1
@@ -187,4 +188,38 @@ echo "yearend declare --save: $points kill points (of the calls $(tr '\n' ' ' <"
     "$old_seen old, $new_seen new, $journals left a journal for the reader; restores after them:" \
     "$restored gave the backup's database"
 [ "$points" -gt 0 ] && [ "$journals" -gt 0 ] || fail "no kill point left a journal"
+
+# ---- insurance apply --save: the grades go into periods 10 to 12, one save each; killed or failing
+# between them, running it again completes it and gives what one whole run gives ----
+periods() { # the three periods as the exports show them
+    for k in 10 11 12; do
+        run period export --year 2026 --period $k 2>/dev/null || fail "export $k"
+    done
+}
+reset
+run insurance apply --year 2026 --santei --save >/dev/null 2>"$root/err" || fail "apply: $(cat "$root/err")"
+periods >"$root/applied.periods"
+reset
+periods >"$root/unapplied.periods"
+cmp -s "$root/applied.periods" "$root/unapplied.periods" && fail "applying the grades changed nothing"
+calls "$root/none" insurance apply --year 2026 --santei --save >"$root/apply.calls"
+points=0 completed=0
+while read -r name count; do
+    case $name in rename | fsync) ;; *) continue ;; esac
+    for n in $(points_of "$count"); do
+        for fault in signal=KILL error=EIO; do
+            reset
+            : "$(inject "$root/none" "$name" "$n" "$fault" insurance apply --year 2026 --santei --save)"
+            run insurance apply --year 2026 --santei --save >/dev/null 2>"$root/err" ||
+                fail "apply again after $fault at $name #$n: $(cat "$root/err")"
+            periods >"$root/now.periods"
+            cmp -s "$root/now.periods" "$root/applied.periods" ||
+                fail "apply again after $fault at $name #$n: the periods differ from one whole run's"
+            points=$((points + 1)) completed=$((completed + 1))
+        done
+    done
+done <"$root/apply.calls"
+echo "insurance apply --save: $points kill points (renames and syncs of the calls $(tr '\n' ' ' <"$root/apply.calls")x KILL, EIO):" \
+    "run again, $completed gave what one whole run gives"
+[ "$points" -gt 0 ] || fail "no kill point found for insurance apply"
 exit 0

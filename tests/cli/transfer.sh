@@ -25,7 +25,7 @@ printf '%s' '{"Kihon":{"Syamei":"株式会社テスト","Nissu":21,"Jikan":168,"
 run calc --year 2026 --period 4 --save >"$root/calc.json" || fail "calc"
 
 # --- settings ---
-run transfer settings 2>/dev/null | python3 -c 'import json,sys; d=json.load(sys.stdin); assert list(d)==["Code","Name","Bank","Branch","Type","Number","CRLF"] and d["Code"] is None, d' ||
+run transfer settings 2>/dev/null | python3 -c 'import json,sys; d=json.load(sys.stdin); assert list(d)==["Code","Name","Bank","Branch","Type","Number","CRLF","Sogo"] and d["Code"] is None and d["Sogo"] is False, d' ||
     fail "empty settings"
 out=$(echo '{"Code":"123","Name":"テスト"}' | run transfer settings --save 2>&1); rc=$?
 [ $rc = 2 ] && [[ $out == *Code* ]] || fail "a short code: rc=$rc $out"
@@ -38,6 +38,8 @@ out=$(echo '{"Branch":"999"}' | run transfer settings --save 2>&1) || fail "unkn
 run transfer settings 2>/dev/null | grep -q '"Name": "株式会社テスト"' || fail "an absent key did not keep its value"
 echo '{"Branch":"004","Name":"山田商店"}' | run transfer settings --save >/dev/null 2>&1 && fail "kanji name saved"
 echo '{"Branch":"004"}' | run transfer settings --save >/dev/null 2>&1 || fail "restore branch"
+out=$(echo '{"Number":"0000000"}' | run transfer settings --save 2>&1); rc=$?
+[ $rc = 2 ] && [[ $out == *'口座番号「0000000」は口座番号になりません。'* ]] || fail "an account number of zeros: rc=$rc $out"
 
 # --- accounts ---
 { printf '\xEF\xBB\xBF'
@@ -49,9 +51,11 @@ run accounts import "$root/acc.csv" >"$root/out" 2>"$root/err" || fail "check: $
 grep -q '^checked: 3 accounts of 2 employees' "$root/out" || fail "check output: $(cat "$root/out")"
 grep -q '振込　三子: 銀行コード 9998' "$root/err" || fail "no warning for bank 9998: $(cat "$root/err")"
 [ "$(run accounts export --out - | wc -l)" = 1 ] || fail "an import without --save stored accounts"
-sed 's/7654321/765-432/' "$root/acc.csv" >"$root/bad.csv"
-out=$(run accounts import "$root/bad.csv" --save 2>&1); rc=$?
-[ $rc = 2 ] && [[ $out == *'3行目 7列（口座番号）'* ]] || fail "bad number: rc=$rc $out"
+for bad in 765-432 0000000; do
+    sed "s/7654321/$bad/" "$root/acc.csv" >"$root/bad.csv"
+    out=$(run accounts import "$root/bad.csv" --save 2>&1); rc=$?
+    [ $rc = 2 ] && [[ $out == *'3行目 7列（口座番号）'* ]] || fail "bad number $bad: rc=$rc $out"
+done
 [ "$(run accounts export --out - | wc -l)" = 1 ] || fail "a refused import stored accounts"
 run accounts import "$root/acc.csv" --save >/dev/null 2>&1 || fail "import --save"
 run accounts export --out "$root/out.csv" | grep -q '^accounts: 3' || fail "export count"
@@ -96,7 +100,8 @@ recs = [data[i:i + 120] for i in range(0, len(data), 120)]
 assert [r[:1] for r in recs] == [b"1", b"2", b"2", b"2", b"8", b"9"], recs
 assert all(b < 0x80 or 0xA1 <= b <= 0xDF for b in data), "not JIS X 0201"
 h = recs[0]
-assert h[1:4] == b"110" and h[4:14] == b"1234567890" and h[54:58] == b"0425", h
+# Paid on Saturday 25 April: the file is dated the Friday before.
+assert h[1:4] == b"110" and h[4:14] == b"1234567890" and h[54:58] == b"0424", h
 assert h[14:54].decode("cp932").rstrip() == "ｶ)ﾃｽﾄ", h[14:54].decode("cp932")
 amounts = [int(r[80:90]) for r in recs[1:4]]
 assert recs[1][50:80].decode("cp932").rstrip() == "ﾌﾘｺﾐ ｼﾞﾛｳ"
@@ -111,10 +116,35 @@ assert sum(amounts) == net[2] + net[3], (amounts, net)
 assert sum(amounts) + net[1] + net[5] == sum(v for s, v in net.items() if s != 4), net
 PY
 grep -q '振込　三子: 銀行コード 9998' "$root/err" || fail "no warning for bank 9998 in transfer: $(cat "$root/err")"
-run transfer --year 2026 --period 4 --crlf --date 2026-04-24 --out "$root/crlf.dat" >/dev/null 2>&1 || fail "crlf"
+echo "$out" | grep -qx 'date: 2026-04-24 振込指定日 2026-04-24（支給日 2026-04-25 は土曜日のため前の銀行営業日）' ||
+    fail "the date taken is not said: $out"
+# A date of one's own: a bank business day not yet past (a Wednesday in June next year, a month
+# without holidays), else refused naming the date and nothing written.
+next=$(( $(date +%Y) + 1 ))
+wed=$(python3 -c "import datetime; d=datetime.date($next, 6, 1); print(next((d + datetime.timedelta(i)).isoformat() for i in range(7) if (d + datetime.timedelta(i)).weekday() == 2))")
+run transfer --year 2026 --period 4 --crlf --date "$wed" --out "$root/crlf.dat" >/dev/null 2>"$root/err" || fail "crlf: $(cat "$root/err")"
 [ "$(stat -c %s "$root/crlf.dat")" = 732 ] || fail "CR LF size"
-[ "$(head -c 58 "$root/crlf.dat" | tail -c 4)" = 0424 ] || fail "--date"
+[ "$(head -c 58 "$root/crlf.dat" | tail -c 4)" = "${wed:5:2}${wed:8:2}" ] || fail "--date"
+sat=$(python3 -c "import datetime; print((datetime.date.fromisoformat('$wed') + datetime.timedelta(3)).isoformat())")
+for bad in "$sat:土曜日" "2026-04-24:過ぎています"; do
+    run transfer --year 2026 --period 4 --date "${bad%%:*}" --out "$root/bad.dat" >/dev/null 2>"$root/err"; rc=$?
+    [ $rc -eq 2 ] && grep -q "振込指定日 ${bad%%:*} は.*${bad#*:}" "$root/err" && [ ! -e "$root/bad.dat" ] ||
+        fail "--date ${bad%%:*} not refused ($rc): $(cat "$root/err")"
+done
 [ "$(head -c 122 "$root/crlf.dat" | tail -c 2 | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "record end"
+
+# A company whose bank contract is 総合振込 sends 種別 21 with its own record tail.
+echo '{"Sogo":true}' | run transfer settings --save >/dev/null 2>&1 || fail "Sogo"
+run transfer --year 2026 --period 4 --out "$root/sogo.dat" >/dev/null 2>&1 || fail "sogo file"
+python3 - "$root/sogo.dat" <<'PY' || fail "総合振込 records"
+import sys
+data = open(sys.argv[1], "rb").read()
+recs = [data[i:i + 120] for i in range(0, len(data), 120)]
+assert recs[0][:4] == b"1210", recs[0]
+for r in recs[1:4]:
+    assert r[90:111] == b"0" + b" " * 20 and r[111:113] == b"7 " and r[113:] == b" " * 7, r
+PY
+echo '{"Sogo":false}' | run transfer settings --save >/dev/null 2>&1 || fail "Sogo off"
 
 # A damaged account in the database: refused naming the employee and field, nothing written.
 sqlite3 "$base/Data2/company.db" "UPDATE account SET Holder = '山田' WHERE UniqueKey = 'k3'" ||
@@ -132,6 +162,8 @@ total=$(run transfer --year 2026 --period 4 --out "$root/z2.dat" 2>/dev/null | s
 grep -q "^合計（3件）,,,,,,$total"$'\r''$' "$root/list.txt" || fail "list total $total: $(cat "$root/list.txt")"
 grep -q '^銀行計（1件）,0001 みずほ' "$root/list.txt" || fail "bank total: $(cat "$root/list.txt")"
 grep -q '^現金　一郎,振込なし: 現金支給' "$root/list.txt" || fail "cash employee not listed"
+tail -1 "$root/list.txt" | grep -q '^振込指定日 2026-04-24（支給日 2026-04-25 は土曜日のため前の銀行営業日）' ||
+    fail "the list does not say which day was taken: $(tail -1 "$root/list.txt")"
 run report transfer --year 2026 --period 4 --ops "$root/list.ops" 2>/dev/null | grep -q '^pages: 1$' || fail "pages"
 
 # --- the resident tax paid to each municipality (April: the levying year 2025) ---

@@ -222,6 +222,26 @@ TEST(Santei, ExcludedWithTheirReasonAndNoMonthKeepsThePreviousGrade)
     EXPECT_FALSE(s[3].note.empty());
 }
 
+TEST(Santei, CurrentGradeOfAJoinerSinceTheMonthTheyJoined)
+{
+    Year y(2026);
+    for (int k = 1; k <= 8; ++k) {
+        y.pay(k, 1, 300000, 22, 300000); // insured since 2020: last September's grade
+        y.pay(k, 2, 300000, 22, 300000); // joined last November: the file starts in January
+        if (k >= 2)
+            y.pay(k, 3, 300000, 22, 300000); // joined in February
+    }
+    Determinations r({y.data()}, 2026, {},
+                     {{"key1", InsuredInfo{Date{2020, 4, 1}, false, false}},
+                      {"key2", InsuredInfo{Date{2025, 11, 10}, false, false}},
+                      {"key3", InsuredInfo{Date{2026, 2, 2}, false, false}}});
+    auto s = santeiDetermination(r.in, 2026);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(formatYearMonth(s[0].previousEffective), "2025-09");
+    EXPECT_EQ(formatYearMonth(s[1].previousEffective), "2025-11");
+    EXPECT_EQ(formatYearMonth(s[2].previousEffective), "2026-02");
+}
+
 TEST(Santei, From2027SeptemberThePensionGoesToGrade33)
 {
     for (int year : {2026, 2027}) {

@@ -145,6 +145,10 @@ TEST(EgovCsv, RefusedTextsNameThePersonAndTheField)
          "「吉田 太郎」の基礎年金番号：NNNN-NNNNNNの形で入力してください。"},
         {"an insured number of seven digits", [](EgovBonus &r) { r.person.insuredNo = "1234567"; },
          "「吉田 太郎」の被保険者整理番号：数字1〜6桁で入力してください。"},
+        {"no insured number", [](EgovBonus &r) { r.person.insuredNo.clear(); },
+         "「吉田 太郎」の被保険者整理番号：入力されていません。"},
+        {"a CP932 extension kanji in the name", [](EgovBonus &r) { r.person.name = "髙田 太郎"; },
+         "「髙田 太郎」の氏名：「髙」はJIS第1・第2水準にない文字です（「高」に置き換えられます）。"},
         {"over 70 without numbers", [](EgovBonus &r) {
              r.person.over70 = true;
              r.person.myNo.clear();
@@ -166,6 +170,35 @@ TEST(EgovCsv, RefusedTextsNameThePersonAndTheField)
     bad.address = "東京都港区麻布台,1";
     EXPECT_EQ(egovHeader(bad, EgovHeader{1, Date{2026, 7, 1}}).message(),
               "事業所の所在地：使えない半角記号または制御文字があります。");
+    bad = office();
+    bad.name = "㈱クフ";
+    EXPECT_EQ(egovHeader(bad, EgovHeader{1, Date{2026, 7, 1}}).message(),
+              "事業所の名称：「㈱」はJIS第1・第2水準にない文字です（「（株）」に置き換えられます）。");
+}
+
+TEST(EgovCsv, InsuredNumberRequiredButForOver70Only)
+{
+    EgovSantei s;
+    s.person = yoshida();
+    s.person.insuredNo.clear();
+    s.year = 2026;
+    s.days = {31, 30, 31};
+    s.currency = {300000, 300000, 300000};
+    s.counted = {true, true, true};
+    EXPECT_EQ(egovSanteiLine(office(), s).message(), "「吉田 太郎」の被保険者整理番号：入力されていません。");
+    // A record filed only as a 70歳以上被用者届 carries none.
+    s.person.over70 = true;
+    s.only70 = true;
+    auto line = egovSanteiLine(office(), s);
+    ASSERT_TRUE(line) << line.message();
+    EXPECT_EQ(line->rfind("2225700,21,14,ｸﾄﾜ,,ﾖｼﾀﾞ", 0), 0u) << *line;
+    EgovBonus b;
+    b.person = s.person;
+    b.paid = Date{2026, 7, 10};
+    b.only70 = true;
+    EXPECT_TRUE(egovBonusLine(office(), b));
+    b.only70 = false;
+    EXPECT_FALSE(egovBonusLine(office(), b));
 }
 
 TEST(EgovCsv, FileIsCp932WithCrLfAndOwnerOnly)

@@ -1,7 +1,9 @@
 #include "core/residenttax/residenttax.h"
+#include "core/transfer/bankdays.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,10 +15,7 @@ namespace {
 const HolidayCalendar &calendar()
 {
     static const HolidayCalendar cal = [] {
-        std::ifstream in(std::string(ORV_SOURCE_DIR) + "/data/tables/holidays.csv");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        auto c = HolidayCalendar::parse(ss.str(), "holidays.csv");
+        auto c = HolidayCalendar::load(std::filesystem::path(ORV_BIN_DIR) / "tables" / "祝日.csv");
         EXPECT_TRUE(c) << c.message();
         return *c;
     }();
@@ -154,15 +153,20 @@ TEST(ResidentTaxYear, Leavers)
     EXPECT_FALSE(leaverPlan({a, {2027, 2, 28}, {2027, 1}, std::nullopt, false}, calendar()));
 }
 
-TEST(HolidayCalendar, RefusesABadTable)
+TEST(HolidayCalendar, NamesHolidaysAndMovesADueDateOffThem)
 {
-    EXPECT_FALSE(HolidayCalendar::parse("2026-01-01,元日,x\n", "h.csv"));
-    auto bad = HolidayCalendar::parse("date,name,source\n2026-02-30,x,y\n", "h.csv");
-    ASSERT_FALSE(bad);
-    EXPECT_NE(bad.message().find("line 2"), std::string::npos);
-    auto ok = HolidayCalendar::parse("# note\ndate,name,source\n2026-01-01,元日,内閣府\n", "h.csv");
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(ok->holidayName({2026, 1, 1}), "元日");
-    EXPECT_TRUE(ok->covers(2026));
-    EXPECT_FALSE(ok->covers(2027));
+    const char *text = "format,orvane2-holidays,1\nyear,2026,内閣府\nday,2026-05-04,みどりの日\n"
+                       "day,2026-05-05,こどもの日\nday,2026-05-06,休日\n";
+    auto ok = HolidayCalendar::parse(text, "h.csv");
+    ASSERT_TRUE(ok) << ok.message();
+    EXPECT_EQ(ok->holidayName({2026, 5, 4}), "みどりの日");
+    EXPECT_EQ(ok->holidayName({2026, 5, 7}), "");
+    // Sunday 3 May, then the three holidays: the next business day is Thursday 7 May.
+    EXPECT_EQ(formatDate(*ok->onOrAfterBusinessDay({2026, 5, 3})), "2026-05-07");
+    EXPECT_EQ(formatDate(*ok->onOrAfterBusinessDay({2026, 5, 8})), "2026-05-08");
+    // A year the list does not hold is refused, naming it.
+    auto out = ok->onOrAfterBusinessDay({2027, 1, 1});
+    ASSERT_FALSE(out);
+    EXPECT_NE(out.message().find("2027"), std::string::npos);
+    EXPECT_FALSE(HolidayCalendar::parse("date,name,source\n2026-01-01,元日,内閣府\n", "h.csv"));
 }

@@ -46,7 +46,7 @@ AccountBook accounts()
 
 TransferSettings settings()
 {
-    return {"1234567890", "株式会社テストシヨウジ", "0001", "004", 1, "0012345", false};
+    return {"1234567890", "株式会社テストシヨウジ", "0001", "004", 1, "0012345", false, false};
 }
 
 TransferTable table(const SlipFixture &f, const AccountBook &book = accounts())
@@ -114,8 +114,8 @@ TEST(TransferFile, RecordsAndTheirFields)
         const std::string amount = std::to_string(e.amount);
         EXPECT_EQ(d.substr(80, 10), std::string(10 - amount.size(), '0') + amount) << k;
         EXPECT_EQ(d.substr(90, 1), "0");
-        EXPECT_EQ(d.substr(111, 1), "7");
-        EXPECT_EQ(d.substr(112), std::string(8, ' '));
+        EXPECT_EQ(d.substr(91, 20), std::string(20, '0')); // 社員番号, 所属コード
+        EXPECT_EQ(d.substr(111), std::string(9, ' '));      // the 給与振込 record ends in a dummy
     }
     const std::string sum = std::to_string(jiro + hanako);
     EXPECT_EQ(rec[4].substr(0, 7), "8000003");
@@ -139,6 +139,25 @@ TEST(TransferFile, BonusRunsAreKind12)
     ASSERT_TRUE(file) << file.message();
     EXPECT_EQ(file->substr(0, 3), "112");
     EXPECT_EQ(file->substr(54, 4), "0710");
+}
+
+TEST(TransferFile, SogoContractSendsKind21WithItsOwnRecordTail)
+{
+    for (int k : {4, 13}) {
+        SlipFixture f(k);
+        TransferSettings s = settings();
+        s.sogo = true;
+        auto file = zenginFile(table(f), s, &banks(), 7, 10, false);
+        ASSERT_TRUE(file) << file.message();
+        const auto rec = records(*file, kZenginRecord);
+        EXPECT_EQ(rec[0].substr(0, 4), "1210") << k;
+        for (std::size_t r = 1; r + 2 < rec.size(); ++r) {
+            EXPECT_EQ(rec[r].substr(90, 1), "0");
+            EXPECT_EQ(rec[r].substr(91, 20), std::string(20, ' ')); // 顧客コード1, 2
+            EXPECT_EQ(rec[r].substr(111, 1), "7");                   // 振込指定区分: 電信
+            EXPECT_EQ(rec[r].substr(112), std::string(8, ' '));      // 識別表示, ダミー
+        }
+    }
 }
 
 TEST(TransferFile, FixedAmountSplitsOverTwoAccounts)

@@ -226,6 +226,7 @@ private slots:
             QVERIFY(corp.result() != int(QDialog::Accepted));
             type(&corp, "edTrCode", "1234567890");
             child<QCheckBox>(&corp, "cbTrCRLF")->setChecked(true);
+            child<QCheckBox>(&corp, "cbTrSogo")->setChecked(true);
             click(&corp, "btOk");
             QCOMPARE(corp.result(), int(QDialog::Accepted));
         }
@@ -237,9 +238,11 @@ private slots:
         QCOMPARE(info->TransferName.value_or(""), std::string("カ)オルバネシヨウジ"));
         QCOMPARE(info->TransferType.value_or(0), 1);
         QVERIFY(info->TransferCRLF);
+        QVERIFY(info->TransferSogo);
         TfmCorpInfo again(c.s);
         QCOMPARE(child<QLineEdit>(&again, "edTrBranch")->text(), QString("004"));
         QVERIFY(child<QCheckBox>(&again, "cbTrCRLF")->isChecked());
+        QVERIFY(child<QCheckBox>(&again, "cbTrSogo")->isChecked());
     }
 };
 

@@ -36,6 +36,7 @@
 #include "screens/reports/tfminji.h"
 #include "screens/reports/tfmpreview.h"
 #include "screens/reports/tfmsendmail.h"
+#include "screens/reports/tfmlabourinsurance.h"
 #include "screens/reports/tfmsyahotodoke.h"
 #include "screens/reports/tfmtransfer.h"
 #include "screens/yearend/tfmdeclaration.h"
@@ -216,6 +217,7 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
                                       QStringLiteral("給与明細書"));
          }},
         {"TfmSyahoTodoke", [](EntryCompany &c, QTemporaryDir &) { return made<TfmSyahoTodoke>(c.s); }},
+        {"TfmLabourInsurance", [](EntryCompany &c, QTemporaryDir &) { return made<TfmLabourInsurance>(c.s); }},
         {"TfmTransfer", [](EntryCompany &c, QTemporaryDir &) { return made<TfmTransfer>(c.s); }},
         {"TfmDeclaration",
          [](EntryCompany &, QTemporaryDir &dir) {

@@ -167,11 +167,12 @@ void ScreenSyahoTodokeTest::egovRefusesATextAndWritesNothing()
     const std::string out = base.base() + "out/";
     std::filesystem::create_directories(out);
     dlg.chooseFolder = [&] { return QString::fromStdString(out); };
-    // 鈴木 has no kana name in the company database: the file cannot be made.
+    // 鈴木 has neither a 被保険者整理番号 nor a kana name in the company database: the file
+    // cannot be made (the number comes first in the record).
     QTest::mouseClick(dlg.btEgov(), Qt::LeftButton);
     QVERIFY(!std::filesystem::exists(out + "SHFD0006.CSV"));
     QVERIFY(p.wasAsked("鈴木"));
-    QVERIFY(p.wasAsked("氏名カナ"));
+    QVERIFY(p.wasAsked("被保険者整理番号"));
     QVERIFY(p.wasAsked("ファイルは作成していません。"));
 }
 

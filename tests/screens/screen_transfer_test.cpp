@@ -169,8 +169,8 @@ private slots:
                  qPrintable(w.messageLabel()->text()));
         const QString byCli = m_tmp.path() + QStringLiteral("/cli.txt");
         cli(m_base, {QStringLiteral("transfer"), QStringLiteral("--year"), QStringLiteral("2026"),
-                     QStringLiteral("--period"), QStringLiteral("4"), QStringLiteral("--date"),
-                     QStringLiteral("2026-04-24"), QStringLiteral("--out"), byCli});
+                     QStringLiteral("--period"), QStringLiteral("4"), QStringLiteral("--out"),
+                     byCli}); // the date by default: the bank day on or before the pay date
         const QByteArray written = readAll(path);
         QCOMPARE(written.size(), 120 * 6);
         QVERIFY(written == readAll(byCli));

@@ -220,6 +220,33 @@ TEST_F(CompanyDbTest, OfficeNameAddedToAVersion1Company)
     EXPECT_EQ((*w)->company()->OfficeName.value_or(""), "株式会社クフ");
 }
 
+// Version 6 knew no 総合振込 contract: a company of it keeps its transfer settings and sends
+// 給与振込 until told otherwise.
+TEST_F(CompanyDbTest, SogoContractAddedToAVersion6Company)
+{
+    makeVersion(6);
+    {
+        sqlite3 *h = nullptr;
+        sqlite3_open(db().c_str(), &h);
+        ASSERT_EQ(sqlite3_exec(h, "INSERT INTO company (id, TransferCode, TransferCRLF, OfficeName) "
+                                  "VALUES (1, '1234567890', 1, 'クフ')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    auto w = Database::openFile(db(), true);
+    ASSERT_TRUE(w) << w.message();
+    auto c = (*w)->company();
+    ASSERT_TRUE(c) << c.message();
+    EXPECT_EQ(c->TransferCode.value_or(""), "1234567890");
+    EXPECT_TRUE(c->TransferCRLF);
+    EXPECT_EQ(c->OfficeName.value_or(""), "クフ");
+    EXPECT_FALSE(c->TransferSogo);
+    c->TransferSogo = true;
+    ASSERT_TRUE((*w)->putCompany(*c));
+    EXPECT_TRUE((*w)->company()->TransferSogo);
+}
+
 // The 総括表's payer facts came with the latest version: a company row of the one before keeps
 // its fields and gains them empty; they round-trip, and a 提出年月日 that is no date is refused.
 TEST_F(CompanyDbTest, SummaryFactsAddedToACompanyOfTheVersionBefore)

@@ -24,6 +24,9 @@ std::string buildStatutoryRates(const std::filesystem::path &data);
 // 銀行支店.csv (UTF-8 text) from banks/zengin-branches.csv and the snapshot's date in
 // banks/snapshot.csv of the data root; `date` receives that date.
 std::string buildBankTable(const std::filesystem::path &data, std::string &date);
+// 祝日.csv (UTF-8 text) from holidays/holidays.csv and holidays/years.csv of the data root,
+// each year checked against the holiday law's fixed rules.
+std::string buildHolidayList(const std::filesystem::path &data);
 
 } // namespace orv::tablegen
 
@@ -38,4 +41,11 @@ namespace orv::tablegen
 {
 // 退職所得.csv (UTF-8 text) of `year` from that year's taishoku.csv, in the same way.
 std::string buildRetirementRules(const std::filesystem::path &taishokuCsv, int year);
+} // namespace orv::tablegen
+
+namespace orv::tablegen
+{
+// 労働保険料率.csv (UTF-8 text) from labour_insurance.csv of the data root. Each employment-
+// insurance total must exceed the employee's part rates.csv gives for April of its first year.
+std::string buildLabourRates(const std::filesystem::path &data);
 } // namespace orv::tablegen

@@ -2,18 +2,20 @@
 // the program ships. Writes a complete set into <out>/tables/<year>/ for every year from the
 // first data folder to the last, the newest year's set directly into <out>, and the dated
 // statutory rates into <out>/tables/法定料率.csv; the bank table from the snapshot in
-// data/tables/banks/ into <out>/tables/銀行支店.csv, with its licence notice beside it.
+// data/tables/banks/ into <out>/tables/銀行支店.csv, with its licence notice beside it; the
+// national holidays of data/tables/holidays/ into <out>/tables/祝日.csv.
 //
 // Where a year's file comes from: a data folder that holds a table's CSV files publishes it for
 // that year. A data folder without them must say in its carried.csv whether the table is
 // unchanged (the earlier year's table is the law for this year too) or provisional (not yet
 // published: the earlier year's table stands in, and the folder's provisional.txt says so). A
 // year without a data folder continues the year before, file by file.
+#include "core/labourinsurance/rates.h"
 #include "core/tables/tablefile.h"
 #include "core/tables/tablerecords.h"
 #include "core/tables/tableset.h"
+#include "core/transfer/bankdays.h"
 #include "core/transfer/banktable.h"
-#include "core/util/holidays.h"
 #include "core/retirement/rules.h"
 #include "core/yearend/rules.h"
 #include "tools/tablegen/builders.h"
@@ -251,20 +253,8 @@ int main(int argc, char **argv)
                       built[std::make_pair(plans[s.file].at(years.back()).source, s.file)],
                       plans[s.file].at(years.back()).source);
         writeFile(out / "tables" / utf8Path(kStatutoryRatesFile), buildStatutoryRates(data));
-        // The national holidays, checked as the program reads them.
-        {
-            std::ifstream in(data / "holidays.csv", std::ios::binary);
-            if (!in)
-                throw std::runtime_error((data / "holidays.csv").string() + ": cannot be opened");
-            const std::string text((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-            auto cal = HolidayCalendar::parse(text, (data / "holidays.csv").string());
-            if (!cal)
-                throw std::runtime_error(cal.message());
-            writeFile(out / "tables" / utf8Path(kHolidayFile),
-                      "# " + std::string(kHolidayFile) +
-                          ": national holidays, copied by tablegen from holidays.csv\n" + text);
-        }
+        writeFile(out / "tables" / utf8Path(kHolidayFile), buildHolidayList(data));
+        writeFile(out / "tables" / utf8Path(labour::kRatesFile), buildLabourRates(data));
         // The bank table and the notice its source's licence asks to ship with it, both dated
         // by the snapshot.
         std::string bankDate;

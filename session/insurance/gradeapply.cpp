@@ -1,15 +1,15 @@
-#include "settings/insurance/gradeapply.h"
+#include "session/insurance/gradeapply.h"
+
+#include "core/yearfile/periodsave.h"
 
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
 #include "core/insurance/leaveend.h"
 #include "core/util/sjis.h"
 #include "core/yearfile/yearfile.h"
-#include "settings/companydb/leavestore.h"
-#include "settings/options.h"
-#include "settings/slipitemsio.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -182,8 +182,66 @@ Result<GradePlan> planLeaveEndGrades(const DeterminationRun &run, int year,
     return planPeriods(run, year, std::move(changes));
 }
 
-Result<GradeApplyOutcome> applyGradePlan(const GradePlan &plan, const GradeApplyPlaces &places,
-                                         const LogTime &now, OpenGradePeriod *open)
+namespace {
+
+// One period as it is to be written: its image with the new grades, computed.
+struct PlannedPeriod {
+    GradePeriod ref;
+    std::string path;
+    std::unique_ptr<PayImage> img;
+    bool onScreen = false;
+};
+
+// The open window's period, when it is the one `ref` names and may be changed in memory.
+bool isOnScreen(const Session *open, const std::string &path, const GradePeriod &ref)
+{
+    return open && open->periodOpen && open->img && !open->readOnly() && !open->closed() &&
+           open->img->KikanNo == ref.period && samePath(open->curFile, path);
+}
+
+// The period's figures follow its masters, as after any change of an employee: computed with the
+// context of the session holding it. Old data stays as it was saved.
+Status computeWith(const Session &holder, PayImage &img, const GradePeriod &ref,
+                   std::array<bool, kSlots + 1> *zeiOk = nullptr)
+{
+    if (holder.keisanStop())
+        return Status::ok();
+    if (Status st = holder.tablesCheck(); !st)
+        return Status::error(ref.text() + ": " + st.message());
+    ZenKeisanResult r = ZenKeisan(img, holder.calcContext());
+    if (!r.errors.empty()) {
+        std::string text = ref.text() + ":";
+        for (const std::string &e : r.errors)
+            text += " " + e;
+        return Status::error(text);
+    }
+    if (zeiOk)
+        *zeiOk = r.ZeiOk;
+    return Status::ok();
+}
+
+// A session of the same company that opens the periods of one yearly file.
+std::unique_ptr<Session> workerFor(const Session &company)
+{
+    auto s = std::make_unique<Session>();
+    s->loc = company.loc;
+    s->corpSuffix = company.corpSuffix;
+    s->corpIni = company.corpIni;
+    s->dataDir = company.dataDir;
+    s->today = company.today;
+    s->now = company.now;
+    s->loadOptions();
+    return s;
+}
+
+std::string refused(const Status &st)
+{
+    return st.message() + "\r標準報酬月額はどの期間にも反映していません。";
+}
+
+} // namespace
+
+Result<GradeApplyOutcome> applyGradePlan(const GradePlan &plan, const Session &company, Session *open)
 {
     // The changes of each period, periods in file order.
     std::map<std::pair<int, int>, std::pair<GradePeriod, std::vector<const GradeChange *>>> byPeriod;
@@ -194,101 +252,118 @@ Result<GradeApplyOutcome> applyGradePlan(const GradePlan &plan, const GradeApply
             slot.second.push_back(&c);
         }
 
+    // First every period is opened, changed and computed in memory; nothing is written yet.
     GradeApplyOutcome out;
-    std::map<int, TableSet> tablesOf;
+    std::vector<PlannedPeriod> planned;
+    std::map<int, std::unique_ptr<Session>> workers; // by file year
+    std::array<bool, kSlots + 1> openZeiOk{};
+    bool openUnsaved = false;
     for (const auto &[id, entry] : byPeriod) {
         const auto &[ref, list] = entry;
-        const std::string path = places.dataDir + yearFileNameForYear(ref.fileYear);
-        if (open && open->img && samePath(open->path, path) && open->img->KikanNo == ref.period) {
-            // The period on screen: changed in memory, what the user typed kept.
-            PayImage &img = *open->img;
+        PlannedPeriod pp{ref, company.dataDir + yearFileNameForYear(ref.fileYear), nullptr, false};
+        if (isOnScreen(open, pp.path, ref)) {
+            // The period on screen: what the user typed is kept.
+            auto img = std::make_unique<PayImage>(*open->img);
             bool changed = false;
             for (const GradeChange *c : list) {
-                const int a = slotOf(img, c->key);
+                const int a = slotOf(*img, c->key);
                 GradeSkip skip{c->key, c->slot, c->simei, c->effective, ref, {}};
                 if (!a) {
                     skip.reason = "画面で開いている期間にこの社員がいません";
                     out.skipped.push_back(skip);
                     continue;
                 }
-                if (img.Syain[a].KenhoTokyu != c->previousRow) {
-                    skip.reason = "画面で入力中の等級（" + std::to_string(img.Syain[a].KenhoTokyu) +
+                if (img->Syain[a].KenhoTokyu != c->previousRow) {
+                    skip.reason = "画面で入力中の等級（" + std::to_string(img->Syain[a].KenhoTokyu) +
                                   "）を残しました";
                     out.skipped.push_back(skip);
                     continue;
                 }
-                if (!open->grades)
-                    return Status::error(c->simei + ": 健康保険料額表がありません");
-                if (Status st = setGrade(img.Syain[a], *open->grades, img.Kihon, c->row, ref.premium,
-                                         c->simei);
+                if (!open->tables.grades())
+                    return Status::error(refused(Status::error(ref.text() + ": " + c->simei +
+                                                               ": 健康保険料額表がありません")));
+                if (Status st = setGrade(img->Syain[a], *open->tables.grades(), img->Kihon, c->row,
+                                         ref.premium, c->simei);
                     !st)
-                    return st;
+                    return Status::error(refused(Status::error(ref.text() + ": " + st.message())));
                 changed = true;
             }
             if (!changed)
                 continue;
+            if (Status st = computeWith(*open, *img, ref, &openZeiOk); !st)
+                return Status::error(refused(st));
+            openUnsaved = open->unsavedChanges(false, true, open->ask()) == Prompter::Answer::Yes;
+            pp.img = std::move(img);
+            pp.onScreen = true;
+            planned.push_back(std::move(pp));
+            continue;
+        }
+
+        std::unique_ptr<Session> &worker = workers[ref.fileYear];
+        if (!worker)
+            worker = workerFor(company);
+        if (Status st = worker->openPeriod(pp.path, ref.period); !st)
+            return Status::error(refused(Status::error(ref.text() + ": " + st.message())));
+        PayImage &img = *worker->img;
+        const GradeTable *grades = worker->tables.grades();
+        if (!grades)
+            return Status::error(
+                refused(Status::error(ref.text() + ": " + worker->tables.info(TableKind::Kenho).status.message())));
+        for (const GradeChange *c : list) {
+            const int a = slotOf(img, c->key);
+            if (!a)
+                continue; // the plan was made from this file: only a change since then gets here
+            if (Status st = setGrade(img.Syain[a], *grades, img.Kihon, c->row, ref.premium, c->simei); !st)
+                return Status::error(refused(Status::error(ref.text() + ": " + st.message())));
+        }
+        if (Status st = computeWith(*worker, img, ref); !st)
+            return Status::error(refused(st));
+        pp.img = std::make_unique<PayImage>(img);
+        planned.push_back(std::move(pp));
+    }
+
+    // Then all are written.
+    for (PlannedPeriod &pp : planned) {
+        if (pp.onScreen) {
+            *open->img = *pp.img;
+            open->zeiOk = openZeiOk;
             out.openChanged = true;
-            if (open->recalc)
-                open->recalc();
-            if (open->unsaved || !open->save) {
+            if (openUnsaved) {
                 out.openPending = true;
                 continue;
             }
-            auto saved = open->save();
+            SilentPrompter yes(Prompter::Answer::Yes);
+            auto saved = open->save(yes);
             if (!saved)
                 return saved.status();
             if (*saved)
-                out.written.push_back(ref);
+                out.written.push_back(pp.ref);
             else
                 out.openPending = true;
             continue;
         }
-
-        auto img = std::make_unique<PayImage>();
-        if (Status st = OpenPeriod(path, ref.period, *img); !st)
-            return st;
-        auto t = tablesOf.find(ref.fileYear);
-        if (t == tablesOf.end())
-            t = tablesOf.emplace(ref.fileYear, TableSet::load(places.progDir, ref.fileYear, places.tablesDir))
-                    .first;
-        const TableSet &tables = t->second;
-        if (!tables.grades())
-            return tables.info(TableKind::Kenho).status;
-        for (const GradeChange *c : list) {
-            const int a = slotOf(*img, c->key);
-            if (!a)
-                continue; // the plan was made from this file: only a change since then gets here
-            if (Status st = setGrade(img->Syain[a], *tables.grades(), img->Kihon, c->row, ref.premium,
-                                     c->simei);
-                !st)
-                return st;
-        }
-        // The period's figures follow its masters, as after any change of an employee.
-        TOption opt = LoadOptions(places.corpIni, !findWithholdingFile(places.dataDir).empty());
-        readRounding(places.corpIni, ref.period, opt);
-        const SlipItems items = LoadSlipItems(places.corpIni, SlipKind::Kyuyo, true);
-        CalcContext cc{opt, items, tables, path, false};
-        // Leaves and the year's resident tax count as in any other calculation of the run.
-        const auto months = periodMonthsOf(*img, ref.fileYear);
-        auto company = companydb::loadCompanyCalcData(
-            places.dataDir, months ? residenttax::levyYearOfPay(months->pay) : 0);
-        if (!company)
-            return company.status();
-        cc.company = &*company;
-        ZenKeisanResult r = ZenKeisan(*img, cc);
-        if (!r.errors.empty()) {
-            out.calcErrors = r.errors;
-            return out;
-        }
-        SilentPrompter yes(Prompter::Answer::Yes);
-        YearFileRun run;
-        auto saved = SavePeriod(path, *img, yes, run);
-        if (!saved)
-            return saved.status();
-        out.written.push_back(ref);
+    }
+    // The periods of one yearly file are written in one replacement of it, so that a crash
+    // leaves each file with all of its changes or none (a December paid in January is in the
+    // next year's file: a crash between the two files leaves the first one done).
+    std::vector<std::string> paths;
+    for (const PlannedPeriod &pp : planned)
+        if (!pp.onScreen && std::find(paths.begin(), paths.end(), pp.path) == paths.end())
+            paths.push_back(pp.path);
+    for (const std::string &path : paths) {
+        std::vector<const PayImage *> imgs;
+        std::vector<GradePeriod> refs;
+        for (const PlannedPeriod &pp : planned)
+            if (!pp.onScreen && pp.path == path) {
+                imgs.push_back(pp.img.get());
+                refs.push_back(pp.ref);
+            }
+        if (Status st = SavePeriodsTogether(path, imgs); !st)
+            return Status::error(refs.front().text() + ": " + st.message());
+        out.written.insert(out.written.end(), refs.begin(), refs.end());
     }
     if (out.any())
-        if (Status st = SysLog(places.dataDir, kLogGradesApplied, now); !st)
+        if (Status st = SysLog(company.dataDir, kLogGradesApplied, company.now()); !st)
             return st;
     return out;
 }

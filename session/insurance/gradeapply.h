@@ -9,9 +9,9 @@
 #include "core/records/payimage.h"
 #include "core/syslog/syslog.h"
 #include "core/tables/tableset.h"
+#include "session/session.h"
 #include "settings/insurance/insurancedata.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,39 +75,25 @@ Result<GradePlan> planLeaveEndGrades(const DeterminationRun &run, int year,
                                      const std::vector<std::string> &keys,
                                      const std::map<std::string, std::vector<leave::Leave>, std::less<>> &leaves);
 
-// Where the periods are read, computed and written.
-struct GradeApplyPlaces {
-    std::string progDir;   // the tables shipped with the program
-    std::string tablesDir; // downloaded tables
-    std::string corpIni;   // the company's settings file (rounding, slip items)
-    std::string dataDir;   // the company's data folder, with the trailing "/"
-};
-
-// The period a window holds in memory. It is changed there instead of in the file, so that what
-// the user typed stays: an employee whose grade was changed on screen keeps that grade (listed
-// as skipped), the image is computed again, and it is saved only when it had no unsaved change.
-struct OpenGradePeriod {
-    std::string path; // the yearly file the image belongs to
-    PayImage *img = nullptr;
-    const GradeTable *grades = nullptr;
-    bool unsaved = false;                 // the image differs from the file
-    std::function<void()> recalc;         // the calculation of every slot
-    std::function<Result<bool>()> save;   // writes the image to its file
-};
-
 struct GradeApplyOutcome {
     std::vector<GradePeriod> written;  // periods written to their files, in order
     std::vector<GradeSkip> skipped;    // found while applying (the open period)
     bool openChanged = false;          // the open period's image was changed
     bool openPending = false;          // … and is left for the user to save
-    std::vector<std::string> calcErrors; // the calculation of a period failed: stopped there
     bool any() const { return !written.empty() || openChanged; }
 };
 
-// Writes the plan. Stops at the first period that cannot be read, computed or written (earlier
-// ones stay written). The system log records the change (kLogGradesApplied) once any period
-// changed and all went well.
-Result<GradeApplyOutcome> applyGradePlan(const GradePlan &plan, const GradeApplyPlaces &places,
-                                         const LogTime &now, OpenGradePeriod *open = nullptr);
+// Writes the plan, all or nothing. Every period is first opened and computed as the
+// calculation of that period does it (Session::openPeriod and its calculation context: the
+// tables of the file's year and of the year its pay is paid in); when any period cannot be read
+// or computed nothing is changed and the error names that period. Then every period is written
+// and the system log records the change (kLogGradesApplied) once.
+// `company` names the company (its folders, settings and clock). `open` is the session of a
+// window that holds a period in memory: that period is changed there instead of in the file, so
+// that what the user typed stays: an employee whose grade was changed on screen keeps that grade
+// (listed as skipped), the image is computed again, and it is saved only when it had no unsaved
+// change. A read-only, closed or bonus period on screen is not "open" in that sense.
+Result<GradeApplyOutcome> applyGradePlan(const GradePlan &plan, const Session &company,
+                                         Session *open = nullptr);
 
 } // namespace orv
