@@ -5,6 +5,7 @@
 #include "core/yearfile/yearfile.h"
 #include "session/session.h"
 
+#include <cstring>
 #include <memory>
 
 namespace orv {
@@ -40,6 +41,11 @@ std::vector<LeaveMismatch> savedLeaveMismatches(const Session &s)
         const auto ex = premiumExemption(*saved, a, s.fileYear(), &s.companyData);
         const std::int64_t before = premiums(saved->Koujo[a]);
         const std::int64_t after = premiums(now->Koujo[a]);
+        // The pay as saved is what the calculation gives now: the run was computed with these
+        // inputs, so premiums that differ come from the leaves (a run saved without being
+        // computed is not one the leaves changed).
+        if (std::memcmp(&saved->Sikyu[a], &now->Sikyu[a], sizeof(TSikyuRec)) != 0)
+            continue;
         const bool nowExempt = ex && before != 0 && after == 0;
         const bool noLonger = !ex && before == 0 && after != 0;
         if (!nowExempt && !noLonger)
@@ -48,6 +54,14 @@ std::vector<LeaveMismatch> savedLeaveMismatches(const Session &s)
                        ex ? ex->text() : std::string()});
     }
     return out;
+}
+
+std::vector<LeaveMismatch> tellLeaveMismatches(Session &s)
+{
+    std::vector<LeaveMismatch> list = savedLeaveMismatches(s);
+    if (!list.empty())
+        s.ask().information(leaveMismatchNotice(list, s.closed()));
+    return list;
 }
 
 std::string leaveMismatchLines(const std::vector<LeaveMismatch> &list)

@@ -4,7 +4,7 @@
 // leaves now recorded no longer agree with — premiums saved in a month a leave now exempts, or
 // none saved in a month no longer exempt. The desktop says so when it opens the period (an open
 // period is computed again as always, and stored only by the user's save; a closed one is never
-// changed) and the command line warns on standard error.
+// changed); the command line prints the same notice on standard error.
 
 #include <string>
 #include <vector>
@@ -23,6 +23,9 @@ struct LeaveMismatch {
 // The open period's saved block (as the file holds it) compared with what the calculation gives
 // it with the leaves recorded now. Empty when the period is not saved or nothing differs.
 std::vector<LeaveMismatch> savedLeaveMismatches(const Session &s);
+// The same, said through the session's prompter as a notice of opening the period (the
+// desktop's message box, the command line's standard error).
+std::vector<LeaveMismatch> tellLeaveMismatches(Session &s);
 
 // "【山田　花子】 2026-04分 …: 保険料を免除" lines, joined by "\r".
 std::string leaveMismatchLines(const std::vector<LeaveMismatch> &list);

@@ -1,5 +1,6 @@
 // The session: start-up, opening a period and the questions of an opening.
 #include "session/session.h"
+#include "session/leavecheck.h"
 #include "session/sessiondetail.h"
 
 #include "core/calc/agelimits.h"
@@ -153,6 +154,8 @@ Status Session::openSavedPeriod(int k)
         return s;
     if (!closed())
         recalcAllAsk();
+    // A run saved before a leave was recorded or changed: said as the desktop says it.
+    tellLeaveMismatches(*this);
     return Status::ok();
 }
 

@@ -1,6 +1,5 @@
 // calc: recompute every employee of a period; premium: the four premiums of a grade.
 #include "app/cli/clicommon.h"
-#include "session/leavecheck.h"
 #include "app/cli/periodjson.h"
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
@@ -81,17 +80,6 @@ int cmdCalc(const Context &ctx)
 
     if (!session.companyDataProblem.empty())
         return fail(kExitFail, session.companyDataProblem);
-    // A run saved before a leave was recorded: said, and stored only by --save.
-    if (const auto differ = savedLeaveMismatches(session); !differ.empty()) {
-        std::string lines = leaveMismatchLines(differ);
-        for (std::size_t at = lines.find('\r'); at != std::string::npos; at = lines.find('\r', at))
-            lines[at] = '\n';
-        std::cerr << "orvane2-cli: warning: 保存済みのこの期間の保険料が休業の登録と合っていません。\n"
-                  << lines << "\n"
-                  << (session.closed() ? "締め済みの期間のため変更しません。\n"
-                      : save           ? "今の登録で計算して保存します。\n"
-                                       : "calc --save で保存するまで保存済みのデータは変わりません。\n");
-    }
     // Computed again here: a closed period is shown as saved when it is opened.
     ZenKeisanResult r = session.recalcAll();
     std::vector<int> accepted;

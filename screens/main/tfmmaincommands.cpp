@@ -301,14 +301,11 @@ void TfmMain::afterMasterChange(bool byPosition)
 
 void TfmMain::refreshLeaveNote(bool withNotice)
 {
-    const Session &s = m_session;
-    const std::vector<LeaveMismatch> list =
-        s.periodOpen || s.img ? savedLeaveMismatches(s) : std::vector<LeaveMismatch>{};
+    Session &s = m_session;
+    const std::vector<LeaveMismatch> list = withNotice ? tellLeaveMismatches(s) : savedLeaveMismatches(s);
     m_leaveNote->setText(QString::fromStdString(leaveMismatchNote(list, s.closed())));
     statusBar()->setVisible(!m_tablesNote->text().isEmpty() || !m_yearEndNote->text().isEmpty() ||
                             !m_leaveNote->text().isEmpty());
-    if (withNotice && !list.empty())
-        m_session.ask().information(leaveMismatchNotice(list, s.closed()));
 }
 
 void TfmMain::mnNewMembClick()

@@ -4,7 +4,7 @@
 # from 10 April to 20 June and the July pay deducts June's; a June bonus during a leave of more
 # than a month that covers the end of June carries no premiums. Employment insurance is charged
 # on what is paid throughout. A run saved before its leave was recorded or deleted is named on
-# standard error and changed only by calc --save, never once it is closed.
+# standard error (the notice the desktop shows on opening it) and changed only by calc --save, never once it is closed.
 set -u
 cli=$1
 base=$(mktemp -d)
@@ -88,7 +88,7 @@ printf '%s' '{"Key":"k1","Kind":"Childcare","From":"2026-04-10","To":"2026-06-20
 run period close --year 2026 --period 4 >/dev/null || fail "close"
 run calc --year 2026 --period 4 >/dev/null 2>"$base/warn.txt"
 grep -q '【育休　一】 2026-04分 育児休業等（月末を含む）.*保険料を免除' "$base/warn.txt" || fail "no warning: $(cat "$base/warn.txt")"
-grep -q '締め済みの期間のため変更しません' "$base/warn.txt" || fail "closed not said: $(cat "$base/warn.txt")"
+grep -q '締め済みの期間のため、保存済みのまま変更しません' "$base/warn.txt" || fail "closed not said: $(cat "$base/warn.txt")"
 [ "$(saved_premiums)" = "[14775, 2430, 27450, 345]" ] || fail "closed run changed: $(saved_premiums)"
 run period reopen --year 2026 --period 4 >/dev/null || fail "reopen"
 echo '{"Key":"k1","From":"2026-04-10"}' | run leave save --delete >/dev/null || fail "delete again"
