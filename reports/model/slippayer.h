@@ -11,5 +11,7 @@
 namespace orv::reports {
 
 Result<SlipPayer> yearSlipPayer(const yearend::YearFiles &files, const companydb::Database &db);
+// The 総括表's facts of the payer kept in the company database, into `payer`.
+void takeSummaryFacts(SlipPayer &payer, const companydb::CompanyInfo &company);
 
 } // namespace orv::reports
