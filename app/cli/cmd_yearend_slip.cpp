@@ -169,13 +169,12 @@ int cmdTotals(const Context &ctx, Args &args)
         designations[m.Code] = m.Designation;
     }
     const yearend::SlipTotals t = yearend::totalSlips(*slips, names, designations, *in.rules);
-    auto company = in.db->company();
-    if (!company)
-        return fail(kExitFail, "yearend totals: " + company.message());
-    std::string payerName;
-    for (int k = 15; k >= 1 && payerName.empty(); --k)
-        if (const PayImage *img = in.files.current->period(k); img && img->Head.Sakusei[k - 1])
-            payerName = trim(sjisToUtf8(img->Kihon.Syamei.view()));
+    // The payer as the papers print it: the 法人番号 of the company information first.
+    auto payer = slipPayerOf(in);
+    if (!payer)
+        return fail(kExitFail, "yearend totals: " + payer.message());
+    if (!payer->houNoWarning.empty())
+        std::cerr << "orvane2-cli: " << payer->houNoWarning << "\n";
     for (const std::string &w : t.warnings)
         std::cerr << "orvane2-cli: " << w << "\n";
     const std::string efile = companydb::eFilingNotice(t, *in.rules);
@@ -201,10 +200,18 @@ int cmdTotals(const Context &ctx, Args &args)
         ordered_json out = {
             {"Year", *year},
             {"Payer",
-             {{"Name", payerName},
-              {"Address", optText(company->Address)},
-              {"Tel", optText(company->Tel)},
-              {"HouNo", optText(company->HouNo)}}},
+             {{"Name", payer->name},
+              {"Address", optText(payer->address)},
+              {"Tel", optText(payer->tel)},
+              {"HouNo", optText(payer->houNo)},
+              {"Owner", optText(payer->owner)},
+              {"ContactName", optText(payer->contactName)},
+              {"ContactSection", optText(payer->contactSection)},
+              {"ContactTel", optText(payer->contactTel)},
+              {"Business", optText(payer->business)},
+              {"Accountant", optText(payer->accountant)},
+              {"AccountantTel", optText(payer->accountantTel)},
+              {"Submitted", optText(payer->submitted)}}},
             {"Summary",
              {{"People", t.people},
               {"Payment", t.payment},

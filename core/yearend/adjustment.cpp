@@ -141,6 +141,66 @@ RelativeStatus relativeStatus(const Person &p, const Date &day, const Rules &r)
     return st;
 }
 
+DependantClass dependantClass(const Person &p, int age, const Rules &r)
+{
+    if (age < r.minDependantAge)
+        return DependantClass::Young;
+    if (age >= r.specificFrom && age <= r.specificTo)
+        return DependantClass::Specific;
+    if (age >= r.elderlyAge)
+        return p.Lineal && p.Together ? DependantClass::ElderlyTogether : DependantClass::Elderly;
+    return DependantClass::General;
+}
+
+const char *dependantClassName(DependantClass c)
+{
+    switch (c) {
+    case DependantClass::Young:
+        return "年少扶養親族";
+    case DependantClass::Specific:
+        return "特定扶養親族";
+    case DependantClass::Elderly:
+        return "老人扶養親族";
+    case DependantClass::ElderlyTogether:
+        return "同居老親等";
+    case DependantClass::General:
+        break;
+    }
+    return "一般の扶養親族";
+}
+
+std::string relativeCategoryText(const Person &p, const Date &day, const Rules &r)
+{
+    const RelativeStatus rs = relativeStatus(p, day, r);
+    if (!rs.refused.empty())
+        return "対象外（国外居住で留学・障害者・年" + yenText(r.nonresidentRemittance) +
+               "以上の送金のいずれにも当たらない）";
+    std::string text;
+    switch (rs.kind) {
+    case RelativeKind::None:
+        return "対象外（所得の見積額が" + yenText(r.dependantIncomeLimit) + "を超える" +
+               (rs.age >= r.specificFrom && rs.age <= r.specificTo ? "。特定親族の上限も超える" : "") +
+               "）";
+    case RelativeKind::SpecificRelative:
+        text = "特定親族";
+        break;
+    case RelativeKind::Young:
+    case RelativeKind::Dependant:
+        text = dependantClassName(dependantClass(p, rs.age, r));
+        break;
+    }
+    if (!rs.nonresidentCode.empty()) {
+        text += "・非居住 " + rs.nonresidentCode;
+        if (rs.nonresidentCode == "02")
+            text += " 留学";
+        else if (rs.nonresidentCode == "03")
+            text += " 障害者";
+        else if (rs.nonresidentCode == "04")
+            text += " 送金";
+    }
+    return text;
+}
+
 Declaration carryOver(const Declaration &lastYear)
 {
     Declaration d = lastYear;
@@ -452,28 +512,28 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
         if (rs.kind == RelativeKind::None)
             continue;
         std::int64_t v = 0;
-        std::string kind;
-        if (age < r.minDependantAge) {
+        const DependantClass dc = dependantClass(p, age, r);
+        const std::string kind = dependantClassName(dc);
+        switch (dc) {
+        case DependantClass::Young:
             ++a.under16;
-            kind = "年少扶養親族";
-        } else if (age >= r.specificFrom && age <= r.specificTo) {
+            break;
+        case DependantClass::Specific:
             ++a.dependantsSpecific;
             v = r.dependantSpecific;
-            kind = "特定扶養親族";
-        } else if (age >= r.elderlyAge) {
-            if (p.Lineal && p.Together) {
-                ++a.dependantsElderlyTogether;
-                v = r.dependantParentTogether;
-                kind = "同居老親等";
-            } else {
-                ++a.dependantsElderly;
-                v = r.dependantElderly;
-                kind = "老人扶養親族";
-            }
-        } else {
+            break;
+        case DependantClass::ElderlyTogether:
+            ++a.dependantsElderlyTogether;
+            v = r.dependantParentTogether;
+            break;
+        case DependantClass::Elderly:
+            ++a.dependantsElderly;
+            v = r.dependantElderly;
+            break;
+        case DependantClass::General:
             ++a.dependantsOther;
             v = r.dependantGeneral;
-            kind = "一般の扶養親族";
+            break;
         }
         const std::int64_t dis = disabilityAmount(p, p.Together);
         a.dependantDeduction += v + dis;

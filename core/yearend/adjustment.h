@@ -103,6 +103,16 @@ RelativeStatus relativeStatus(const Person &p, int year, const Rules &rules);
 // The same judged on `day` (31 December, or the day of death: judgingDate).
 RelativeStatus relativeStatus(const Person &p, const Date &day, const Rules &rules);
 
+// The deduction a counted dependant (RelativeKind Young or Dependant) gets by age and living:
+// 年少扶養親族 (none), 特定扶養親族, 老人扶養親族, 同居老親等 or 一般の扶養親族.
+enum class DependantClass { Young, Specific, Elderly, ElderlyTogether, General };
+DependantClass dependantClass(const Person &p, int age, const Rules &rules);
+const char *dependantClassName(DependantClass c);
+// The category a declared relative is counted in on `day`, as the declaration window shows it
+// beside the relative: 「特定扶養親族」, 「同居老親等」, 「特定親族」…, with 「・非居住 04 送金」
+// for one abroad; 「対象外（…）」 with the reason when the relative is not counted.
+std::string relativeCategoryText(const Person &p, const Date &day, const Rules &rules);
+
 // 給与所得控除後の給与等の金額 (⑨) of pay A by 別表第五 of the year; `hit` the band used.
 std::int64_t payIncomeOf(const Rules &rules, std::int64_t pay, BandHit *hit = nullptr);
 // 生命保険料控除 of one kind of contract by the band formula: each result rounded up to the yen.

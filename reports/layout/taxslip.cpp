@@ -855,33 +855,54 @@ void drawSummarySheet(Canvas &c, const TOption &opt, int year, const SummaryShee
         p.size(3.4);
         p.text(value, 72, y + (h - 3.4) / 2, R - 74);
     };
-    double y = 36;
+    double y = 34;
+    const double h = 8;
     const yearend::MunicipalityTotals &m = sheet.city;
-    row(y, 10, "提出先", (m.name.empty() ? std::string() : m.name + "長　あて") + "（市区町村コード " +
-                             m.code + "）");
-    y += 10;
-    row(y, 10, "指定番号", m.designation ? *m.designation : std::string("未入力"));
-    y += 10;
-    row(y, 10, "給与支払者の氏名又は名称", payer.name);
-    y += 10;
-    row(y, 10, "所在地", payer.address.value_or(""));
-    y += 10;
-    row(y, 10, "電話", payer.tel.value_or(""));
-    y += 10;
-    row(y, 10, "法人番号", payer.houNo.value_or(""));
-    y += 10;
-    row(y, 10, "給与の支払期間",
-        ey.era + std::to_string(ey.year) + "年1月から" + ey.era + std::to_string(ey.year) +
-            "年12月まで");
-    y += 10;
-    row(y, 10, "受給者総人員", people(sheet.total));
-    y += 10;
-    row(y, 10, "報告人員", people(m.reported) + "（うち退職者 " + people(sheet.leavers) + "）");
-    y += 10;
-    row(y, 10, "特別徴収対象者", people(m.special));
-    y += 10;
-    row(y, 10, "普通徴収対象者", people(m.ordinary));
-    y += 14;
+    // 提出年月日: the date typed, on the 総括表 of a year before it (last year's date is not
+    // carried onto this year's form); else left for the hand.
+    std::string submitted;
+    if (const auto d = payer.submitted ? yearend::parseIsoDate(*payer.submitted) : std::nullopt;
+        d && d->year > year) {
+        const EraDate e = eraOf(*d);
+        submitted = e.era + std::to_string(e.year) + "年" + std::to_string(d->month) + "月" +
+                    std::to_string(d->day) + "日";
+    }
+    const auto joined = [](std::initializer_list<std::pair<const char *, std::optional<std::string>>> parts) {
+        std::string out;
+        for (const auto &[label, value] : parts)
+            if (value && !value->empty())
+                out += (out.empty() ? "" : "　") + std::string(label) + *value;
+        return out;
+    };
+    const struct {
+        const char *label;
+        std::string value;
+    } rows[] = {
+        {"提出先", (m.name.empty() ? std::string() : m.name + "長　あて") + "（市区町村コード " +
+                       m.code + "）"},
+        {"提出年月日", submitted},
+        {"指定番号", m.designation ? *m.designation : std::string("未入力")},
+        {"給与支払者の氏名又は名称", payer.name},
+        {"代表者の職氏名", payer.owner.value_or("")},
+        {"所在地", payer.address.value_or("")},
+        {"電話", payer.tel.value_or("")},
+        {"個人番号又は法人番号", payer.houNo.value_or("")},
+        {"連絡者の氏名・所属課・電話",
+         joined({{"", payer.contactName}, {"", payer.contactSection}, {"電話 ", payer.contactTel}})},
+        {"事業種目", payer.business.value_or("")},
+        {"会計事務所等の名称・電話", joined({{"", payer.accountant}, {"電話 ", payer.accountantTel}})},
+        {"給与の支払期間", ey.era + std::to_string(ey.year) + "年1月から" + ey.era +
+                               std::to_string(ey.year) + "年12月まで"},
+        {"受給者総人員", people(sheet.total)},
+        {"報告人員", people(m.reported) + "（うち退職者 " + people(sheet.leavers) + "）"},
+        {"特別徴収対象者", people(m.special)},
+        {"普通徴収対象者", people(m.ordinary)},
+    };
+    for (const auto &r : rows) {
+        row(y, h, r.label, r.value);
+        y += h;
+    }
+    y += 6;
 
     // The 普通徴収 reasons with their counts.
     p.size(3.2, true);

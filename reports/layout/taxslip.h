@@ -29,6 +29,10 @@ struct SlipPayer {
     std::string name; // 氏名又は名称
     std::optional<std::string> address, tel, houNo;
     std::string houNoWarning; // the two 法人番号 differ (companydb::payerHouNo)
+    // For the 総括表: 代表者の職氏名, 連絡者 (氏名, 所属課, 電話), 事業種目, 会計事務所等 (名称,
+    // 電話) and 提出年月日 "YYYY-MM-DD", printed only on the 総括表 of a year before it.
+    std::optional<std::string> owner, contactName, contactSection, contactTel, business,
+        accountant, accountantTel, submitted;
 };
 
 // What of a slip did not fit its form: the end of 摘要 (after the font shrank to its smallest)

@@ -11,6 +11,7 @@
 #include "screens/masters/transferbox.h"
 #include "screens/masters/officetab.h"
 #include "screens/masters/payertab.h"
+#include "screens/masters/summarytab.h"
 #include "settings/companydb/companydb.h"
 #include "settings/options.h"
 
@@ -229,6 +230,8 @@ TfmCorpInfo::TfmCorpInfo(Session &session, QWidget *parent) : QDialog(parent), m
     tcCorp->addTab(tsPayer, "住所・市区町村");
     tsOffice = new OfficeTab(this);
     tcCorp->addTab(tsOffice, "社会保険");
+    tsSummary = new SummaryTab(this);
+    tcCorp->addTab(tsSummary, "総括表");
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(tcCorp);
     lay->addLayout(buttons);
@@ -307,6 +310,7 @@ void TfmCorpInfo::fill()
     tsPayer->setData(m_address, m_tel, m_municipalities);
     TKihonRec &k = m_session.img->Kihon;
     tsOffice->setData(m_office, fromSjis(trim(k.Syamei.view())));
+    tsSummary->setData(m_office);
     m_firstTime = trim(k.Syamei.view()).empty();
     // Defaults for rates never entered; they stay even when the dialog is cancelled. A new
     // company starts with the statutory rates of the period; the fixed values fill what the
@@ -463,6 +467,13 @@ void TfmCorpInfo::btOkClick()
         tsOffice->focusBadField();
         return;
     }
+    const auto summary = tsSummary->applyTo(*office);
+    if (!summary) {
+        tcCorp->setCurrentWidget(tsSummary);
+        ask.error(summary.message());
+        tsSummary->focusBadField();
+        return;
+    }
     auto numOf = [&](QLineEdit *e) { return TextToNum(us(e->text()), ask); };
     const std::string name = trim(toSjisCut(edSyamei->text().trimmed(), 1000));
     if (name.empty()) {
@@ -545,7 +556,7 @@ void TfmCorpInfo::btOkClick()
         }
     }
     const bool payerChanged = !samePayer(*payer, m_address, m_tel, m_municipalities) ||
-                              !sameOffice(*office, m_office);
+                              !sameOffice(*office, m_office) || !sameSummary(*summary, m_office);
     if (*transfer || m_transferSet || payerChanged) {
         // Stored (or cleared) in the company database; the rest of the window is in the period.
         auto db = m_session.writeLock
@@ -568,6 +579,13 @@ void TfmCorpInfo::btOkClick()
             c->Owner = office->Owner;
             c->Specified = office->Specified;
             c->Closing = office->Closing;
+            c->ContactName = summary->ContactName;
+            c->ContactSection = summary->ContactSection;
+            c->ContactTel = summary->ContactTel;
+            c->Business = summary->Business;
+            c->Accountant = summary->Accountant;
+            c->AccountantTel = summary->AccountantTel;
+            c->Submitted = summary->Submitted;
         }
         if (c && (*transfer || m_transferSet)) {
             const TransferSettings t = transfer->value_or(TransferSettings{});

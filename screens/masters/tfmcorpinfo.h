@@ -30,6 +30,7 @@ class MasterTextEdit;
 class TransferBox;
 class PayerTab;
 class OfficeTab;
+class SummaryTab;
 
 class TfmCorpInfo : public QDialog {
     Q_OBJECT
@@ -90,6 +91,7 @@ private:
     QTabWidget *tcCorp = nullptr;
     PayerTab *tsPayer = nullptr;
     OfficeTab *tsOffice = nullptr;
+    SummaryTab *tsSummary = nullptr;
     // The company address, telephone and municipalities as the database held them when opened.
     std::optional<std::string> m_address, m_tel;
     std::vector<companydb::Municipality> m_municipalities;

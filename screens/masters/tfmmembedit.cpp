@@ -19,6 +19,8 @@
 #include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmkenhohyo.h"
 #include "screens/masters/accountstab.h"
+#include "screens/masters/leavetab.h"
+#include "settings/companydb/leavestore.h"
 #include "screens/masters/insuredtab.h"
 #include "screens/masters/payeetab.h"
 #include "settings/companydb/companydb.h"
@@ -184,6 +186,7 @@ void TfmMembEdit::loadRecord()
     applyEnablement();
     updateStepButtons();
     loadAccounts();
+    loadLeaves();
     loadPayee();
     m_loading = false;
 
@@ -417,7 +420,7 @@ void TfmMembEdit::step(int dir)
         return;
     const auto accounts = tsAccounts->accounts();
     if (std::memcmp(&now, &m_loadedControls, sizeof now) != 0 || !accounts ||
-        !sameAccounts(*accounts, m_loadedAccounts) || payeeChanged()) {
+        !sameAccounts(*accounts, m_loadedAccounts) || payeeChanged() || tsLeaves->changed()) {
         m_session.ask().warning("データ内容に変更がある場合は出来ません。");
         return;
     }
@@ -450,6 +453,11 @@ void TfmMembEdit::btOkClick()
     if (!accounts) {
         ask.error(accounts.message());
         tcMemb->setCurrentWidget(tsAccounts);
+        return;
+    }
+    if (auto leaves = tsLeaves->leaves(); !leaves) {
+        ask.error(leaves.message());
+        tcMemb->setCurrentWidget(tsLeaves);
         return;
     }
     if (auto payee = tsPayee->values(); !payee) {
@@ -491,9 +499,10 @@ void TfmMembEdit::btOkClick()
         if (Status s = m_session.sysLog(code); !s)
             ask.error(s.message());
     saveAccounts(*accounts);
+    const bool leavesChanged = saveLeaves();
     savePayee();
     // A master left as it was changes no pay: the period (a settled December too) stays.
-    if (changed)
+    if (changed || leavesChanged)
         recalcAfterChange(m_session);
     accept();
 }
@@ -514,6 +523,62 @@ void TfmMembEdit::loadAccounts()
     }
     tsAccounts->setAccounts(m_loadedAccounts);
     tsAccounts->setReadOnly(m_viewOnly);
+}
+
+void TfmMembEdit::loadLeaves()
+{
+    std::vector<leave::Leave> stored;
+    const std::string key(trimView(m_work.UniqueKey.view()));
+    if (!m_new && !key.empty()) {
+        auto db = companydb::Database::openForReading(m_session.dataDir);
+        auto rows = db ? companydb::leaves(**db, key)
+                       : Result<std::vector<companydb::StoredLeave>>(db.status());
+        if (!rows)
+            m_session.ask().error(rows.message());
+        else
+            for (const companydb::StoredLeave &l : *rows)
+                stored.push_back(l.leave);
+    }
+    tsLeaves->setLeaves(stored);
+    tsLeaves->setReadOnly(m_viewOnly);
+}
+
+// True when the leaves were changed and stored.
+bool TfmMembEdit::saveLeaves()
+{
+    auto now = tsLeaves->leaves();
+    if (!now || !tsLeaves->changed())
+        return false;
+    if (!m_session.writeLock) {
+        m_session.ask().error("休業を保存できません（設定フォルダーを他のカナリエが使用中です）。");
+        return false;
+    }
+    const std::string key(trimView(m_session.img->Syain[m_slot].UniqueKey.view()));
+    auto db = companydb::Database::openForWriting(m_session.dataDir, *m_session.writeLock);
+    if (!db) {
+        m_session.ask().error(db.message());
+        return false;
+    }
+    Status st = (*db)->begin();
+    for (const leave::Leave &l : tsLeaves->stored())
+        if (st) {
+            auto gone = companydb::deleteLeave(**db, key, l.from);
+            st = gone ? Status::ok() : gone.status();
+        }
+    for (const leave::Leave &l : *now)
+        if (st)
+            st = companydb::putLeave(**db, {key, l});
+    if (st)
+        st = (*db)->commit();
+    else
+        (*db)->rollback();
+    if (!st) {
+        m_session.ask().error(st.message());
+        return false;
+    }
+    tsLeaves->markStored(*now);
+    m_session.reloadCompanyData();
+    return true;
 }
 
 bool TfmMembEdit::saveAccounts(const EmployeeAccounts &accounts)

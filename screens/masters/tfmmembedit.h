@@ -28,6 +28,7 @@ namespace orv {
 
 class Session;
 class AccountsTab;
+class LeaveTab;
 class PayeeTab;
 class InsuredTab;
 class MasterNumEdit;
@@ -83,6 +84,10 @@ private:
     void loadAccounts();
     // The tab's accounts into the company database when they changed; false after the message.
     bool saveAccounts(const EmployeeAccounts &accounts);
+    // The employee's leaves from the company database into the 休業 tab, and back when they
+    // changed (premiums of the months they exempt follow at the next calculation).
+    void loadLeaves();
+    bool saveLeaves();
     // The employee's slip and insurance data from the company database into the 住所・年末調整
     // and 社会保険 tabs.
     void loadPayee();
@@ -118,6 +123,7 @@ private:
     QPushButton *btRetirement = nullptr; // 退職金の計算 of a saved employee
     QTabWidget *tcMemb = nullptr;
     AccountsTab *tsAccounts = nullptr;
+    LeaveTab *tsLeaves = nullptr;
     PayeeTab *tsPayee = nullptr;
     InsuredTab *tsInsured = nullptr;
     std::unique_ptr<BankTable> m_banks;

@@ -18,6 +18,7 @@
 #include "settings/membertemplate.h"
 
 #include "screens/masters/accountstab.h"
+#include "screens/masters/leavetab.h"
 #include "screens/masters/insuredtab.h"
 #include "screens/masters/payeetab.h"
 
@@ -275,6 +276,8 @@ void TfmMembEdit::buildUi()
     tcMemb->addTab(tsPayee, "住所・年末調整");
     tsInsured = new InsuredTab(this);
     tcMemb->addTab(tsInsured, "社会保険");
+    tsLeaves = new LeaveTab(this);
+    tcMemb->addTab(tsLeaves, "休業");
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(tcMemb);
     lay->addLayout(buttons);

@@ -2,6 +2,7 @@
 #include "reports/model/yearend.h"
 
 #include "core/records/validate.h"
+#include "core/yearend/adjustment.h"
 #include "core/yearend/declaration.h"
 #include "core/yearend/declarationcheck.h"
 #include "core/yearend/slip.h"
@@ -44,6 +45,7 @@ enum Col {
     CKana,
     CBirth,
     CAge,
+    CCategory,   // how the adjustment counts the relative (read only)
     CIncome,
     CDisability,
     CTogether,
@@ -278,12 +280,12 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     m_relatives->setObjectName(QStringLiteral("grRelatives"));
     m_relatives->setHorizontalHeaderLabels(
         {QStringLiteral("氏名"), QStringLiteral("フリガナ"), QStringLiteral("生年月日"),
-         QStringLiteral("年齢"), QStringLiteral("所得の見積額"), QStringLiteral("障害者"),
+         QStringLiteral("年齢"), QStringLiteral("控除の区分"), QStringLiteral("所得の見積額"), QStringLiteral("障害者"),
          QStringLiteral("同居"), QStringLiteral("直系尊属"), QStringLiteral("非居住者"),
          QStringLiteral("個人番号"), QStringLiteral("国外居住の理由"), QStringLiteral("送金額")});
     // Fixed widths: the disability boxes in the cells stay where their column is; the table
     // scrolls sideways when the window is narrower.
-    const int widths[CCount] = {130, 140, 100, 160, 100, 120, 50, 70, 70, 120, 100, 100};
+    const int widths[CCount] = {130, 140, 100, 160, 190, 100, 120, 50, 70, 70, 120, 100, 100};
     for (int c = 0; c < CCount; ++c)
         m_relatives->setColumnWidth(c, widths[c]);
     m_relatives->setMinimumHeight(140);
@@ -366,14 +368,16 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     connect(close, &QPushButton::clicked, this, &TfmDeclaration::reject);
     connect(spBirth, &QLineEdit::textChanged, this, &TfmDeclaration::refreshAges);
     connect(m_relatives, &QTableWidget::cellChanged, this, [this](int row, int col) {
-        if (col != CBirth)
-            return;
         // Shown back in the one form; the change this makes comes back here unchanged.
-        if (QTableWidgetItem *item = m_relatives->item(row, col))
-            if (const auto d = parseDate(item->text()); d && item->text() != dateText(*d))
-                item->setText(dateText(*d));
-        refreshAges();
+        if (col == CBirth)
+            if (QTableWidgetItem *item = m_relatives->item(row, col))
+                if (const auto d = parseDate(item->text()); d && item->text() != dateText(*d))
+                    item->setText(dateText(*d));
+        if (col != CAge && col != CCategory)
+            refreshAges();
     });
+    connect(m_checks[QStringLiteral("Self.Deceased")], &QCheckBox::toggled, this,
+            &TfmDeclaration::refreshAges);
     for (const auto &[key, e] : m_fields)
         if (key.endsWith(QStringLiteral("Birth")) || key.endsWith(QStringLiteral("Start")) ||
             key == QStringLiteral("Previous.Left"))
@@ -619,11 +623,16 @@ void TfmDeclaration::addRelative()
     for (int c : {CName, CKana, CBirth, CIncome, CRemittance, CMyNo})
         m_relatives->setItem(r, c, new QTableWidgetItem(c == CIncome ? QStringLiteral("0") : QString()));
     m_relatives->item(r, CName)->setData(kLoadedRole, -1); // a new person: nothing kept
-    auto *age = new QTableWidgetItem;
-    age->setFlags(Qt::ItemIsEnabled);
-    m_relatives->setItem(r, CAge, age);
-    m_relatives->setCellWidget(r, CDisability, disabilityBox(m_relatives));
-    m_relatives->setCellWidget(r, CReason, reasonBox(m_relatives));
+    for (int c : {CAge, CCategory}) {
+        auto *shown = new QTableWidgetItem;
+        shown->setFlags(Qt::ItemIsEnabled);
+        m_relatives->setItem(r, c, shown);
+    }
+    for (int c : {CDisability, CReason}) {
+        QComboBox *box = c == CDisability ? disabilityBox(m_relatives) : reasonBox(m_relatives);
+        m_relatives->setCellWidget(r, c, box);
+        connect(box, &QComboBox::currentIndexChanged, this, &TfmDeclaration::refreshAges);
+    }
     for (int c : {CTogether, CLineal, CNonresident}) {
         auto *item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -639,13 +648,91 @@ void TfmDeclaration::removeRelative()
         m_relatives->removeRow(r);
 }
 
+void TfmDeclaration::setProgramDir(std::string dir)
+{
+    m_progDir = std::move(dir);
+    m_rules.reset();
+    m_rulesTried = false;
+    refreshAges();
+}
+
+const yearend::Rules *TfmDeclaration::rules() const
+{
+    if (!m_rulesTried && !m_progDir.empty()) {
+        m_rulesTried = true;
+        auto loaded = yearend::Rules::load(m_progDir, m_year, m_baseDir + "tables");
+        if (loaded)
+            m_rules = std::make_unique<yearend::Rules>(std::move(*loaded));
+        else
+            m_rulesProblem = QString::fromStdString(loaded.message());
+    }
+    return m_rules.get();
+}
+
 void TfmDeclaration::refreshAges()
 {
     m_spouseAge->setText(ageText(parseDate(m_fields[QStringLiteral("Spouse.Birth")]->text()), m_year));
+    // Relatives are judged on 31 December, or on the day of death of an employee who died.
+    Date day{m_year, 12, 31};
+    if (m_shown >= 0 && m_shown < static_cast<int>(m_figures->employees.size())) {
+        const yearend::EmployeeFigures &e = m_figures->employees[static_cast<std::size_t>(m_shown)];
+        day = yearend::judgingDate(m_year, m_checks.at(QStringLiteral("Self.Deceased"))->isChecked(),
+                                   e.retired ? e.retiredOn : Date{});
+    }
     const QSignalBlocker block(m_relatives);
-    for (int r = 0; r < m_relatives->rowCount(); ++r)
+    for (int r = 0; r < m_relatives->rowCount(); ++r) {
         if (QTableWidgetItem *age = m_relatives->item(r, CAge))
             age->setText(ageText(parseDate(m_relatives->item(r, CBirth)->text()), m_year));
+        QTableWidgetItem *category = m_relatives->item(r, CCategory);
+        if (!category)
+            continue;
+        // Shown once the row can be read; a row in error shows nothing until it is put right.
+        const yearend::Rules *rs = rules();
+        auto p = rowPerson(r);
+        category->setText(rs && p ? QString::fromStdString(yearend::relativeCategoryText(*p, day, *rs))
+                                  : QString());
+        category->setToolTip(rs ? category->text() : m_rulesProblem);
+    }
+}
+
+Result<yearend::Person> TfmDeclaration::rowPerson(int r) const
+{
+    // The person this row was loaded from keeps what the window does not show, wherever rows
+    // above it were removed; a row added here starts empty.
+    const int loaded = m_relatives->item(r, CName)->data(kLoadedRole).toInt();
+    yearend::Person p = loaded >= 0 && loaded < static_cast<int>(m_loaded->Relatives.size())
+                            ? m_loaded->Relatives[static_cast<std::size_t>(loaded)]
+                            : yearend::Person{};
+    const QString row = QStringLiteral("親族の%1行目").arg(r + 1);
+    p.Name = m_relatives->item(r, CName)->text().trimmed().toStdString();
+    p.Kana = m_relatives->item(r, CKana)->text().trimmed().toStdString();
+    p.MyNo = readMyNo(m_relatives->item(r, CMyNo)->text());
+    auto birth = parseDate(m_relatives->item(r, CBirth)->text());
+    if (!birth)
+        return Status::error(
+            (row + QStringLiteral("の生年月日を正しく入力してください。")).toStdString() + kDateExample);
+    p.Birth = *birth;
+    const QString income = m_relatives->item(r, CIncome)->text().trimmed().remove(QLatin1Char(','));
+    bool ok = false;
+    const qlonglong v = income.isEmpty() ? 0 : income.toLongLong(&ok);
+    if ((!income.isEmpty() && !ok) || v < 0)
+        return Status::error(
+            (row + QStringLiteral("の所得の見積額は0以上の数字で入力してください。")).toStdString());
+    p.Income = v;
+    p.disability = static_cast<yearend::Disability>(
+        qobject_cast<QComboBox *>(m_relatives->cellWidget(r, CDisability))->currentIndex());
+    p.Together = m_relatives->item(r, CTogether)->checkState() == Qt::Checked;
+    p.Lineal = m_relatives->item(r, CLineal)->checkState() == Qt::Checked;
+    p.Nonresident = m_relatives->item(r, CNonresident)->checkState() == Qt::Checked;
+    p.nonresidentReason = static_cast<yearend::NonresidentReason>(
+        qobject_cast<QComboBox *>(m_relatives->cellWidget(r, CReason))->currentIndex());
+    const QString remit = m_relatives->item(r, CRemittance)->text().trimmed().remove(QLatin1Char(','));
+    const qlonglong rv = remit.isEmpty() ? 0 : remit.toLongLong(&ok);
+    if ((!remit.isEmpty() && !ok) || rv < 0)
+        return Status::error(
+            (row + QStringLiteral("の送金額は0以上の数字で入力してください。")).toStdString());
+    p.Remittance = rv;
+    return p;
 }
 
 Result<yearend::Declaration> TfmDeclaration::readFields() const
@@ -730,44 +817,13 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
 
     std::vector<yearend::Person> relatives;
     for (int r = 0; r < m_relatives->rowCount(); ++r) {
-        // The person this row was loaded from keeps what the window does not show, wherever
-        // rows above it were removed; a row added here starts empty.
-        const int loaded = m_relatives->item(r, CName)->data(kLoadedRole).toInt();
-        yearend::Person p = loaded >= 0 && loaded < static_cast<int>(m_loaded->Relatives.size())
-                                ? m_loaded->Relatives[static_cast<std::size_t>(loaded)]
-                                : yearend::Person{};
-        const QString row = QStringLiteral("親族の%1行目").arg(r + 1);
-        p.Name = m_relatives->item(r, CName)->text().trimmed().toStdString();
-        if (p.Name.empty())
-            return Status::error((row + QStringLiteral("の氏名を入力してください。")).toStdString());
-        p.Kana = m_relatives->item(r, CKana)->text().trimmed().toStdString();
-        p.MyNo = readMyNo(m_relatives->item(r, CMyNo)->text());
-        auto birth = parseDate(m_relatives->item(r, CBirth)->text());
-        if (!birth)
+        if (m_relatives->item(r, CName)->text().trimmed().isEmpty())
             return Status::error(
-                (row + QStringLiteral("の生年月日を正しく入力してください。")).toStdString() + kDateExample);
-        p.Birth = *birth;
-        const QString income = m_relatives->item(r, CIncome)->text().trimmed().remove(QLatin1Char(','));
-        bool ok = false;
-        const qlonglong v = income.isEmpty() ? 0 : income.toLongLong(&ok);
-        if ((!income.isEmpty() && !ok) || v < 0)
-            return Status::error(
-                (row + QStringLiteral("の所得の見積額は0以上の数字で入力してください。")).toStdString());
-        p.Income = v;
-        p.disability = static_cast<yearend::Disability>(
-            qobject_cast<QComboBox *>(m_relatives->cellWidget(r, CDisability))->currentIndex());
-        p.Together = m_relatives->item(r, CTogether)->checkState() == Qt::Checked;
-        p.Lineal = m_relatives->item(r, CLineal)->checkState() == Qt::Checked;
-        p.Nonresident = m_relatives->item(r, CNonresident)->checkState() == Qt::Checked;
-        p.nonresidentReason = static_cast<yearend::NonresidentReason>(
-            qobject_cast<QComboBox *>(m_relatives->cellWidget(r, CReason))->currentIndex());
-        const QString remit = m_relatives->item(r, CRemittance)->text().trimmed().remove(QLatin1Char(','));
-        const qlonglong rv = remit.isEmpty() ? 0 : remit.toLongLong(&ok);
-        if ((!remit.isEmpty() && !ok) || rv < 0)
-            return Status::error(
-                (row + QStringLiteral("の送金額は0以上の数字で入力してください。")).toStdString());
-        p.Remittance = rv;
-        relatives.push_back(std::move(p));
+                QStringLiteral("親族の%1行目の氏名を入力してください。").arg(r + 1).toStdString());
+        auto p = rowPerson(r);
+        if (!p)
+            return p.status();
+        relatives.push_back(std::move(*p));
     }
     d.Relatives = std::move(relatives);
 

@@ -28,6 +28,8 @@ namespace orv {
 
 namespace yearend {
 struct Declaration;
+struct Person;
+struct Rules;
 struct YearFigures;
 }
 
@@ -57,7 +59,8 @@ public:
     // "保存しました。" and the employee's result line after a save.
     QLabel *resultLabel() const { return m_result; }
     // The program folder, whose tables the result line is computed with.
-    void setProgramDir(std::string dir) { m_progDir = std::move(dir); }
+    // The category each relative is counted in is shown with these tables too.
+    void setProgramDir(std::string dir);
     // Asked when unsaved changes would be left: Save, Discard or Cancel (a message box);
     // replaceable in tests.
     std::function<int()> askUnsaved;
@@ -80,6 +83,10 @@ private:
     // The text of the declaration the fields say, empty when a field is in error.
     std::string fieldsText() const;
     QString resultLine(const std::string &key) const;
+    // The person of a relatives row as typed, or the first cell in error (the name unchecked).
+    Result<yearend::Person> rowPerson(int row) const;
+    // The year's tables, loaded when first needed; nullptr when they cannot be (m_rulesProblem).
+    const yearend::Rules *rules() const;
     // Says so when the declaration's 個人番号 and the employee record's differ.
     void showMyNoConflict();
 
@@ -92,6 +99,9 @@ private:
     int m_shown = -1;         // the employee the fields belong to
     std::string m_shownText;  // what the fields said when shown or saved
     std::string m_progDir;
+    mutable std::unique_ptr<yearend::Rules> m_rules;
+    mutable bool m_rulesTried = false;
+    mutable QString m_rulesProblem;
 
     QComboBox *m_employee;
     QLabel *m_state, *m_message, *m_result, *m_spouseAge;

@@ -4,6 +4,7 @@
 #include "core/util/numtext.h"
 #include "core/yearend/rules.h"
 #include "reports/layout/taxslip.h"
+#include "reports/qt/taxslipmail.h"
 #include "reports/layout/yearend.h"
 #include "reports/model/payslip.h"
 #include "reports/model/yearend.h"
@@ -335,6 +336,7 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
         companydb::payerHouNo(m_session.img ? static_cast<std::int64_t>(m_session.img->Kihon.HouNo) : 0,
                               company->HouNo);
     payer.houNo = no.houNo;
+    reports::takeSummaryFacts(payer, *company);
     const std::string efile = companydb::eFilingNotice(*totals, *rules);
     std::string notes = no.warning;
     for (const std::string &w : totals->warnings)

@@ -460,7 +460,8 @@ Result<CompanyInfo> Database::company() const
     Stmt st(m_db, "SELECT Zip, Address, Tel, Owner, HouNo, Closing, OfficePref, OfficeDistrict, "
                   "OfficeSymbol, OfficeNumber, Specified, TransferCode, TransferName, "
                   "TransferBank, TransferBranch, TransferNumber, TransferType, TransferCRLF, "
-                  "OfficeName, TransferSogo FROM company WHERE id = 1");
+                  "OfficeName, ContactName, ContactSection, ContactTel, Business, Accountant, "
+                  "AccountantTel, Submitted, TransferSogo FROM company WHERE id = 1");
     int rc = st.step();
     CompanyInfo c;
     if (rc == SQLITE_DONE)
@@ -486,7 +487,14 @@ Result<CompanyInfo> Database::company() const
     c.TransferType = st.optInt(16);
     c.TransferCRLF = st.integer(17) != 0;
     c.OfficeName = st.optText(18);
-    c.TransferSogo = st.integer(19) != 0;
+    c.ContactName = st.optText(19);
+    c.ContactSection = st.optText(20);
+    c.ContactTel = st.optText(21);
+    c.Business = st.optText(22);
+    c.Accountant = st.optText(23);
+    c.AccountantTel = st.optText(24);
+    c.Submitted = st.optText(25);
+    c.TransferSogo = st.integer(26) != 0;
     return c;
 }
 
@@ -495,8 +503,10 @@ Status Database::putCompany(const CompanyInfo &c)
     return Stmt(m_db, "INSERT OR REPLACE INTO company (id, Zip, Address, Tel, Owner, HouNo, "
                       "Closing, OfficePref, OfficeDistrict, OfficeSymbol, OfficeNumber, Specified, "
                       "TransferCode, TransferName, TransferBank, TransferBranch, TransferNumber, "
-                      "TransferType, TransferCRLF, OfficeName, TransferSogo) "
-                      "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      "TransferType, TransferCRLF, OfficeName, ContactName, ContactSection, "
+                      "ContactTel, Business, Accountant, AccountantTel, Submitted, TransferSogo) "
+                      "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                      "?, ?, ?, ?, ?, ?, ?, ?)")
         .bind(c.Zip)
         .bind(c.Address)
         .bind(c.Tel)
@@ -516,6 +526,13 @@ Status Database::putCompany(const CompanyInfo &c)
         .bind(c.TransferType)
         .bind(c.TransferCRLF)
         .bind(c.OfficeName)
+        .bind(c.ContactName)
+        .bind(c.ContactSection)
+        .bind(c.ContactTel)
+        .bind(c.Business)
+        .bind(c.Accountant)
+        .bind(c.AccountantTel)
+        .bind(c.Submitted)
         .bind(c.TransferSogo)
         .run();
 }

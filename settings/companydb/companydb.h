@@ -31,7 +31,7 @@ namespace orv::companydb {
 
 inline constexpr const char kFileName[] = "company.db";
 // The schema version this program writes; every older version has a migration.
-inline constexpr int kSchemaVersion = 7;
+inline constexpr int kSchemaVersion = 8;
 
 // "会社データベース（…company.db）が壊れているため開けません。…": the path and SQLite's own
 // finding follow; the file is not touched.
@@ -86,6 +86,10 @@ struct CompanyInfo {
         TransferNumber;
     std::optional<int> TransferType;         // 1 普通, 2 当座, 4 貯蓄
     bool TransferCRLF = false;
+    // What the 総括表 of the 給与支払報告書 asks of the payer besides (its 代表者 is `Owner`):
+    // 連絡者 (氏名, 所属課, 電話), 事業種目, 会計事務所等 (名称, 電話) and 提出年月日 "YYYY-MM-DD".
+    std::optional<std::string> ContactName, ContactSection, ContactTel, Business, Accountant,
+        AccountantTel, Submitted;
     bool TransferSogo = false;               // the bank contract is 総合振込 (種別 21)
 };
 

@@ -170,6 +170,18 @@ CREATE TABLE labour_employee (
     R"sql(
 ALTER TABLE company ADD COLUMN TransferSogo INTEGER NOT NULL DEFAULT 0 CHECK (TransferSogo IN (0, 1));
 )sql",
+    // 7 -> 8: what the 総括表 asks of the payer besides its name, address and number: the
+    // person to contact, the kind of business, the accountant and the date it is filed.
+    R"sql(
+ALTER TABLE company ADD COLUMN ContactName TEXT;
+ALTER TABLE company ADD COLUMN ContactSection TEXT;
+ALTER TABLE company ADD COLUMN ContactTel TEXT;
+ALTER TABLE company ADD COLUMN Business TEXT;
+ALTER TABLE company ADD COLUMN Accountant TEXT;
+ALTER TABLE company ADD COLUMN AccountantTel TEXT;
+ALTER TABLE company ADD COLUMN Submitted TEXT
+    CHECK (Submitted IS NULL OR Submitted GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]');
+)sql",
 };
 
 static_assert(std::size(kMigrations) == kSchemaVersion, "one migration per schema version");

@@ -150,6 +150,65 @@ TEST(SlipPeople, RelativesAbroadByAgeAndReason)
     }
 }
 
+// The category the declaration window shows beside each relative is the one the adjustment
+// counts: each case is adjusted alone and its count compared.
+TEST(SlipPeople, RelativeCategoryShownIsTheOneCounted)
+{
+    struct Case {
+        Date birth;
+        std::int64_t income;
+        bool lineal, together, abroad;
+        NonresidentReason reason;
+        std::int64_t remittance;
+        const char *text;
+        int Adjustment::*count; // nullptr: not counted
+    };
+    const Case cases[] = {
+        {{2016, 6, 1}, 0, false, true, false, NonresidentReason::None, 0, "年少扶養親族", &Adjustment::under16},
+        {{2007, 5, 5}, 0, false, true, false, NonresidentReason::None, 0, "特定扶養親族",
+         &Adjustment::dependantsSpecific},
+        {{1981, 1, 1}, 0, false, false, false, NonresidentReason::None, 0, "一般の扶養親族",
+         &Adjustment::dependantsOther},
+        {{1950, 3, 3}, 0, true, true, false, NonresidentReason::None, 0, "同居老親等",
+         &Adjustment::dependantsElderlyTogether},
+        {{1950, 3, 3}, 0, true, false, false, NonresidentReason::None, 0, "老人扶養親族",
+         &Adjustment::dependantsElderly},
+        {{2006, 4, 1}, 1000000, false, true, false, NonresidentReason::None, 0, "特定親族",
+         &Adjustment::specificRelatives},
+        {{2006, 4, 1}, 1300000, false, true, false, NonresidentReason::None, 0,
+         "対象外（所得の見積額が620,000円を超える。特定親族の上限も超える）", nullptr},
+        {{1981, 1, 1}, 620001, false, true, false, NonresidentReason::None, 0,
+         "対象外（所得の見積額が620,000円を超える）", nullptr},
+        {{1959, 6, 1}, 0, true, false, true, NonresidentReason::Remittance, 400000,
+         "一般の扶養親族・非居住 04 送金", &Adjustment::dependantsOther},
+        {{1959, 6, 1}, 0, true, false, true, NonresidentReason::None, 0,
+         "対象外（国外居住で留学・障害者・年380,000円以上の送金のいずれにも当たらない）", nullptr},
+        {{2006, 4, 1}, 0, false, false, true, NonresidentReason::Study, 0, "特定扶養親族・非居住 01",
+         &Adjustment::dependantsSpecific},
+        {{1991, 6, 1}, 0, false, false, true, NonresidentReason::Study, 0, "一般の扶養親族・非居住 02 留学",
+         &Adjustment::dependantsOther},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Person p = person("山田　一郎", c.birth, c.income);
+        p.Lineal = c.lineal;
+        p.Together = c.together;
+        p.Nonresident = c.abroad;
+        p.nonresidentReason = c.reason;
+        p.Remittance = c.remittance;
+        EXPECT_EQ(relativeCategoryText(p, Date{2026, 12, 31}, rules2026()), c.text);
+        Declaration d;
+        d.Relatives.push_back(p);
+        const Adjustment a = make(employee(5000000), d).a;
+        const int counted = a.under16 + a.dependantsSpecific + a.dependantsOther +
+                            a.dependantsElderly + a.dependantsElderlyTogether + a.specificRelatives;
+        EXPECT_EQ(counted, c.count ? 1 : 0);
+        if (c.count) {
+            EXPECT_EQ(a.*c.count, 1);
+        }
+    }
+}
+
 TEST(SlipPeople, RemarksNamePreviousEmployerPeopleBeyondTheBoxesAndSameLivelihoodSpouse)
 {
     Declaration d;

@@ -21,8 +21,12 @@ std::string allText(const Document &d)
 
 SlipPayer payer()
 {
-    return {"株式会社帳票商事", std::string("東京都千代田区一丁目一番一号"),
-            std::string("03-1234-5678"), std::string("1234567890123"), {}};
+    SlipPayer p;
+    p.name = "株式会社帳票商事";
+    p.address = "東京都千代田区一丁目一番一号";
+    p.tel = "03-1234-5678";
+    p.houNo = "1234567890123";
+    return p;
 }
 
 // A previous employer, 4 dependants in the boxes and 12 beyond them, a 普通徴収 code.

@@ -61,8 +61,12 @@ yearend::Slip slip(int slot)
 
 SlipPayer payer()
 {
-    return {"株式会社帳票商事", std::string("東京都千代田区一丁目一番一号"),
-            std::string("03-1234-5678"), std::string("1234567890123"), {}};
+    SlipPayer p;
+    p.name = "株式会社帳票商事";
+    p.address = "東京都千代田区一丁目一番一号";
+    p.tel = "03-1234-5678";
+    p.houNo = "1234567890123";
+    return p;
 }
 
 std::string allText(const Page &p)
@@ -162,6 +166,25 @@ TEST(TaxSlipPaper, SummaryAndTotalsSheets)
                           "普通徴収対象者2人", "普C", "令和8年1月から令和8年12月まで",
                           "提出期限 令和9年2月1日", "※ 横浜市（141003）の指定番号が未入力です"})
         EXPECT_NE(summary.find(t), std::string::npos) << t;
+
+    // The payer's facts the 総括表 asks for; 提出年月日 only on the sheet of a year before it.
+    SlipPayer facts = payer();
+    facts.owner = "代表取締役　帳票太郎";
+    facts.contactName = "鈴木　花子";
+    facts.contactSection = "総務課";
+    facts.contactTel = "03-1234-5679";
+    facts.business = "卸売業";
+    facts.accountant = "山田会計事務所";
+    facts.accountantTel = "03-9876-5432";
+    facts.submitted = "2027-01-29";
+    const std::string filled = allText(municipalDocument(opt, 2026, {{}}, {sheet}, facts).pages.back());
+    for (const char *t : {"提出年月日令和9年1月29日", "代表者の職氏名代表取締役　帳票太郎",
+                          "個人番号又は法人番号1234567890123", "鈴木　花子　総務課　電話 03-1234-5679",
+                          "事業種目卸売業", "山田会計事務所　電話 03-9876-5432"})
+        EXPECT_NE(filled.find(t), std::string::npos) << t;
+    const std::string nextYear = allText(municipalDocument(opt, 2027, {{}}, {sheet}, facts).pages.back());
+    EXPECT_EQ(nextYear.find("令和9年1月29日"), std::string::npos);
+    EXPECT_NE(nextYear.find("鈴木　花子"), std::string::npos);
 
     TotalsSheet t;
     t.totals.people = 7;

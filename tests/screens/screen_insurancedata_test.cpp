@@ -12,6 +12,7 @@
 #include "settings/companydb/companydb.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,6 +77,17 @@ std::unique_ptr<companydb::Database> readDb(MastersCompany &c)
     if (!db)
         qFatal("company.db: %s", db.message().c_str());
     return std::move(*db);
+}
+
+QByteArray cli(MastersCompany &c, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"),
+            QStringList{"--base", QString::fromStdString(c.s.loc.BaseDir)} + args);
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0)
+        qFatal("%s: %s", qPrintable(args.join(' ')), p.readAllStandardError().constData());
+    return p.readAllStandardOutput();
 }
 
 QJsonObject printedSettings(MastersCompany &c)
@@ -263,6 +275,126 @@ private slots:
         QCOMPARE(corp.result(), int(QDialog::Accepted));
         QVERIFY(!readDb(c)->company()->Closing);
         QVERIFY(printedSettings(c)["Office"].toObject()["Closing"].isNull());
+    }
+
+    // The 総括表's facts typed on their tab and the 法人番号 typed on the first reach the papers:
+    // stored in the company database, in `yearend totals`, on the printed 総括表, the 合計表
+    // and the slips' CSV; the 法人番号 kept in the database earlier gives way to the typed one.
+    void summaryFactsAndCorporateNumberReachThePapers()
+    {
+        MastersCompany c;
+        addPerson(c);
+        {
+            SingleInstanceLock lock = SingleInstanceLock::acquire(c.s.loc.BaseDir);
+            QVERIFY(lock.acquired());
+            c.s.writeLock = &lock;
+            {
+                auto db = companydb::Database::openForWriting(c.s.dataDir, lock);
+                QVERIFY(db);
+                companydb::CompanyInfo info;
+                info.Address = "東京都港区麻布台1-1";
+                info.HouNo = "1234567890123"; // an older number kept by the command line
+                info.Owner = "代表取締役　山田一郎";
+                QVERIFY((*db)->putCompany(info));
+                QVERIFY((*db)->putMunicipality({"131016", "千代田区", std::nullopt}));
+                QVERIFY((*db)->putEmployeeYear({kKey, 2027, "東京都千代田区1-1", "131016", std::nullopt}));
+            }
+            TfmCorpInfo corp(c.s);
+            corp.resize(900, 700);
+            corp.show();
+            typeCompany(&corp); // 法人番号 7000012050002
+            showTab(&corp, "tcCorp", 3);
+            QCOMPARE(child<QTabWidget>(&corp, "tcCorp")->tabText(3), QString("総括表"));
+            type(&corp, "edContactName", "鈴木　花子");
+            type(&corp, "edContactSection", "総務課");
+            type(&corp, "edContactTel", "03-1234-5679");
+            type(&corp, "edBusiness", "卸売業");
+            type(&corp, "edAccountant", "山田会計事務所");
+            type(&corp, "edAccountantTel", "03-9876-5432");
+            type(&corp, "edSubmitted", "R9.1.29");
+            QTest::keyClick(child<QLineEdit>(&corp, "edSubmitted"), Qt::Key_Return);
+            QCOMPARE(child<QLineEdit>(&corp, "edSubmitted")->text(), QString("2027-01-29"));
+            orvScreenshot(&corp, "TfmCorpInfo_summary");
+            click(&corp, "btOk");
+            QVERIFY2(corp.result() == int(QDialog::Accepted), c.ask.asked.empty() ? "" : c.ask.asked.back().c_str());
+            c.s.writeLock = nullptr;
+        }
+        auto info = readDb(c)->company();
+        QVERIFY(info);
+        QCOMPARE(info->ContactName.value_or(""), std::string("鈴木　花子"));
+        QCOMPARE(info->ContactSection.value_or(""), std::string("総務課"));
+        QCOMPARE(info->ContactTel.value_or(""), std::string("03-1234-5679"));
+        QCOMPARE(info->Business.value_or(""), std::string("卸売業"));
+        QCOMPARE(info->Accountant.value_or(""), std::string("山田会計事務所"));
+        QCOMPARE(info->AccountantTel.value_or(""), std::string("03-9876-5432"));
+        QCOMPARE(info->Submitted.value_or(""), std::string("2027-01-29"));
+        QCOMPARE(info->Address.value_or(""), std::string("東京都港区麻布台1-1")); // kept
+
+        // The period saved as the desktop saves it, then paid.
+        QCOMPARE(std::int64_t(c.s.img->Kihon.HouNo), std::int64_t(7000012050002LL));
+        PayImage img = *c.s.img;
+        QVERIFY(SavePeriod(c.file, img, c.ask, c.s.run).isOk());
+        cli(c, {"calc", "--year", "2026", "--period", "4", "--save"});
+
+        const QJsonObject payer =
+            QJsonDocument::fromJson(cli(c, {"yearend", "totals", "--year", "2026", "--json"}))
+                .object()["Payer"]
+                .toObject();
+        QCOMPARE(payer["HouNo"].toString(), QString("7000012050002"));
+        QCOMPARE(payer["Owner"].toString(), QString("代表取締役　山田一郎"));
+        QCOMPARE(payer["ContactName"].toString(), QString("鈴木　花子"));
+        QCOMPARE(payer["ContactSection"].toString(), QString("総務課"));
+        QCOMPARE(payer["ContactTel"].toString(), QString("03-1234-5679"));
+        QCOMPARE(payer["Business"].toString(), QString("卸売業"));
+        QCOMPARE(payer["Accountant"].toString(), QString("山田会計事務所"));
+        QCOMPARE(payer["AccountantTel"].toString(), QString("03-9876-5432"));
+        QCOMPARE(payer["Submitted"].toString(), QString("2027-01-29"));
+
+        const QString summary = QString::fromUtf8(cli(c, {"report", "municipal", "--year", "2026", "--ops", "-"}));
+        for (const char *text : {"7000012050002", "代表取締役　山田一郎", "鈴木　花子", "総務課",
+                                 "03-1234-5679", "卸売業", "山田会計事務所", "03-9876-5432",
+                                 "令和9年1月29日"})
+            QVERIFY2(summary.contains(QString::fromUtf8(text)), text);
+        QVERIFY(!summary.contains("1234567890123"));
+        const QString totals = QString::fromUtf8(cli(c, {"report", "taxtotals", "--year", "2026", "--ops", "-"}));
+        QVERIFY(totals.contains("7000012050002"));
+        const QString csvPath = c.tmp.path() + "/slips.csv";
+        cli(c, {"yearend", "slips", "--year", "2026", "--csv", csvPath});
+        QFile csv(csvPath);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().contains("7000012050002"));
+    }
+
+    void badSummaryValuesRefusedNamingTheField()
+    {
+        MastersCompany c;
+        SingleInstanceLock lock = SingleInstanceLock::acquire(c.s.loc.BaseDir);
+        QVERIFY(lock.acquired());
+        c.s.writeLock = &lock;
+        const struct {
+            const char *field, *text, *message;
+        } cases[] = {
+            {"edContactTel", "03-1234-567８a", "連絡者の電話番号は"},
+            {"edAccountantTel", "tel", "会計事務所等の電話番号は"},
+            {"edSubmitted", "2027-02-30", "提出年月日を正しく入力して下さい"},
+        };
+        for (const auto &cs : cases) {
+            TfmCorpInfo corp(c.s);
+            corp.show();
+            typeCompany(&corp);
+            showTab(&corp, "tcCorp", 3);
+            type(&corp, cs.field, QString::fromUtf8(cs.text));
+            showTab(&corp, "tcCorp", 0);
+            c.ask.asked.clear();
+            click(&corp, "btOk");
+            QVERIFY2(c.ask.wasAsked(cs.message), c.ask.asked.empty() ? cs.message : c.ask.asked.back().c_str());
+            QVERIFY(corp.result() != int(QDialog::Accepted));
+            QCOMPARE(child<QTabWidget>(&corp, "tcCorp")->currentIndex(), 3);
+            QCOMPARE(corp.focusWidget(), static_cast<QWidget *>(child<QLineEdit>(&corp, cs.field)));
+        }
+        auto info = readDb(c)->company();
+        QVERIFY(info);
+        QVERIFY(!info->ContactTel && !info->AccountantTel && !info->Submitted);
     }
 
     void badOfficeValuesRefusedNamingTheField()

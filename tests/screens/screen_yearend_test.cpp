@@ -172,7 +172,7 @@ private slots:
         // What the slips print besides: 個人番号 and フリガナ, 本人's flags, 国民年金保険料等,
         // loans.
         typeCell(rel, 0, 1, QStringLiteral("ヤマダ　ジロウ"));
-        typeCell(rel, 0, 9, QStringLiteral("222222222225"));
+        typeCell(rel, 0, 10, QStringLiteral("222222222225"));
         retype(w.field(QStringLiteral("MyNo")), QStringLiteral("1234 5678 9018"));
         retype(w.field(QStringLiteral("Spouse.Kana")), QStringLiteral("ヤマダ　ハナコ"));
         retype(w.field(QStringLiteral("Spouse.MyNo")), QStringLiteral("111111111118"));
@@ -233,12 +233,12 @@ private slots:
         QCOMPARE(w.messageLabel()->text(),
                  QStringLiteral("親族の1行目の生年月日を正しく入力してください。（例：1960-01-02、S35.1.2、昭和35年1月2日）"));
         typeCell(rel, 0, 2, QStringLiteral("2007-05-05"));
-        typeCell(rel, 0, 9, QStringLiteral("222222222226"));
+        typeCell(rel, 0, 10, QStringLiteral("222222222226"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(w.messageLabel()->text(),
                  QStringLiteral("親族の1行目の個人番号の検査用数字（12桁目）が合いません。番号を確"
                                 "かめてください。"));
-        typeCell(rel, 0, 9, QStringLiteral("222222222225"));
+        typeCell(rel, 0, 10, QStringLiteral("222222222225"));
         QVERIFY(!declaration(m_base, 1).value(QStringLiteral("Confirmed")).toBool());
 
         QTest::mouseClick(save, Qt::LeftButton);
@@ -278,7 +278,7 @@ private slots:
         TfmDeclaration again(data, m_base.toStdString(), 2026);
         QCOMPARE(again.field(QStringLiteral("Insurance.LifeNew"))->text(), QStringLiteral("80000"));
         QCOMPARE(again.relativesTable()->item(0, 0)->text(), QStringLiteral("山田　次郎"));
-        QCOMPARE(again.relativesTable()->item(0, 9)->text(), QStringLiteral("222222222225"));
+        QCOMPARE(again.relativesTable()->item(0, 10)->text(), QStringLiteral("222222222225"));
         QCOMPARE(again.field(QStringLiteral("MyNo"))->text(), QStringLiteral("123456789018"));
         QCOMPARE(again.field(QStringLiteral("Housing1.Balance"))->text(),
                  QStringLiteral("25000000"));
@@ -374,11 +374,11 @@ private slots:
         const int row = rel->rowCount() - 1;
         typeCell(rel, row, 0, QStringLiteral("山田　父"));
         typeCell(rel, row, 2, QStringLiteral("1959-06-01"));
-        rel->item(row, 8)->setCheckState(Qt::Checked);
-        auto *reason = qobject_cast<QComboBox *>(rel->cellWidget(row, 10));
+        rel->item(row, 9)->setCheckState(Qt::Checked);
+        auto *reason = qobject_cast<QComboBox *>(rel->cellWidget(row, 11));
         QVERIFY(reason);
         reason->setCurrentIndex(3); // 送金
-        typeCell(rel, row, 11, QStringLiteral("400,000"));
+        typeCell(rel, row, 12, QStringLiteral("400,000"));
         auto *save = w.findChild<QPushButton *>(QStringLiteral("btSave"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(w.messageLabel()->text(), QString());
@@ -393,11 +393,11 @@ private slots:
         QCOMPARE(parent[QStringLiteral("Remittance")].toInt(), 400000);
 
         // A reason for one living in Japan is refused, as the command refuses it.
-        rel->item(row, 8)->setCheckState(Qt::Unchecked);
+        rel->item(row, 9)->setCheckState(Qt::Unchecked);
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(w.messageLabel()->text(),
                  QStringLiteral("親族の%1行目の国外居住の理由は、非居住者の親族にだけ入力できます。").arg(row + 1));
-        rel->item(row, 8)->setCheckState(Qt::Checked);
+        rel->item(row, 9)->setCheckState(Qt::Checked);
 
         // Another number than the employee record's: said on saving and on opening.
         retype(w.field(QStringLiteral("MyNo")), QStringLiteral("111111111118"));
@@ -797,6 +797,47 @@ private slots:
         QCOMPARE(rel->item(row, 2)->text(), QStringLiteral("2026-01-01"));
         // Born on 1 January: 1 on 31 December already (the day before the birthday counts).
         QCOMPARE(rel->item(row, 3)->text(), QStringLiteral("1歳（2026年12月31日）"));
+    }
+
+    // Each relative's row shows the category the adjustment counts the relative in, following
+    // what is typed in the row.
+    void relativeCategoryFollowsTheRow()
+    {
+        const std::string data = m_base.toStdString() + "Data2/";
+        TfmDeclaration w(data, m_base.toStdString(), 2026);
+        w.setProgramDir(ORV_BIN_DIR "/");
+        w.resize(1400, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableWidget *rel = w.relativesTable();
+        QCOMPARE(rel->horizontalHeaderItem(4)->text(), QStringLiteral("控除の区分"));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btAddRelative")), Qt::LeftButton);
+        const int row = rel->rowCount() - 1;
+        typeCell(rel, row, 0, QStringLiteral("山田　父"));
+        typeCell(rel, row, 2, QStringLiteral("1959-06-01"));
+        const auto category = [&] { return rel->item(row, 4)->text(); };
+        QCOMPARE(category(), QStringLiteral("一般の扶養親族"));
+        rel->item(row, 9)->setCheckState(Qt::Checked); // 非居住者
+        QCOMPARE(category(), QStringLiteral("対象外（国外居住で留学・障害者・年380,000円以上の送金のいずれにも当たらない）"));
+        qobject_cast<QComboBox *>(rel->cellWidget(row, 11))->setCurrentIndex(3); // 送金
+        typeCell(rel, row, 12, QStringLiteral("400,000"));
+        QCOMPARE(category(), QStringLiteral("一般の扶養親族・非居住 04 送金"));
+        rel->item(row, 9)->setCheckState(Qt::Unchecked);
+        typeCell(rel, row, 2, QStringLiteral("1950-03-03"));
+        QCOMPARE(category(), QStringLiteral("老人扶養親族"));
+        rel->item(row, 7)->setCheckState(Qt::Checked); // 同居
+        rel->item(row, 8)->setCheckState(Qt::Checked); // 直系尊属
+        QCOMPARE(category(), QStringLiteral("同居老親等"));
+        typeCell(rel, row, 2, QStringLiteral("2006-04-01"));
+        typeCell(rel, row, 5, QStringLiteral("1,000,000"));
+        QCOMPARE(category(), QStringLiteral("特定親族"));
+        typeCell(rel, row, 5, QStringLiteral("0"));
+        QCOMPARE(category(), QStringLiteral("特定扶養親族"));
+        typeCell(rel, row, 2, QStringLiteral("2016-06-01"));
+        QCOMPARE(category(), QStringLiteral("年少扶養親族"));
+        orvScreenshot(&w, QStringLiteral("yearend_declaration_categories"));
+        w.askUnsaved = [] { return int(QMessageBox::Discard); };
+        w.reject();
     }
 
     // 年末調整の申告内容 with unsaved changes: switching the employee or closing asks to save,

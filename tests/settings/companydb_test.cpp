@@ -247,6 +247,49 @@ TEST_F(CompanyDbTest, SogoContractAddedToAVersion6Company)
     EXPECT_TRUE((*w)->company()->TransferSogo);
 }
 
+// The 総括表's payer facts came with the latest version: a company row of the one before keeps
+// its fields and gains them empty; they round-trip, and a 提出年月日 that is no date is refused.
+TEST_F(CompanyDbTest, SummaryFactsAddedToACompanyOfTheVersionBefore)
+{
+    makeVersion(companydb::kSchemaVersion - 1);
+    {
+        sqlite3 *h = nullptr;
+        sqlite3_open(db().c_str(), &h);
+        ASSERT_EQ(sqlite3_exec(h, "INSERT INTO company (id, Owner, HouNo) "
+                                  "VALUES (1, '代表取締役　山田一郎', '7000012050002')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    auto w = Database::openFile(db(), true);
+    ASSERT_TRUE(w) << w.message();
+    auto c = (*w)->company();
+    ASSERT_TRUE(c) << c.message();
+    EXPECT_EQ(c->Owner.value_or(""), "代表取締役　山田一郎");
+    EXPECT_EQ(c->HouNo.value_or(""), "7000012050002");
+    EXPECT_FALSE(c->ContactName || c->ContactSection || c->ContactTel || c->Business ||
+                 c->Accountant || c->AccountantTel || c->Submitted);
+    c->ContactName = "鈴木　花子";
+    c->ContactSection = "総務課";
+    c->ContactTel = "03-1234-5679";
+    c->Business = "卸売業";
+    c->Accountant = "山田会計事務所";
+    c->AccountantTel = "03-9876-5432";
+    c->Submitted = "2027-01-29";
+    ASSERT_TRUE((*w)->putCompany(*c));
+    auto back = (*w)->company();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ContactName, c->ContactName);
+    EXPECT_EQ(back->ContactSection, c->ContactSection);
+    EXPECT_EQ(back->ContactTel, c->ContactTel);
+    EXPECT_EQ(back->Business, c->Business);
+    EXPECT_EQ(back->Accountant, c->Accountant);
+    EXPECT_EQ(back->AccountantTel, c->AccountantTel);
+    EXPECT_EQ(back->Submitted, c->Submitted);
+    c->Submitted = "令和9年1月29日";
+    EXPECT_FALSE((*w)->putCompany(*c));
+}
+
 TEST_F(CompanyDbTest, NewerSchemaIsRefused)
 {
     {
