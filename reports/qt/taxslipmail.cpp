@@ -30,13 +30,9 @@ std::string taxSlipMailBody(int year, const std::string &payerName)
            (payerName.empty() ? std::string() : "\n" + payerName + "\n");
 }
 
-namespace {
-std::string skipReason(const std::optional<std::string> &consent, const std::string &stored);
-} // namespace
-
 std::string taxSlipMailSkipReason(const TaxSlipMailTarget &t)
 {
-    return skipReason(t.consent, t.address);
+    return slipMailSkipReason(t.consent, t.address);
 }
 
 namespace {
@@ -116,36 +112,6 @@ Result<std::vector<TaxSlipMailTarget>> taxSlipMailTargets(const std::vector<year
     return targets;
 }
 
-Result<SlipPayer> yearSlipPayer(const yearend::YearFiles &files, const companydb::Database &db)
-{
-    SlipPayer payer;
-    auto company = db.company();
-    if (!company)
-        return company.status();
-    payer.address = company->Address;
-    payer.tel = company->Tel;
-    const companydb::PayerNumber no = companydb::payerHouNo(companydb::yearHouNo(files), company->HouNo);
-    payer.houNo = no.houNo;
-    payer.houNoWarning = no.warning;
-    takeSummaryFacts(payer, *company);
-    for (int k = kPeriods; k >= 1 && payer.name.empty() && files.current; --k)
-        if (const PayImage *img = files.current->period(k); img && img->Head.Sakusei[k - 1])
-            payer.name = trim(sjisToUtf8(img->Kihon.Syamei.view()));
-    return payer;
-}
-
-void takeSummaryFacts(SlipPayer &payer, const companydb::CompanyInfo &c)
-{
-    payer.owner = c.Owner;
-    payer.contactName = c.ContactName;
-    payer.contactSection = c.ContactSection;
-    payer.contactTel = c.ContactTel;
-    payer.business = c.Business;
-    payer.accountant = c.Accountant;
-    payer.accountantTel = c.AccountantTel;
-    payer.submitted = c.Submitted;
-}
-
 namespace {
 
 // One employee's message: who, and the PDF attached.
@@ -156,7 +122,9 @@ struct MailItem {
     std::function<Document()> document;
 };
 
-std::string skipReason(const std::optional<std::string> &consent, const std::string &stored)
+} // namespace
+
+std::string slipMailSkipReason(const std::optional<std::string> &consent, const std::string &stored)
 {
     if (!consent || consent->empty())
         return kNoConsent;
@@ -165,6 +133,8 @@ std::string skipReason(const std::optional<std::string> &consent, const std::str
         return address.empty() ? kNoAddress : kUnusableAddress;
     return {};
 }
+
+namespace {
 
 // The run over `items` in order; each file "<stemTitle>[<name>].pdf" (".eml" holding it).
 std::vector<SlipMailOutcome> runPdfMail(const TaxSlipMailRun &run, const std::string &subject,
@@ -186,7 +156,7 @@ std::vector<SlipMailOutcome> runPdfMail(const TaxSlipMailRun &run, const std::st
             out.push_back(std::move(o));
             continue;
         }
-        o.reason = skipReason(t.consent, t.address);
+        o.reason = slipMailSkipReason(t.consent, t.address);
         if (!o.reason.empty()) {
             o.state = SlipMailOutcome::State::Skipped;
             out.push_back(std::move(o));
