@@ -29,11 +29,6 @@ Result<retirement::NoDeclarationResident> noDeclarationRule(Args &args)
                          "' is neither deduction nor whole");
 }
 
-RetirementPlaces placesOf(const Context &ctx)
-{
-    return {ctx.progDir, downloadedTables(ctx), dataDir(ctx)};
-}
-
 void printSteps(const retirement::Outcome &o)
 {
     for (const retirement::Step &s : o.steps) {
@@ -57,7 +52,7 @@ int cmdCalcOrSave(const Context &ctx, Args &args, bool save)
         return fail(kExitUsage, std::string(name) + ": " + s.message());
     const std::string text((std::istreambuf_iterator<char>(std::cin)),
                            std::istreambuf_iterator<char>());
-    const RetirementPlaces at = placesOf(ctx);
+    const CompanyPlace at = placeOf(ctx);
     if (!save) {
         auto req = companydb::parseRetirementRequest(text);
         if (!req)

@@ -6,6 +6,7 @@
 
 #include "core/yearend/yearfigures.h"
 #include "reports/layout/taxslip.h"
+#include "reports/model/slippayer.h"
 #include "reports/qt/slipmail.h"
 #include "settings/companydb/companydb.h"
 
@@ -46,11 +47,6 @@ Result<std::vector<TaxSlipMailTarget>> taxSlipMailTargets(const std::vector<year
                                                           const yearend::YearFiles &files,
                                                           const companydb::Database &db);
 
-// The payer printed on the slips: the company's name from the latest saved run of the year, its
-// address, telephone and 法人番号 from the company database.
-Result<SlipPayer> yearSlipPayer(const yearend::YearFiles &files, const companydb::Database &db);
-// The 総括表's facts of the payer kept in the company database, into `payer`.
-void takeSummaryFacts(SlipPayer &payer, const companydb::CompanyInfo &company);
 
 // 「令和8年分 給与所得の源泉徴収票」 and the message text.
 std::string taxSlipMailSubject(int year);

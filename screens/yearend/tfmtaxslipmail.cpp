@@ -4,7 +4,7 @@
 #include "platform/mailaddress.h"
 #include "reports/model/yearend.h"
 #include "session/session.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 #include "settings/companydb/yearslips.h"
 
 #include <QApplication>
@@ -35,13 +35,13 @@ constexpr const char *kNotChosen = "送信する社員に選ばれていませ�
 
 } // namespace
 
-TfmTaxSlipMail::TfmTaxSlipMail(Session &session, int year, const companydb::YearEndBook &book,
-                               QWidget *parent, MailOutput output)
-    : QDialog(parent), m_session(session), m_year(year), m_out(std::move(output))
+TfmTaxSlipMail::TfmTaxSlipMail(Session &session, YearEndWorkspace &ws, QWidget *parent,
+                               MailOutput output)
+    : QDialog(parent), m_session(session), m_ws(ws), m_year(ws.year()), m_out(std::move(output))
 {
     setObjectName(QStringLiteral("fmTaxSlipMail"));
     buildUi();
-    load(book);
+    load();
 }
 
 void TfmTaxSlipMail::buildUi()
@@ -132,7 +132,7 @@ void TfmTaxSlipMail::buildUi()
     resize(860, 560);
 }
 
-void TfmTaxSlipMail::load(const companydb::YearEndBook &book)
+void TfmTaxSlipMail::load()
 {
     rbMailer->setEnabled(m_out.mailProgram);
     rbMailer->setToolTip(m_out.mailProgram ? QString()
@@ -143,22 +143,13 @@ void TfmTaxSlipMail::load(const companydb::YearEndBook &book)
         lbMessage->setText(qs(text));
         updateCount();
     };
-    auto rules = yearend::Rules::load(m_session.loc.ProgDir, m_year, m_session.loc.BaseDir + "tables");
-    if (!rules)
-        return fail(rules.message());
-    auto db = companydb::Database::openForReading(m_session.dataDir);
-    if (!db)
-        return fail(db.message());
-    auto files = yearend::loadYearFiles(m_session.dataDir, m_year);
-    if (!files)
-        return fail(files.message());
-    auto slips = companydb::bookSlips(book, **db, *rules);
+    auto slips = m_ws.slips();
     if (!slips)
         return fail(slips.message());
-    auto targets = reports::taxSlipMailTargets(*slips, *files, **db);
+    auto targets = reports::taxSlipMailTargets(*slips, m_ws.files(), m_ws.db());
     if (!targets)
         return fail(targets.message());
-    auto payer = reports::yearSlipPayer(*files, **db);
+    auto payer = m_ws.payer();
     if (!payer)
         return fail(payer.message());
     m_targets = std::move(*targets);

@@ -23,14 +23,15 @@ class QTableWidget;
 namespace orv {
 
 class Session;
-namespace companydb {
+class YearEndWorkspace;
+namespace yearend {
 struct YearEndBook;
 }
 
 class TfmTaxSlipMail : public QDialog {
     Q_OBJECT
 public:
-    TfmTaxSlipMail(Session &session, int year, const companydb::YearEndBook &book,
+    TfmTaxSlipMail(Session &session, YearEndWorkspace &ws,
                    QWidget *parent = nullptr, MailOutput output = MailOutput::system());
 
     // The columns of the list.
@@ -54,12 +55,13 @@ public slots:
 
 private:
     void buildUi();
-    void load(const companydb::YearEndBook &book);
+    void load();
     void updateCount();
     std::vector<bool> ticked() const;
     bool run(bool mailer, const std::string &folder);
 
     Session &m_session;
+    YearEndWorkspace &m_ws;
     int m_year;
     MailOutput m_out;
     QString m_emlFolder;
