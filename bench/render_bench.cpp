@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,19 +131,16 @@ void BM_Slips90ToPngFiles(benchmark::State &state)
 // writePngs compresses on other threads than the one drawing: compare the time that passes.
 BENCHMARK(BM_Slips90ToPngFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// One rendered slip page encoded as PNG at zlib level range(0) (1, 5, 9): the speed and size
-// behind the level writePngs uses.
+// One rendered slip page encoded as PNG, as writePngs encodes each page: its speed and size.
 void BM_PngPageEncoding(benchmark::State &state)
 {
     ensureApp();
-    const QImage page =
-        renderPage(ninetySlips(), 1, kPngDotsPerMm).convertToFormat(QImage::Format_RGB888);
-    const orv::RgbPixels px{page.constBits(), page.width(), page.height(),
-                            static_cast<int>(page.bytesPerLine())};
-    const int level = static_cast<int>(state.range(0));
+    const QImage page = renderPage(ninetySlips(), 1, kPngDotsPerMm);
+    const orv::XrgbPixels px{reinterpret_cast<const std::uint32_t *>(page.constBits()),
+                             page.width(), page.height(), static_cast<int>(page.bytesPerLine())};
     std::size_t bytes = 0;
     for (auto _ : state) {
-        auto png = orv::encodePng(px, kPngDotsPerMm, level);
+        auto png = orv::encodePng(px, kPngDotsPerMm);
         if (!png)
             state.SkipWithError("encodePng failed");
         else
@@ -150,9 +148,7 @@ void BM_PngPageEncoding(benchmark::State &state)
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_PngPageEncoding)
-    ->DenseRange(1, 9, 4)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngPageEncoding)->Unit(benchmark::kMillisecond);
 
 // The mailed slip images of the same company, for comparison with the PNG pages: 90 JPEG files
 // of the one-slip image (1050 x 740).

@@ -1,9 +1,11 @@
 #include "platform/pngfile.h"
 
+#include "platform/rundeflate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -34,11 +36,6 @@ void putChunk(std::string &out, const char type[4], const std::string &data)
                           static_cast<uInt>(data.size() + 4))));
 }
 
-std::uint32_t rgbAt(const std::uint8_t *p)
-{
-    return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-}
-
 int distance(std::uint32_t a, std::uint32_t b)
 {
     int d = 0;
@@ -49,72 +46,157 @@ int distance(std::uint32_t a, std::uint32_t b)
     return d;
 }
 
-// Calls f(colour, count) for each run of equal pixels, row by row.
-template <typename F>
-void forEachRun(const RgbPixels &px, F f)
+// Dense numbers for the colours of a page, in the order first seen: an open-addressing table,
+// as a page has a few hundred colours and is looked up once per run of pixels.
+class ColourIds
 {
-    for (int y = 0; y < px.height; ++y) {
-        const std::uint8_t *row = px.data + static_cast<std::size_t>(y) * px.stride;
-        int x = 0;
-        while (x < px.width) {
-            const std::uint32_t c = rgbAt(row + 3 * x);
-            int n = 1;
-            while (x + n < px.width && rgbAt(row + 3 * (x + n)) == c)
-                ++n;
-            f(y, x, c, n);
-            x += n;
+public:
+    std::uint32_t idOf(std::uint32_t rgb)
+    {
+        const std::uint32_t key = rgb | 0xFF000000u; // never 0, the empty slot
+        for (std::size_t at = slot(key);; at = (at + 1) & (keys_.size() - 1)) {
+            if (keys_[at] == key)
+                return ids_[at];
+            if (keys_[at] == 0) {
+                keys_[at] = key;
+                ids_[at] = static_cast<std::uint32_t>(colours_.size());
+                colours_.push_back(rgb);
+                if (2 * colours_.size() > keys_.size())
+                    grow();
+                return static_cast<std::uint32_t>(colours_.size() - 1);
+            }
         }
     }
+    const std::vector<std::uint32_t> &colours() const { return colours_; }
+
+private:
+    std::size_t slot(std::uint32_t key) const
+    {
+        return static_cast<std::size_t>((key * 2654435761u) >> 8) & (keys_.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<std::uint32_t> keys(keys_.size() * 2, 0), ids(keys_.size() * 2, 0);
+        std::swap(keys, keys_);
+        std::swap(ids, ids_);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == 0)
+                continue;
+            std::size_t at = slot(keys[i]);
+            while (keys_[at] != 0)
+                at = (at + 1) & (keys_.size() - 1);
+            keys_[at] = keys[i];
+            ids_[at] = ids[i];
+        }
+    }
+
+    std::vector<std::uint32_t> keys_ = std::vector<std::uint32_t>(1024, 0);
+    std::vector<std::uint32_t> ids_ = std::vector<std::uint32_t>(1024, 0);
+    std::vector<std::uint32_t> colours_;
+};
+
+// How many pixels from p on (of `left`, at least 1) equal p[0]: a page's runs of white are long,
+// and are compared eight pixels at a time.
+std::size_t runLength(const std::uint32_t *p, std::size_t left)
+{
+    const std::uint32_t c = p[0];
+    std::size_t n = 1;
+    for (; n + 8 <= left; n += 8) {
+        unsigned differ = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            differ |= p[n + k] ^ c;
+        if (differ)
+            break;
+    }
+    while (n < left && p[n] == c)
+        ++n;
+    return n;
 }
+
+struct ColourRun {
+    std::uint32_t id = 0;
+    std::uint32_t length = 0;
+};
+
+// A row unlike the one above it, its runs, and how many rows below repeat it.
+struct RowRuns {
+    std::size_t firstRun = 0;
+    std::size_t runs = 0;
+    std::size_t repeats = 0;
+};
 
 } // namespace
 
-Result<std::string> encodePng(const RgbPixels &px, double dotsPerMm, int level)
+Result<std::string> encodePng(const XrgbPixels &px, double dotsPerMm)
 {
-    if (!px.data || px.width <= 0 || px.height <= 0 || px.stride < px.width * 3)
+    if (!px.data || px.width <= 0 || px.height <= 0 || px.stride < px.width * 4 || px.stride % 4)
         return Status::error("PNG: empty image");
-    level = std::clamp(level, 0, 9);
+    const auto width = static_cast<std::size_t>(px.width);
+    const auto rowAt = [&](int y) { return px.data + static_cast<std::size_t>(y) * (px.stride / 4); };
+
+    // The page as rows of runs of equal pixels, a row equal to the one above counted as a repeat.
+    ColourIds ids;
+    std::vector<ColourRun> runs;
+    std::vector<RowRuns> rows;
+    for (int y = 0; y < px.height; ++y) {
+        const std::uint32_t *row = rowAt(y);
+        if (y > 0 && std::memcmp(row, rowAt(y - 1), width * 4) == 0) {
+            ++rows.back().repeats;
+            continue;
+        }
+        rows.push_back({runs.size(), 0, 0});
+        for (std::size_t x = 0; x < width;) {
+            const std::uint32_t c = row[x];
+            const std::size_t n = runLength(row + x, width - x);
+            runs.push_back({ids.idOf(c & 0xFFFFFF), static_cast<std::uint32_t>(n)});
+            x += n;
+        }
+        rows.back().runs = runs.size() - rows.back().firstRun;
+    }
 
     // The palette: every colour when there are 256 or fewer, else the 256 most frequent with
     // each other colour drawn in the nearest of them.
-    std::unordered_map<std::uint32_t, std::uint64_t> counts;
-    forEachRun(px, [&](int, int, std::uint32_t c, int n) { counts[c] += static_cast<unsigned>(n); });
-    std::vector<std::pair<std::uint32_t, std::uint64_t>> byCount(counts.begin(), counts.end());
-    std::sort(byCount.begin(), byCount.end(), [](const auto &a, const auto &b) {
-        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    const std::vector<std::uint32_t> &colours = ids.colours();
+    std::vector<std::uint64_t> counts(colours.size(), 0);
+    for (const RowRuns &r : rows)
+        for (std::size_t i = r.firstRun; i < r.firstRun + r.runs; ++i)
+            counts[runs[i].id] += std::uint64_t{runs[i].length} * (1 + r.repeats);
+    std::vector<std::uint32_t> byCount(colours.size());
+    for (std::uint32_t i = 0; i < byCount.size(); ++i)
+        byCount[i] = i;
+    std::sort(byCount.begin(), byCount.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return counts[a] != counts[b] ? counts[a] > counts[b] : colours[a] < colours[b];
     });
     const std::size_t kept = std::min<std::size_t>(byCount.size(), 256);
-    std::unordered_map<std::uint32_t, std::uint8_t> index;
+    std::vector<std::uint8_t> index(colours.size(), 0);
     std::string plte;
     for (std::size_t i = 0; i < kept; ++i) {
-        const std::uint32_t c = byCount[i].first;
-        index[c] = static_cast<std::uint8_t>(i);
+        const std::uint32_t c = colours[byCount[i]];
+        index[byCount[i]] = static_cast<std::uint8_t>(i);
         plte += static_cast<char>(c >> 16);
         plte += static_cast<char>(c >> 8);
         plte += static_cast<char>(c);
     }
     for (std::size_t i = kept; i < byCount.size(); ++i) {
+        const std::uint32_t c = colours[byCount[i]];
         std::size_t best = 0;
         for (std::size_t k = 1; k < kept; ++k)
-            if (distance(byCount[i].first, byCount[k].first) <
-                distance(byCount[i].first, byCount[best].first))
+            if (distance(c, colours[byCount[k]]) < distance(c, colours[byCount[best]]))
                 best = k;
-        index[byCount[i].first] = static_cast<std::uint8_t>(best);
+        index[byCount[i]] = static_cast<std::uint8_t>(best);
     }
 
     // The image data: each row a filter byte (none) and the palette indexes.
-    const std::size_t rowBytes = static_cast<std::size_t>(px.width) + 1;
-    std::vector<std::uint8_t> raw(rowBytes * static_cast<std::size_t>(px.height), 0);
-    forEachRun(px, [&](int y, int x, std::uint32_t c, int n) {
-        std::uint8_t *at = raw.data() + static_cast<std::size_t>(y) * rowBytes + 1 + x;
-        std::fill(at, at + n, index[c]);
-    });
-    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
-    std::string idat(packed, '\0');
-    if (compress2(reinterpret_cast<Bytef *>(idat.data()), &packed, raw.data(),
-                  static_cast<uLong>(raw.size()), level) != Z_OK)
-        return Status::error("PNG: the image could not be compressed");
-    idat.resize(packed);
+    RunDeflater deflater(width + 1);
+    std::vector<ByteRun> bytes;
+    for (const RowRuns &r : rows) {
+        bytes.assign(1, ByteRun{0, 1});
+        for (std::size_t i = r.firstRun; i < r.firstRun + r.runs; ++i)
+            bytes.push_back({index[runs[i].id], runs[i].length});
+        deflater.addRow(bytes.data(), bytes.size());
+        deflater.repeatRow(r.repeats);
+    }
+    const std::string idat = deflater.finish();
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
     std::string ihdr;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -101,18 +102,19 @@ namespace {
 // A rendered page waiting for its encoding, or the encoding's outcome.
 struct PngJob {
     std::string path;
-    QImage rgb;                    // RGB888; null when the page could not be rendered
+    QImage page;                   // RGB32; null when the page could not be rendered
     Status outcome = Status::ok(); // set by the worker that took the job
 };
 
 // Encodes and writes one page.
 Status encodeAndWrite(const PngJob &job)
 {
-    if (job.rgb.isNull())
+    if (job.page.isNull())
         return Status::error(fileError(job.path, QStringLiteral("PNG: empty image")));
-    Result<std::string> png = encodePng({job.rgb.constBits(), job.rgb.width(), job.rgb.height(),
-                                         static_cast<int>(job.rgb.bytesPerLine())},
-                                        kPngDotsPerMm);
+    Result<std::string> png =
+        encodePng({reinterpret_cast<const std::uint32_t *>(job.page.constBits()), job.page.width(),
+                   job.page.height(), static_cast<int>(job.page.bytesPerLine())},
+                  kPngDotsPerMm);
     if (!png)
         return Status::error(fileError(job.path, QString::fromStdString(png.message())));
     return writeOutputFile(job.path, *png);
@@ -122,8 +124,8 @@ Status encodeAndWrite(const PngJob &job)
 
 Status writePngs(const Document &doc, const std::string &dir, const std::string &baseName)
 {
-    // The pages are drawn in turn on this thread and compressed on the others: the compression
-    // takes most of the time, and a page is compressed alone. At most a few pages wait at a time.
+    // The pages are drawn in turn on this thread and compressed on the others, a page alone. At
+    // most a few pages wait at a time.
     const int pages = static_cast<int>(doc.pages.size());
     const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
     const std::size_t maxWaiting = 2 * static_cast<std::size_t>(workers);
@@ -143,7 +145,7 @@ Status writePngs(const Document &doc, const std::string &dir, const std::string 
             PngJob &job = jobs[static_cast<std::size_t>(taken++)];
             held.unlock();
             Status s = encodeAndWrite(job);
-            job.rgb = QImage(); // the page's pixels are no longer needed
+            job.page = QImage(); // the page's pixels are no longer needed
             held.lock();
             job.outcome = std::move(s);
             if (!job.outcome)
@@ -168,9 +170,7 @@ Status writePngs(const Document &doc, const std::string &dir, const std::string 
         std::snprintf(number, sizeof number, "-%03d.png", p);
         PngJob job;
         job.path = dir + "/" + baseName + number;
-        const QImage image = renderPage(doc, p, kPngDotsPerMm);
-        if (!image.isNull())
-            job.rgb = image.convertToFormat(QImage::Format_RGB888);
+        job.page = renderPage(doc, p, kPngDotsPerMm); // RGB32, as encodePng reads it
         std::lock_guard<std::mutex> held(lock);
         jobs[static_cast<std::size_t>(p - 1)] = std::move(job);
         ++drawn;
