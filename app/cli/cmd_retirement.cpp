@@ -148,20 +148,12 @@ int cmdEfile(const Context &ctx, Args &args)
         return fail(kExitUsage, cmd + ": " + s.message());
     if (!out)
         return fail(kExitUsage, cmd + ": --out FILE is required");
-    auto slips = loadRetirementSlips(ctx, *year, "");
-    if (!slips.message.empty())
-        return fail(slips.badInput ? kExitUsage : kExitFail, cmd + ": " + slips.message);
-    if (slips.slips.empty())
-        return fail(kExitFail, cmd + ": " + std::to_string(*year) + "年に支払った退職金がありません。");
-    if (!slips.payer.houNoWarning.empty())
-        return fail(kExitFail, cmd + ": " + slips.payer.houNoWarning);
-    for (const retirement::Slip &s : slips.slips)
-        if (!s.Confirmed)
-            std::cerr << "orvane2-cli: " << s.Name << ": 未確認の退職金があります。\n";
-    const exchange::SlipPayer payer{slips.payer.houNo.value_or(""),
-                                    slips.payer.address.value_or(""), slips.payer.name,
-                                    slips.payer.tel.value_or("")};
-    const exchange::EltaxFile file = exchange::makeRetirementEfile(slips.slips, payer, *year, replace);
+    auto made = retirementEfile(placeOf(ctx), *year, replace);
+    if (!made)
+        return fail(made.error.badInput ? kExitUsage : kExitFail, cmd + ": " + made.error.message);
+    for (const std::string &name : made.value->pending)
+        std::cerr << "orvane2-cli: " << name << ": 未確認の退職金があります。\n";
+    const exchange::EltaxFile &file = made.value->file;
     for (const exchange::EltaxProblem &r : file.replaced)
         std::cerr << "replaced: " << exchange::retirementEfileProblemLine(r) << "\n";
     if (!file.problems.empty()) {

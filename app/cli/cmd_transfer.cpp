@@ -13,6 +13,7 @@
 #include "core/util/sjis.h"
 #include "reports/model/employeelist.h"
 #include "settings/companydb/companydb.h"
+#include "session/transferdate.h"
 #include "settings/transfer/transferstore.h"
 
 #include <nlohmann/json.hpp>
@@ -55,26 +56,15 @@ Result<TransferJob> openTransferJob(const Context &ctx, const ReportJob &job)
     return t;
 }
 
-Result<HolidayCalendar> holidayCalendar(const Context &ctx)
-{
-    return HolidayCalendar::load(std::filesystem::path(ctx.progDir) / "tables" / utf8Path(kHolidayFile));
-}
-
 Result<TransferDate> runTransferDate(const Context &ctx, const ReportJob &job,
                                      const std::optional<Date> &given)
 {
-    auto cal = holidayCalendar(ctx);
-    if (!cal)
-        return cal.status();
-    if (given) {
-        if (Status s = checkTransferDate(*cal, *given, systemToday()); !s)
-            return s;
-        return TransferDate{*given, *given, {}};
-    }
     const SlipPayDate pay = defaultSlipPayDate(*job.img, job.eraCode, job.eraYear);
-    if (pay.month == 0 || pay.day == 0 || pay.gregorianYear == 0)
+    const bool dated = pay.month != 0 && pay.day != 0 && pay.gregorianYear != 0;
+    if (!dated && !given)
         return Status::error("the run has no pay date; give --date YYYY-MM-DD");
-    return defaultTransferDate(*cal, Date{pay.gregorianYear, pay.month, pay.day});
+    const Date payDate = dated ? Date{pay.gregorianYear, pay.month, pay.day} : *given;
+    return transferDateOf(ctx.progDir, payDate, given, systemToday());
 }
 
 namespace

@@ -5,10 +5,8 @@
 #include "reports/qt/taxslipmail.h"
 #include "session/retirementwork.h"
 #include "settings/companydb/retirementjson.h"
-#include "settings/companydb/retirementslip.h"
 
 #include <iostream>
-#include <set>
 
 namespace orv::cli
 {
@@ -145,65 +143,7 @@ void printSlipText(const retirement::Slip &s)
 
 RetirementSlips loadRetirementSlips(const Context &ctx, int year, const std::string &key)
 {
-    RetirementSlips out;
-    auto db = companydb::Database::openForReading(dataDir(ctx));
-    if (!db) {
-        out.message = db.message();
-        return out;
-    }
-    auto files = yearend::loadYearFiles(dataDir(ctx), year);
-    if (!files || !files->current) {
-        out.message = files ? std::to_string(year) + "年のデータファイル（" + files->currentName +
-                                  "）がありません。"
-                            : files.message();
-        return out;
-    }
-    auto figures = yearend::collectYear(year, *files);
-    if (!figures) {
-        out.message = figures.message();
-        return out;
-    }
-    auto payer = reports::yearSlipPayer(*files, **db);
-    if (!payer) {
-        out.message = payer.message();
-        return out;
-    }
-    out.payer = *payer;
-    auto rules = retirement::Rules::load(ctx.progDir, year, downloadedTables(ctx));
-    if (!rules) {
-        out.message = rules.message();
-        return out;
-    }
-    std::vector<std::string> keys;
-    if (!key.empty()) {
-        keys.push_back(key);
-    } else {
-        auto list = companydb::retirements(**db, year);
-        if (!list) {
-            out.message = list.message();
-            return out;
-        }
-        std::set<std::string> seen;
-        for (const auto &p : *list)
-            if (seen.insert(p.UniqueKey).second)
-                keys.push_back(p.UniqueKey);
-    }
-    for (const std::string &k : keys) {
-        const yearend::EmployeeFigures *e = employeeOf(*figures, k);
-        if (!e) {
-            out.badInput = true;
-            out.message =
-                "--key: no employee with UniqueKey '" + k + "' in " + std::to_string(year);
-            return out;
-        }
-        auto slip = companydb::retirementSlip(**db, k, year, e->Simei, e->MyNo, rules->defenseTax);
-        if (!slip) {
-            out.message = slip.message();
-            return out;
-        }
-        out.slips.push_back(std::move(*slip));
-    }
-    return out;
+    return orv::loadRetirementSlips(placeOf(ctx), year, key);
 }
 
 } // namespace orv::cli

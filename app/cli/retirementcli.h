@@ -7,6 +7,7 @@
 #include "core/retirement/calc.h"
 #include "core/retirement/slip.h"
 #include "reports/layout/taxslip.h"
+#include "session/retirementslips.h"
 #include "settings/companydb/retirementstore.h"
 
 #include <nlohmann/json.hpp>
@@ -26,13 +27,8 @@ nlohmann::ordered_json storedJson(const companydb::RetirementPayment &p);
 nlohmann::ordered_json slipJson(const retirement::Slip &s, const reports::SlipPayer &payer);
 void printSlipText(const retirement::Slip &s);
 
-struct RetirementSlips {
-    std::vector<retirement::Slip> slips;
-    reports::SlipPayer payer;
-    std::string message; // empty when all went well
-    bool badInput = false;
-};
-// The slips of `year`: of the employee `key`, or of everyone with a saved payment when empty.
+// The slips of `year` (orv::loadRetirementSlips with the command's folders): of the employee
+// `key`, or of everyone with a saved payment when empty.
 RetirementSlips loadRetirementSlips(const Context &ctx, int year, const std::string &key);
 
 int cmdRetirement(const Context &ctx);

@@ -27,11 +27,9 @@ Result<BankTable> bankTable(const Context &ctx);
 // are printed as warnings on standard error.
 Result<TransferJob> openTransferJob(const Context &ctx, const ReportJob &job);
 
-// The national holidays the program ships (tables/祝日.csv).
-Result<HolidayCalendar> holidayCalendar(const Context &ctx);
-// The run's 振込指定日: `given` when banks are open on it and it is not past, else refused
-// naming it; without it the last bank business day on or before the run's pay date. A pay
-// date in a year the holiday list lacks is refused.
+// The run's 振込指定日 (transferDateOf with the run's pay date): `given` when banks are open on
+// it and it is not past, else refused naming it; without it the last bank business day on or
+// before the run's pay date. A pay date in a year the holiday list lacks is refused.
 Result<TransferDate> runTransferDate(const Context &ctx, const ReportJob &job,
                                      const std::optional<Date> &given);
 

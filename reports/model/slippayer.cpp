@@ -1,7 +1,6 @@
 #include "reports/model/slippayer.h"
 
 #include "core/records/payimage.h"
-#include "core/report/yearsnapshot.h"
 #include "core/util/sjis.h"
 #include "settings/companydb/yearslips.h"
 

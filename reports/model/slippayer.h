@@ -1,6 +1,8 @@
 #pragma once
 
-// The payer printed on the year's slips and the 総括表, the same on paper, in mail and in files.
+// The payer the year's slips print (源泉徴収票, 退職所得の源泉徴収票) and the e-filing files carry:
+// the company's name from the year's latest saved run, its address, telephone and 法人番号 from
+// the company database.
 
 #include "core/yearend/yearfigures.h"
 #include "reports/layout/taxslip.h"
@@ -8,9 +10,6 @@
 
 namespace orv::reports {
 
-// The payer printed on the slips: the company's name from the latest saved run of the year, its
-// address, telephone and 法人番号 from the company database (the 法人番号 typed in the company
-// information first).
 Result<SlipPayer> yearSlipPayer(const yearend::YearFiles &files, const companydb::Database &db);
 // The 総括表's facts of the payer kept in the company database, into `payer`.
 void takeSummaryFacts(SlipPayer &payer, const companydb::CompanyInfo &company);

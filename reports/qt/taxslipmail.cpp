@@ -30,13 +30,9 @@ std::string taxSlipMailBody(int year, const std::string &payerName)
            (payerName.empty() ? std::string() : "\n" + payerName + "\n");
 }
 
-namespace {
-std::string skipReason(const std::optional<std::string> &consent, const std::string &stored);
-} // namespace
-
 std::string taxSlipMailSkipReason(const TaxSlipMailTarget &t)
 {
-    return skipReason(t.consent, t.address);
+    return slipMailSkipReason(t.consent, t.address);
 }
 
 namespace {
@@ -126,7 +122,9 @@ struct MailItem {
     std::function<Document()> document;
 };
 
-std::string skipReason(const std::optional<std::string> &consent, const std::string &stored)
+} // namespace
+
+std::string slipMailSkipReason(const std::optional<std::string> &consent, const std::string &stored)
 {
     if (!consent || consent->empty())
         return kNoConsent;
@@ -135,6 +133,8 @@ std::string skipReason(const std::optional<std::string> &consent, const std::str
         return address.empty() ? kNoAddress : kUnusableAddress;
     return {};
 }
+
+namespace {
 
 // The run over `items` in order; each file "<stemTitle>[<name>].pdf" (".eml" holding it).
 std::vector<SlipMailOutcome> runPdfMail(const TaxSlipMailRun &run, const std::string &subject,
@@ -156,7 +156,7 @@ std::vector<SlipMailOutcome> runPdfMail(const TaxSlipMailRun &run, const std::st
             out.push_back(std::move(o));
             continue;
         }
-        o.reason = skipReason(t.consent, t.address);
+        o.reason = slipMailSkipReason(t.consent, t.address);
         if (!o.reason.empty()) {
             o.state = SlipMailOutcome::State::Skipped;
             out.push_back(std::move(o));

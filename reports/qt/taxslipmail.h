@@ -38,7 +38,10 @@ struct TaxSlipMailRun {
 // The reason an employee without recorded consent is skipped.
 inline constexpr const char *kNoConsent = "電子交付の同意が登録されていません";
 
-// Why `t` is not mailed (kNoConsent, kNoAddress, kUnusableAddress), or empty when it is.
+// Why a slip to `address` (as stored) is not mailed (kNoConsent, kNoAddress, kUnusableAddress),
+// or empty when it is.
+std::string slipMailSkipReason(const std::optional<std::string> &consent, const std::string &address);
+// Why `t` is not mailed, or empty when it is.
 std::string taxSlipMailSkipReason(const TaxSlipMailTarget &t);
 
 // The targets of `slips`: each employee's mail address in the latest saved run of the year that
@@ -46,7 +49,6 @@ std::string taxSlipMailSkipReason(const TaxSlipMailTarget &t);
 Result<std::vector<TaxSlipMailTarget>> taxSlipMailTargets(const std::vector<yearend::Slip> &slips,
                                                           const yearend::YearFiles &files,
                                                           const companydb::Database &db);
-
 
 // 「令和8年分 給与所得の源泉徴収票」 and the message text.
 std::string taxSlipMailSubject(int year);

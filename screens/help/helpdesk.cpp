@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QRect>
+#include <QVariant>
 #include <QWidget>
 
 #include <sstream>
@@ -55,12 +56,15 @@ int HelpDesk::contextOf(const QObject *window)
         {"TfmPrnFormS", 435},  {"TfmSetPass", 440},  {"TfmInpPass", 445},  {"TfmAbout", 500},
         {"TfmHelp", 510},
         {"TfmDeclaration", 280}, {"TfmYearEndList", 285}, {"TfmTaxSlipMail", 285},
-        {"TfmEltaxCheck", 287}, {"TfmYearEndSettle", 286},
+        {"TfmEltaxCheck", 287}, {"TfmYearEndSettle", 286}, {"TfmRetirement", 288},
         {"TfmSyahoTodoke", 290}, {"TfmGradeApply", 290}, {"TfmTransfer", 295},
         {"TfmLabourInsurance", 300},
     };
     if (!window)
         return 0;
+    // A window that serves more than one purpose names the section of the one it shows.
+    if (const QVariant own = window->property("helpContext"); own.isValid() && own.toInt() > 0)
+        return own.toInt();
     std::string name = window->metaObject()->className();
     if (const std::size_t colon = name.rfind(':'); colon != std::string::npos)
         name = name.substr(colon + 1);

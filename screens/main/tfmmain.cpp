@@ -248,6 +248,10 @@ void TfmMain::buildMenus()
     yearEnd->addSeparator();
     addCommand(yearEnd, "mnRetirement", QStringLiteral("退職金の計算(&R)..."), true,
                &TfmMain::mnRetirementClick);
+    addCommand(yearEnd, "mnRetirementEfile", QStringLiteral("退職所得の源泉徴収票の提出用ファイル(&E)..."), true,
+               &TfmMain::mnRetirementEfileClick);
+    addCommand(yearEnd, "mnRetirementMail", QStringLiteral("退職所得の源泉徴収票のメール送信(&M)..."), true,
+               &TfmMain::mnRetirementMailClick);
 
     QMenu *help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     addCommand(help, "mnHelpContents", QStringLiteral("目次(&C)"), true,

@@ -134,6 +134,8 @@ public slots:
     void mnYearEndDeclarationClick();
     void mnYearEndListClick();
     void mnRetirementClick();
+    void mnRetirementEfileClick();
+    void mnRetirementMailClick();
     // The status bar's line when a year-end settlement no longer matches its figures.
     void refreshYearEndNote();
     void mnSyahoTodokeClick();

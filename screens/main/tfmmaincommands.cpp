@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QStatusBar>
 #include "screens/yearend/tfmdeclaration.h"
+#include "screens/yearend/tfmeltaxcheck.h"
 #include "screens/yearend/tfmretirement.h"
+#include "screens/yearend/tfmtaxslipmail.h"
 #include "screens/yearend/tfmyearendlist.h"
 #include "session/yearend/workspace.h"
 #include "screens/masters/tfmmembedit.h"
@@ -457,6 +459,20 @@ void TfmMain::mnRetirementClick()
     const std::string key =
         slot > 0 ? std::string(trimView(m_session.img->Syain[slot].UniqueKey.view())) : std::string();
     TfmRetirement dlg(m_session, year, key, this);
+    dlg.exec();
+}
+
+void TfmMain::mnRetirementEfileClick()
+{
+    const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
+    TfmEltaxCheck dlg(year, retirementEfileMakerFor(m_session, year), retirementEfileForm(year), {}, this);
+    dlg.exec();
+}
+
+void TfmMain::mnRetirementMailClick()
+{
+    const int year = m_session.fileYear() ? m_session.fileYear() : m_session.today().year;
+    TfmTaxSlipMail dlg(m_session, RetirementSlipsOf{year}, this);
     dlg.exec();
 }
 

@@ -12,6 +12,7 @@
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
 #include "session/session.h"
+#include "session/transferdate.h"
 #include "settings/companydb/companydb.h"
 #include "settings/transfer/transferstore.h"
 
@@ -81,10 +82,14 @@ TfmTransfer::TfmTransfer(Session &session, QWidget *parent) : QDialog(parent), m
     dateCaption->setBuddy(m_date);
     m_crlf = new QCheckBox(QStringLiteral("各レコードの後に改行(CR LF)を入れる"), this);
     m_crlf->setObjectName(QStringLiteral("cbCrlf"));
+    m_dateNote = new QLabel(this);
+    m_dateNote->setObjectName(QStringLiteral("lbDateNote"));
+    m_dateNote->setWordWrap(true);
     form->addWidget(dateCaption, 0, 0);
     form->addWidget(m_date, 0, 1);
-    form->addWidget(m_crlf, 0, 2);
-    form->setColumnStretch(3, 1);
+    form->addWidget(m_dateNote, 0, 2);
+    form->addWidget(m_crlf, 1, 1, 1, 2);
+    form->setColumnStretch(2, 1);
     outer->addLayout(form);
 
     m_message = new QLabel(this);
@@ -109,6 +114,7 @@ TfmTransfer::TfmTransfer(Session &session, QWidget *parent) : QDialog(parent), m
     connect(m_write, &QPushButton::clicked, this, &TfmTransfer::btWriteClick);
     connect(m_preview, &QPushButton::clicked, this, &TfmTransfer::btPreviewClick);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_date, &QLineEdit::textChanged, this, &TfmTransfer::updateDateNote);
     resize(900, 560);
 
     askFilePath = [](QWidget *owner, const QString &suggested) {
@@ -187,14 +193,58 @@ void TfmTransfer::load()
                                                 QString::fromStdString(skipReasonText(s.reason)));
     m_skipped->setText(skipped.isEmpty() ? QStringLiteral("なし") : skipped.join(QLatin1Char('\n')));
 
-    const SlipPayDate pay = defaultSlipPayDate(img, m_session.fileEraCode(), m_session.fileEraYear());
-    if (pay.gregorianYear && pay.month && pay.day)
-        m_date->setText(dateText({pay.gregorianYear, pay.month, pay.day}));
-    else
-        notes << QStringLiteral("この給与データには支給日がありません。振込指定日を入力してください。");
+    proposeDate(img, notes);
     m_message->setText(notes.join(QLatin1Char('\n')));
     m_write->setEnabled(!m_table.rows.empty());
     m_preview->setEnabled(true);
+}
+
+void TfmTransfer::proposeDate(const PayImage &img, QStringList &notes)
+{
+    m_runPay.reset();
+    m_proposed.reset();
+    m_proposedNote.clear();
+    const SlipPayDate pay = defaultSlipPayDate(img, m_session.fileEraCode(), m_session.fileEraYear());
+    if (!pay.gregorianYear || !pay.month || !pay.day) {
+        notes << QStringLiteral("この給与データには支給日がありません。振込指定日を入力してください。");
+        updateDateNote();
+        return;
+    }
+    m_runPay = Date{pay.gregorianYear, pay.month, pay.day};
+    auto when = transferDateOf(m_session.loc.ProgDir, *m_runPay, std::nullopt, m_session.today());
+    if (!when) {
+        // Shown unchecked: the note says why, and the file is refused until it can be checked.
+        m_date->setText(dateText(*m_runPay));
+        notes << QString::fromStdString(when.message());
+        return;
+    }
+    m_proposed = when->date;
+    m_proposedNote = when->note;
+    m_date->setText(dateText(when->date)); // the note follows the text
+    if (when->date < m_session.today())
+        notes << QStringLiteral("振込指定日 %1 は過ぎています。").arg(dateText(when->date));
+}
+
+Result<TransferDate> TfmTransfer::chosenDate(const Date &typed) const
+{
+    if (m_proposed && typed == *m_proposed)
+        return TransferDate{*m_proposed, *m_runPay, m_proposedNote};
+    return transferDateOf(m_session.loc.ProgDir, m_runPay.value_or(typed), typed, m_session.today());
+}
+
+void TfmTransfer::updateDateNote()
+{
+    QString text = m_date->text().trimmed();
+    text.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-M-d"));
+    if (!d.isValid()) {
+        m_dateNote->setText(text.isEmpty() ? QString() : QStringLiteral("日付ではありません（例：2026-12-25）"));
+        m_dateNote->setStyleSheet(QStringLiteral("color: #b00000"));
+        return;
+    }
+    auto when = chosenDate({d.year(), d.month(), d.day()});
+    m_dateNote->setText(QString::fromStdString(when ? when->note : when.message()));
+    m_dateNote->setStyleSheet(when ? QString() : QStringLiteral("color: #b00000"));
 }
 
 std::optional<Date> TfmTransfer::payDate()
@@ -229,9 +279,19 @@ void TfmTransfer::btWriteClick()
 {
     if (!m_ready || m_table.rows.empty())
         return;
-    const std::optional<Date> date = payDate();
-    if (!date)
+    const std::optional<Date> typed = payDate();
+    if (!typed)
         return;
+    // As the command line: the proposed date as it is, a date the user chose only on a bank
+    // business day that has not passed.
+    auto when = chosenDate(*typed);
+    if (!when) {
+        m_message->setText(QString::fromStdString(when.message()) + QStringLiteral("（ファイルは作成していません）"));
+        m_session.ask().error(when.message() + "\r振込データは作成していません。");
+        m_date->setFocus();
+        return;
+    }
+    const std::optional<Date> date = when->date;
     auto bytes = zenginFile(m_table, m_settings, m_banks.get(), date->month, date->day,
                             m_crlf->isChecked());
     if (!bytes) {

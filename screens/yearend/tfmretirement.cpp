@@ -6,6 +6,8 @@
 #include "reports/qt/output.h"
 #include "reports/qt/printjob.h"
 #include "reports/qt/taxslipmail.h"
+#include "screens/yearend/tfmeltaxcheck.h"
+#include "screens/yearend/tfmtaxslipmail.h"
 #include "session/session.h"
 #include "settings/companydb/retirementslip.h"
 #include "settings/options.h"
@@ -215,8 +217,16 @@ TfmRetirement::TfmRetirement(Session &session, int year, const std::string &key,
     m_save->setObjectName(QStringLiteral("btSave"));
     m_print = new QPushButton(QStringLiteral("源泉徴収票の印刷(&P)..."), this);
     m_print->setObjectName(QStringLiteral("btPrint"));
+    m_efile = new QPushButton(QStringLiteral("提出用ファイル(&E)..."), this);
+    m_efile->setObjectName(QStringLiteral("btEfile"));
+    m_efile->setToolTip(QStringLiteral("支払日の年の退職所得の源泉徴収票（税務署提出用）を提出用ファイルにします"));
+    m_mail = new QPushButton(QStringLiteral("メール送信(&M)..."), this);
+    m_mail->setObjectName(QStringLiteral("btMail"));
+    m_mail->setToolTip(QStringLiteral("支払日の年の退職所得の源泉徴収票を、電子交付に同意した受給者にメールで送ります"));
     auto *close = new QPushButton(QStringLiteral("閉じる"), this);
     close->setObjectName(QStringLiteral("btClose"));
+    buttons->addWidget(m_efile);
+    buttons->addWidget(m_mail);
     buttons->addStretch(1);
     buttons->addWidget(m_save);
     buttons->addWidget(m_print);
@@ -250,6 +260,8 @@ TfmRetirement::TfmRetirement(Session &session, int year, const std::string &key,
     connect(m_employee, &QComboBox::currentIndexChanged, this, &TfmRetirement::loadStored);
     connect(m_save, &QPushButton::clicked, this, &TfmRetirement::save);
     connect(m_print, &QPushButton::clicked, this, &TfmRetirement::print);
+    connect(m_efile, &QPushButton::clicked, this, &TfmRetirement::efile);
+    connect(m_mail, &QPushButton::clicked, this, &TfmRetirement::mail);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     resize(860, 760);
     if (!m_figures)
@@ -501,6 +513,19 @@ void TfmRetirement::print()
     doc.title = "退職所得の源泉徴収票";
     if (Status s = reports::writePdf(doc, file.toStdString()); !s)
         m_message->setText(QString::fromStdString(s.message()));
+}
+
+void TfmRetirement::efile()
+{
+    const int year = m_paidOn->date().year();
+    TfmEltaxCheck dlg(year, retirementEfileMakerFor(m_session, year), retirementEfileForm(year), {}, this);
+    dlg.exec();
+}
+
+void TfmRetirement::mail()
+{
+    TfmTaxSlipMail dlg(m_session, RetirementSlipsOf{m_paidOn->date().year()}, this, mailOutput);
+    dlg.exec();
 }
 
 } // namespace orv

@@ -7,6 +7,7 @@
 
 #include "core/retirement/calc.h"
 #include "core/yearend/yearfigures.h"
+#include "screens/reports/tfmsendmail.h"
 #include "session/retirementwork.h"
 
 #include <QDialog>
@@ -50,6 +51,10 @@ public:
     QLabel *resultLabel() const { return m_result; }
     QLabel *messageLabel() const { return m_message; }
     QPushButton *saveButton() const { return m_save; }
+    QPushButton *efileButton() const { return m_efile; }
+    QPushButton *mailButton() const { return m_mail; }
+    // How the slips are mailed (replaceable in tests).
+    MailOutput mailOutput = MailOutput::system();
     // The outcome shown; null while the input has a fault.
     const retirement::Outcome *outcome() const { return m_outcome ? &*m_outcome : nullptr; }
 
@@ -58,6 +63,9 @@ public slots:
     bool save();
     void print();
     void loadStored();
+    // The year's (of the pay date shown) tax office file and slips by mail.
+    void efile();
+    void mail();
 
 private:
     Result<companydb::RetirementRequest> request() const;
@@ -81,7 +89,7 @@ private:
     QTableWidget *m_others;
     QTableWidget *m_steps;
     QLabel *m_result, *m_message;
-    QPushButton *m_save, *m_print;
+    QPushButton *m_save, *m_print, *m_efile, *m_mail;
 };
 
 } // namespace orv

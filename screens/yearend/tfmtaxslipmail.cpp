@@ -3,6 +3,8 @@
 #include "core/yearend/rules.h"
 #include "platform/mailaddress.h"
 #include "reports/model/yearend.h"
+#include "reports/qt/retirementslipmail.h"
+#include "session/retirementslips.h"
 #include "session/session.h"
 #include "session/yearend/workspace.h"
 #include "settings/companydb/yearslips.h"
@@ -37,16 +39,28 @@ constexpr const char *kNotChosen = "送信する社員に選ばれていませ�
 
 TfmTaxSlipMail::TfmTaxSlipMail(Session &session, YearEndWorkspace &ws, QWidget *parent,
                                MailOutput output)
-    : QDialog(parent), m_session(session), m_ws(ws), m_year(ws.year()), m_out(std::move(output))
+    : QDialog(parent), m_session(session), m_ws(&ws), m_year(ws.year()), m_out(std::move(output))
 {
     setObjectName(QStringLiteral("fmTaxSlipMail"));
     buildUi();
     load();
 }
 
+TfmTaxSlipMail::TfmTaxSlipMail(Session &session, RetirementSlipsOf of, QWidget *parent,
+                               MailOutput output)
+    : QDialog(parent), m_session(session), m_year(of.year), m_retirement(true),
+      m_out(std::move(output))
+{
+    setObjectName(QStringLiteral("fmRetirementSlipMail"));
+    setProperty("helpContext", 291);
+    buildUi();
+    loadRetirement();
+}
+
 void TfmTaxSlipMail::buildUi()
 {
-    setWindowTitle(QStringLiteral("源泉徴収票のメール送信（%1）").arg(qs(reports::yearTitle(m_year))));
+    const QString what = m_retirement ? QStringLiteral("退職所得の源泉徴収票") : QStringLiteral("源泉徴収票");
+    setWindowTitle(QStringLiteral("%1のメール送信（%2）").arg(what, qs(reports::yearTitle(m_year))));
     auto *top = new QVBoxLayout(this);
 
     auto *head = new QGridLayout;
@@ -64,7 +78,10 @@ void TfmTaxSlipMail::buildUi()
     head->addWidget(mmHonbun, 1, 1);
     top->addLayout(head);
 
-    auto *list = new QGroupBox(QStringLiteral("送信する社員（受給者交付用の源泉徴収票をPDFで添付します）"), this);
+    auto *list = new QGroupBox(
+        QStringLiteral("送信する%1（受給者交付用の%2をPDFで添付します）")
+            .arg(m_retirement ? QStringLiteral("受給者") : QStringLiteral("社員"), what),
+        this);
     auto *ll = new QVBoxLayout(list);
     grTargets = new QTableWidget(0, ColCount, list);
     grTargets->setObjectName(QStringLiteral("grTargets"));
@@ -111,8 +128,9 @@ void TfmTaxSlipMail::buildUi()
     bottom->addWidget(btOk);
     bottom->addWidget(btCancel);
     top->addLayout(bottom);
-    lbStatus = new QLabel(QStringLiteral("添付する源泉徴収票に個人番号は記載されません。"
-                                         "メールソフトにより正常に送信出来ない場合があります。"),
+    lbStatus = new QLabel(QStringLiteral("添付する%1に個人番号は記載されません。"
+                                         "メールソフトにより正常に送信出来ない場合があります。")
+                              .arg(what),
                           this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     lbStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -134,36 +152,87 @@ void TfmTaxSlipMail::buildUi()
 
 void TfmTaxSlipMail::load()
 {
-    rbMailer->setEnabled(m_out.mailProgram);
-    rbMailer->setToolTip(m_out.mailProgram ? QString()
-                                           : QStringLiteral("メールソフト（xdg-email）が見つかりません。"));
-    (m_out.mailProgram ? rbMailer : rbEml)->setChecked(true);
-
-    auto fail = [this](const std::string &text) {
-        lbMessage->setText(qs(text));
-        updateCount();
-    };
-    auto slips = m_ws.slips();
+    auto slips = m_ws->slips();
     if (!slips)
-        return fail(slips.message());
-    auto targets = reports::taxSlipMailTargets(*slips, m_ws.files(), m_ws.db());
+        return fill(slips.message());
+    auto targets = reports::taxSlipMailTargets(*slips, m_ws->files(), m_ws->db());
     if (!targets)
-        return fail(targets.message());
-    auto payer = m_ws.payer();
+        return fill(targets.message());
+    auto payer = m_ws->payer();
     if (!payer)
-        return fail(payer.message());
+        return fill(payer.message());
     m_targets = std::move(*targets);
     m_run.year = m_year;
     m_run.opt = m_session.opt;
     m_run.payer = std::move(*payer);
     edKenmei->setText(qs(reports::taxSlipMailSubject(m_year)));
     mmHonbun->setPlainText(qs(reports::taxSlipMailBody(m_year, m_run.payer.name)));
+    for (const reports::TaxSlipMailTarget &t : m_targets)
+        m_rows.push_back({t.slip.slot, t.slip.Simei, t.address, t.consent});
+    m_send = [this](const reports::TaxSlipMailRun &run, const std::vector<std::size_t> &chosen) {
+        std::vector<reports::TaxSlipMailTarget> picked;
+        for (std::size_t i : chosen)
+            picked.push_back(m_targets[i]);
+        return reports::runTaxSlipMail(run, picked);
+    };
+    fill({});
+}
+
+void TfmTaxSlipMail::loadRetirement()
+{
+    // The slips and the targets as `mail retirementslip` makes them.
+    const CompanyPlace at = CompanyPlace::of(m_session);
+    RetirementSlips slips = loadRetirementSlips(at, m_year, "");
+    if (!slips.message.empty())
+        return fill(slips.message);
+    auto db = companydb::Database::openForReading(m_session.dataDir);
+    if (!db)
+        return fill(db.message());
+    auto files = yearend::loadYearFiles(m_session.dataDir, m_year);
+    if (!files)
+        return fill(files.message());
+    auto targets = reports::retirementSlipMailTargets(slips.slips, *files, **db);
+    if (!targets)
+        return fill(targets.message());
+    // The number shown is the payee's in the year's latest run that holds them.
+    auto figures = yearend::collectYear(m_year, *files);
+    m_run.year = m_year;
+    m_run.opt = m_session.opt;
+    m_run.payer = slips.payer;
+    edKenmei->setText(qs(reports::retirementSlipMailSubject(m_year)));
+    mmHonbun->setPlainText(qs(reports::retirementSlipMailBody(m_year, m_run.payer.name)));
+    for (const reports::RetirementSlipMailTarget &t : *targets) {
+        const yearend::EmployeeFigures *e = figures ? employeeOf(*figures, t.slip.Key) : nullptr;
+        m_rows.push_back({e ? e->slot : 0, t.slip.Name, t.address, t.consent});
+    }
+    m_send = [all = std::move(*targets)](const reports::TaxSlipMailRun &run,
+                                         const std::vector<std::size_t> &chosen) {
+        std::vector<reports::RetirementSlipMailTarget> picked;
+        for (std::size_t i : chosen)
+            picked.push_back(all[i]);
+        return reports::runRetirementSlipMail(run, picked);
+    };
+    fill({});
+}
+
+void TfmTaxSlipMail::fill(const std::string &failure)
+{
+    rbMailer->setEnabled(m_out.mailProgram);
+    rbMailer->setToolTip(m_out.mailProgram ? QString()
+                                           : QStringLiteral("メールソフト（xdg-email）が見つかりません。"));
+    (m_out.mailProgram ? rbMailer : rbEml)->setChecked(true);
+    if (!failure.empty()) {
+        m_rows.clear();
+        lbMessage->setText(qs(failure));
+        updateCount();
+        return;
+    }
 
     const QSignalBlocker quiet(grTargets);
-    for (const reports::TaxSlipMailTarget &t : m_targets) {
+    for (const Row &t : m_rows) {
         const int row = grTargets->rowCount();
         grTargets->insertRow(row);
-        const std::string reason = reports::taxSlipMailSkipReason(t);
+        const std::string reason = reports::slipMailSkipReason(t.consent, t.address);
         auto *send = new QTableWidgetItem;
         if (reason.empty()) {
             send->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -173,10 +242,10 @@ void TfmTaxSlipMail::load()
             send->setCheckState(Qt::Unchecked);
         }
         grTargets->setItem(row, ColSend, send);
-        auto *slot = new QTableWidgetItem(QString::number(t.slip.slot));
+        auto *slot = new QTableWidgetItem(t.slot ? QString::number(t.slot) : QString());
         slot->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grTargets->setItem(row, ColSlot, slot);
-        grTargets->setItem(row, ColName, new QTableWidgetItem(qs(t.slip.Simei)));
+        grTargets->setItem(row, ColName, new QTableWidgetItem(qs(t.name)));
         grTargets->setItem(row, ColConsent, new QTableWidgetItem(qs(t.consent.value_or(""))));
         grTargets->setItem(row, ColAddress,
                            new QTableWidgetItem(qs(std::string(trimmedMailAddress(t.address)))));
@@ -186,8 +255,9 @@ void TfmTaxSlipMail::load()
         grTargets->setItem(row, ColState, state);
     }
     grTargets->resizeColumnsToContents();
-    if (m_targets.empty())
-        lbMessage->setText(QStringLiteral("源泉徴収票を作成する社員がいません。"));
+    if (m_rows.empty())
+        lbMessage->setText(m_retirement ? QStringLiteral("%1年に退職金を支払った受給者がいません。").arg(m_year)
+                                        : QStringLiteral("源泉徴収票を作成する社員がいません。"));
     updateCount();
 }
 
@@ -234,21 +304,20 @@ bool TfmTaxSlipMail::run(bool mailer, const std::string &folder)
     // The employees who cannot be sent to go through the run too: it skips them with its own
     // reasons, as the command line reports them.
     const std::vector<bool> on = ticked();
-    std::vector<reports::TaxSlipMailTarget> chosen;
     std::vector<std::size_t> rowOf;
-    for (std::size_t i = 0; i < m_targets.size(); ++i)
-        if (on[i] || !reports::taxSlipMailSkipReason(m_targets[i]).empty()) {
-            chosen.push_back(m_targets[i]);
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (on[i] || !reports::slipMailSkipReason(m_rows[i].consent, m_rows[i].address).empty())
             rowOf.push_back(i);
-        }
     reports::TaxSlipMailRun r = m_run;
     r.way = mailer ? reports::SlipMailWay::HandOver : reports::SlipMailWay::WriteEml;
     r.folder = folder;
     r.date = m_out.date ? m_out.date() : std::string();
     r.handOver = m_out.handOver;
 
-    QProgressDialog progress(QStringLiteral("源泉徴収票のメールを作成しています..."), QStringLiteral("中止"), 0,
-                             static_cast<int>(chosen.size()), this);
+    QProgressDialog progress(QStringLiteral("%1のメールを作成しています...")
+                                 .arg(m_retirement ? QStringLiteral("退職所得の源泉徴収票")
+                                                   : QStringLiteral("源泉徴収票")),
+                             QStringLiteral("中止"), 0, static_cast<int>(rowOf.size()), this);
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
@@ -260,22 +329,24 @@ bool TfmTaxSlipMail::run(bool mailer, const std::string &folder)
         return !progress.wasCanceled();
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::vector<reports::SlipMailOutcome> ran = reports::runTaxSlipMail(r, chosen);
+    const std::vector<reports::SlipMailOutcome> ran = m_send(r, rowOf);
     QApplication::restoreOverrideCursor();
     progress.close();
 
     // Every listed employee's outcome in the list's order.
-    m_outcomes.assign(m_targets.size(), {});
-    for (std::size_t i = 0; i < m_targets.size(); ++i) {
+    m_outcomes.assign(m_rows.size(), {});
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
         reports::SlipMailOutcome &o = m_outcomes[i];
-        o.slot = m_targets[i].slip.slot;
-        o.name = m_targets[i].slip.Simei;
-        o.address = std::string(trimmedMailAddress(m_targets[i].address));
+        o.slot = m_rows[i].slot;
+        o.name = m_rows[i].name;
+        o.address = std::string(trimmedMailAddress(m_rows[i].address));
         o.state = reports::SlipMailOutcome::State::Skipped;
         o.reason = kNotChosen;
     }
-    for (std::size_t k = 0; k < ran.size(); ++k)
+    for (std::size_t k = 0; k < ran.size() && k < rowOf.size(); ++k) {
         m_outcomes[rowOf[k]] = ran[k];
+        m_outcomes[rowOf[k]].slot = m_rows[rowOf[k]].slot;
+    }
 
     using State = reports::SlipMailOutcome::State;
     int done = 0, skipped = 0;
@@ -318,7 +389,9 @@ void TfmTaxSlipMail::btOkClick()
     if (n == 0)
         return;
     if (m_session.ask().ask(Prompter::Kind::Confirmation, Prompter::Buttons::YesNo,
-                            std::to_string(n) + "人に源泉徴収票（受給者交付用）をメールで送信しますか？") !=
+                            std::to_string(n) + "人に" +
+                                (m_retirement ? "退職所得の源泉徴収票" : "源泉徴収票") +
+                                "（受給者交付用）をメールで送信しますか？") !=
         Prompter::Answer::Yes)
         return;
     const bool mailer = rbMailer->isChecked() && m_out.mailProgram;

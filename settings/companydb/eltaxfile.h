@@ -27,6 +27,7 @@ struct EltaxCity {
 struct EltaxOutput {
     exchange::EltaxFile file;
     std::vector<EltaxCity> cities; // the municipalities in the file, by code, with their lines
+    std::vector<std::string> notes; // what the user should know that does not stop the file
 };
 
 // The file of `slips` (the year's, in slot order) for `payer`. An error when `city` is given and

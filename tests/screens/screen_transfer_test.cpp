@@ -76,6 +76,13 @@ private slots:
                                    QStringLiteral("4")};
         cli(m_base, QStringList{QStringLiteral("period"), QStringLiteral("import")} + april, kCompany);
         cli(m_base, QStringList{QStringLiteral("calc")} + april + QStringList{QStringLiteral("--save")});
+        // May's run is paid on the 6th, a holiday after three more and a weekend.
+        const QStringList may = {QStringLiteral("--year"), QStringLiteral("2026"), QStringLiteral("--period"),
+                                 QStringLiteral("5")};
+        QByteArray sixth = kCompany;
+        sixth.replace("\"Sikyubi\":25", "\"Sikyubi\":6");
+        cli(m_base, QStringList{QStringLiteral("period"), QStringLiteral("import")} + may, sixth);
+        cli(m_base, QStringList{QStringLiteral("calc")} + may + QStringList{QStringLiteral("--save")});
         cli(m_base, {QStringLiteral("transfer"), QStringLiteral("settings"), QStringLiteral("--save")},
             R"({"Code":"1234567890","Name":"フリコミシヨウジ","Bank":"0001","Branch":"004","Type":1,"Number":"0012345"})");
         QFile csv(m_base + QStringLiteral("acc.csv"));
@@ -140,7 +147,10 @@ private slots:
                  QString::fromStdString(FmtKingaku(0, static_cast<double>(w.table().total))));
         QVERIFY(w.skippedLabel()->text().contains(QStringLiteral("現金　一郎: 現金支給")));
         QVERIFY(w.skippedLabel()->text().contains(QStringLiteral("口座　五郎: 口座未登録")));
-        QCOMPARE(w.dateField()->text(), QStringLiteral("2026-04-25"));
+        // Paid on Saturday the 25th: the transfer is dated the Friday before, and says why.
+        QCOMPARE(w.dateField()->text(), QStringLiteral("2026-04-24"));
+        QCOMPARE(w.dateNoteLabel()->text(),
+                 QStringLiteral("振込指定日 2026-04-24（支給日 2026-04-25 は土曜日のため前の銀行営業日）"));
         orvScreenshot(&w, QStringLiteral("transfer_window"));
 
         // A date that is none: said, nothing asked, nothing written.
@@ -153,6 +163,25 @@ private slots:
         QTest::mouseClick(w.button("btWrite"), Qt::LeftButton);
         QCOMPARE(asked, 0);
         QVERIFY(ask.wasAsked("振込指定日「2026-04-31」は日付ではありません。"));
+
+        // A day banks are closed, or one that has passed: said as it is typed, and refused.
+        const struct {
+            const char *typed, *said;
+        } refused[] = {
+            {"2026-04-25", "振込指定日 2026-04-25 は土曜日で、銀行の営業日ではありません。"},
+            {"2026-04-29", "振込指定日 2026-04-29 は昭和の日で、銀行の営業日ではありません。"},
+            {"2026-04-17", "振込指定日 2026-04-17 は過ぎています（今日は 2026-04-20）。"},
+        };
+        for (const auto &r : refused) {
+            w.dateField()->setText(QString::fromUtf8(r.typed));
+            QCOMPARE(w.dateNoteLabel()->text(), QString::fromUtf8(r.said));
+            if (QByteArray(r.typed) == "2026-04-29")
+                orvScreenshot(&w, QStringLiteral("transfer_window_holiday_typed"));
+            ask.asked.clear();
+            QTest::mouseClick(w.button("btWrite"), Qt::LeftButton);
+            QCOMPARE(asked, 0);
+            QVERIFY2(ask.wasAsked(r.said), r.typed);
+        }
 
         // The file through the save dialog: what the command line writes for the same run.
         w.dateField()->setText(QStringLiteral("2026/4/24"));
@@ -196,6 +225,50 @@ private slots:
         QTest::mouseClick(w.button("btPreview"), Qt::LeftButton);
         QVERIFY(note.contains(QStringLiteral("PDF保存")));
         QVERIFY(readAll(pdf).startsWith("%PDF-"));
+    }
+
+    // Paid on a holiday (6 May, after two holidays, a Sunday holiday and a Saturday): the
+    // Friday before is proposed with the holiday named; the file written with it is the command
+    // line's for the same run.
+    void payDateOnAHoliday()
+    {
+        Session s;
+        ScriptedPrompter ask;
+        s.loc.ProgDir = ORV_BIN_DIR "/";
+        s.loc.BaseDir = m_base.toStdString();
+        s.loc.SysIni = s.loc.BaseDir + "Orvane.ini";
+        s.today = [] { return Date{2026, 4, 20}; };
+        s.prompter = &ask;
+        s.selectCompany("");
+        s.loadOptions();
+        s.curFile = s.dataDir + yearFileNameForYear(2026);
+        QVERIFY(s.openSavedPeriod(5));
+        s.periodOpen = true;
+
+        TfmTransfer w(s);
+        w.show();
+        QCOMPARE(w.dateField()->text(), QStringLiteral("2026-05-01"));
+        QCOMPARE(w.dateNoteLabel()->text(),
+                 QStringLiteral("振込指定日 2026-05-01（支給日 2026-05-06 は休日のため前の銀行営業日）"));
+        orvScreenshot(&w, QStringLiteral("transfer_window_holiday"));
+        const QString path = m_tmp.path() + QStringLiteral("/may.txt");
+        w.askFilePath = [&](QWidget *, const QString &) { return path; };
+        w.dateField()->setText(QStringLiteral("2026-05-04"));
+        QTest::mouseClick(w.button("btWrite"), Qt::LeftButton);
+        QVERIFY(ask.wasAsked("振込指定日 2026-05-04 はみどりの日で、銀行の営業日ではありません。"));
+        QVERIFY(!QFile::exists(path));
+
+        w.dateField()->setText(QStringLiteral("2026-05-01"));
+        QTest::mouseClick(w.button("btWrite"), Qt::LeftButton);
+        QVERIFY2(w.messageLabel()->text().contains(QStringLiteral("振込指定日 2026-05-01")),
+                 qPrintable(w.messageLabel()->text()));
+        const QString byCli = m_tmp.path() + QStringLiteral("/may-cli.txt");
+        cli(m_base, {QStringLiteral("transfer"), QStringLiteral("--year"), QStringLiteral("2026"),
+                     QStringLiteral("--period"), QStringLiteral("5"), QStringLiteral("--out"), byCli});
+        const QByteArray written = readAll(path);
+        QVERIFY(!written.isEmpty());
+        QVERIFY(written == readAll(byCli));
+        QCOMPARE(written.mid(54, 4), QByteArray("0501")); // the header's 振込指定日 (MMDD)
     }
 };
 
