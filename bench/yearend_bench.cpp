@@ -6,7 +6,7 @@
 #include "core/yearfile/yearfile.h"
 #include "session/session.h"
 #include "settings/companydb/declarationjson.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +102,7 @@ void BM_YearEndCalc(benchmark::State &state)
         auto files = yearend::loadYearFiles(c.dir.string(), 2026);
         auto db = companydb::Database::openForReading(c.dir.string());
         auto rules = yearend::Rules::load(ORV_BENCH_BIN_DIR, 2026);
-        auto book = companydb::computeYearEnd(2026, *files, **db, *rules);
+        auto book = computeYearEnd(2026, *files, **db, *rules);
         adjusted = static_cast<std::size_t>(book->totals.eligible);
         benchmark::DoNotOptimize(book->totals.annualTax);
     }

@@ -13,7 +13,7 @@
 namespace orv
 {
 
-RetirementSlips loadRetirementSlips(const RetirementPlaces &at, int year, const std::string &key)
+RetirementSlips loadRetirementSlips(const CompanyPlace &at, int year, const std::string &key)
 {
     RetirementSlips out;
     auto db = companydb::Database::openForReading(at.dataDir);
@@ -39,7 +39,7 @@ RetirementSlips loadRetirementSlips(const RetirementPlaces &at, int year, const 
         return out;
     }
     out.payer = *payer;
-    auto rules = retirement::Rules::load(at.progDir, year, at.downloaded);
+    auto rules = retirement::Rules::load(at.progDir, year, at.downloadedTables);
     if (!rules) {
         out.message = rules.message();
         return out;
@@ -76,7 +76,7 @@ RetirementSlips loadRetirementSlips(const RetirementPlaces &at, int year, const 
     return out;
 }
 
-RetirementResult<RetirementEfile> retirementEfile(const RetirementPlaces &at, int year, bool replace)
+RetirementResult<RetirementEfile> retirementEfile(const CompanyPlace &at, int year, bool replace)
 {
     RetirementResult<RetirementEfile> r;
     RetirementSlips slips = loadRetirementSlips(at, year, "");

@@ -21,7 +21,7 @@ struct RetirementSlips {
     bool badInput = false;
 };
 // The slips of `year`: of the employee `key`, or of everyone with a saved payment when empty.
-RetirementSlips loadRetirementSlips(const RetirementPlaces &at, int year, const std::string &key);
+RetirementSlips loadRetirementSlips(const CompanyPlace &at, int year, const std::string &key);
 
 struct RetirementEfile {
     exchange::EltaxFile file;         // its lines, problems and replacements made
@@ -30,7 +30,7 @@ struct RetirementEfile {
 // The record-316 lines of the year's slips with every check; `replace` applies the offered
 // character replacements. An error when no 退職金 was paid in the year or the two 法人番号
 // differ; the items' problems are in the file, and nothing may be written while one remains.
-RetirementResult<RetirementEfile> retirementEfile(const RetirementPlaces &at, int year, bool replace);
+RetirementResult<RetirementEfile> retirementEfile(const CompanyPlace &at, int year, bool replace);
 
 // The file name offered for the year: 退職所得の源泉徴収票_令和08年分.csv.
 std::string retirementEfileName(int year);

@@ -16,11 +16,11 @@ RetirementError failed(std::string m)
 
 } // namespace
 
-RetirementResult<retirement::Outcome> computeRetirement(const RetirementPlaces &at,
+RetirementResult<retirement::Outcome> computeRetirement(const CompanyPlace &at,
                                                         const retirement::Payment &p,
                                                         retirement::NoDeclarationResident noDecl)
 {
-    auto rules = retirement::Rules::load(at.progDir, p.PaidOn.year, at.downloaded);
+    auto rules = retirement::Rules::load(at.progDir, p.PaidOn.year, at.downloadedTables);
     if (!rules)
         return {std::nullopt, bad("PaidOn: " + rules.message())};
     auto o = retirement::calculate(p, *rules, noDecl);
@@ -46,7 +46,7 @@ const yearend::EmployeeFigures *employeeOf(const yearend::YearFigures &figures,
     return nullptr;
 }
 
-RetirementResult<SavedRetirement> saveRetirement(const RetirementPlaces &at,
+RetirementResult<SavedRetirement> saveRetirement(const CompanyPlace &at,
                                                  companydb::Database &db, const std::string &json,
                                                  retirement::NoDeclarationResident noDecl)
 {

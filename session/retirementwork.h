@@ -7,16 +7,13 @@
 #include "core/yearend/yearfigures.h"
 #include "settings/companydb/retirementjson.h"
 
+#include "session/companyplace.h"
+
 #include <string>
 
 namespace orv
 {
 
-struct RetirementPlaces {
-    std::string progDir;    // the program folder with tables/<year>/
-    std::string downloaded; // the downloaded table packs' tables folder ("" none)
-    std::string dataDir;    // the company's data folder
-};
 
 // A failure with whether the input was at fault (bad input: exit 2, nothing saved).
 struct RetirementError {
@@ -31,7 +28,7 @@ template <typename T> struct RetirementResult {
 };
 
 // The payment computed with the tables of its pay date's year.
-RetirementResult<retirement::Outcome> computeRetirement(const RetirementPlaces &at,
+RetirementResult<retirement::Outcome> computeRetirement(const CompanyPlace &at,
                                                         const retirement::Payment &p,
                                                         retirement::NoDeclarationResident noDecl);
 
@@ -42,7 +39,7 @@ struct SavedRetirement {
 // Merges `json` into the employee's stored payment of the same day (an absent key keeps, null
 // clears), checks that the key is an employee paid in that year, computes and stores it with the
 // municipality of the employee's 1 January row of that year.
-RetirementResult<SavedRetirement> saveRetirement(const RetirementPlaces &at,
+RetirementResult<SavedRetirement> saveRetirement(const CompanyPlace &at,
                                                  companydb::Database &db, const std::string &json,
                                                  retirement::NoDeclarationResident noDecl);
 

@@ -1,4 +1,6 @@
 #include "session/session.h"
+#include "session/companyplace.h"
+#include "session/periodsetup.h"
 #include "session/sessiondetail.h"
 
 #include "core/calc/agelimits.h"
@@ -44,12 +46,7 @@ bool sameImage(const PayImage &a, const PayImage &b)
 
 Session::Session() : img(std::make_unique<PayImage>())
 {
-    today = [] {
-        std::time_t t = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-    };
+    today = localToday;
     now = [] {
         std::time_t t = std::time(nullptr);
         std::tm tm{};
@@ -106,14 +103,14 @@ void Session::preparePeriod(const std::string &file, int k)
 {
     curFile = file;
     img->KikanNo = k;
-    readRounding(corpIni, k, opt);
-    items = LoadSlipItems(corpIni, k > 12 ? SlipKind::Syoyo : SlipKind::Kyuyo, true);
+    applyPeriodSettings(corpIni, k, opt, items);
     int year = fileYear();
+    const CompanyPlace place = CompanyPlace::of(*this);
     if (year == 0 || tables.year() != year)
-        tables = TableSet::load(loc.ProgDir, year ? year : today().year, loc.BaseDir + "tables");
+        tables = loadYearTables(place, year ? year : today().year);
     // December may be paid in January (the company's setting can change while it is open).
     if (k == 12 && year != 0 && nextYearTables.year() != year + 1)
-        nextYearTables = TableSet::load(loc.ProgDir, year + 1, loc.BaseDir + "tables");
+        nextYearTables = loadYearTables(place, year + 1);
     else if (k != 12)
         nextYearTables = TableSet();
     zeiOk.fill(true);

@@ -1,4 +1,5 @@
 #include "session/yearendsettle.h"
+#include "session/periodsetup.h"
 
 #include "core/calc/premiums.h"
 #include "core/report/runlabel.h"
@@ -11,7 +12,7 @@
 #include "platform/singleinstance.h"
 #include "session/session.h"
 #include "session/sessiondetail.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 #include "settings/options.h"
 #include "settings/slipitemsio.h"
 
@@ -24,14 +25,9 @@ namespace orv {
 namespace {
 
 using namespace orv::companydb;
+using yearend::EmployeeYearEnd;
+using yearend::YearEndBook;
 
-int thisYear()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return tm.tm_year + 1900;
-}
 
 // The list a kind's deduction items are kept in, as messages name it.
 std::string listName(SlipKind kind)
@@ -108,7 +104,7 @@ SettleResult planSeparately(const Database &db, const yearend::Rules &rules,
     return SettleResult{std::move(plan), {}};
 }
 
-SettleResult planInRun(const SettlementPlace &place, const Database &db,
+SettleResult planInRun(const CompanyPlace &place, const Database &db,
                        const yearend::Rules &rules, yearend::YearFiles files,
                        const SettleRequest &req)
 {
@@ -132,9 +128,8 @@ SettleResult planInRun(const SettlementPlace &place, const Database &db,
 
     // The deduction list of the run's kind must show the settlement.
     const SlipKind kind = k > 12 ? SlipKind::Syoyo : SlipKind::Kyuyo;
-    TOption opt = LoadOptions(place.corpIni, !findWithholdingFile(place.dataDir).empty());
-    SlipItems items = LoadSlipItems(place.corpIni, kind, true);
-    readRounding(place.corpIni, k, opt);
+    PeriodSettings settings = loadPeriodSettings(place, k);
+    SlipItems &items = settings.items;
     SlipItems stored = LoadSlipItems(place.corpIni, kind, false);
     const Placement placed = placeNentyoItem(stored.KoujoItems);
     if (placed == Placement::NoRoom)
@@ -145,19 +140,10 @@ SettleResult planInRun(const SettlementPlace &place, const Database &db,
         items.derive();
     }
     // The run's withholding tables are those of the year it is paid in.
-    const TableSet tables = TableSet::load(place.progDir, year, place.downloadedTables);
-    std::optional<TableSet> payYearTables;
-    if (const int payYear = withholdingYear(img, year); payYear != year)
-        payYearTables = TableSet::load(place.progDir, payYear, place.downloadedTables);
-    if (Status s = tables.startCheck(); !s)
+    const PeriodTables tables = loadPeriodTables(place, year, img);
+    if (Status s = tables.check(); !s)
         return given(s.message());
-    if (payYearTables)
-        if (Status s = payYearTables->startCheck(); !s)
-            return given(s.message());
-    auto id = parseYearFileName(plan.yearFile);
-    const bool stop = id && KeisanStop(thisYear(), id->eraCode, id->eraYear);
-    CalcContext cc{opt, items, tables, plan.yearFile, stop};
-    cc.payYearTables = payYearTables ? &*payYearTables : nullptr;
+    CalcContext cc = periodContext(settings, tables, plan.yearFile, oldDataStop(place, plan.yearFile));
 
     auto before = computeYearEnd(year, files, db, rules, req.onlyKey, false);
     if (!before)
@@ -271,7 +257,7 @@ SettleResult planInRun(const SettlementPlace &place, const Database &db,
     }
     plan.listPlaced = placed == Placement::Placed;
     plan.kind = kind;
-    plan.opt = opt;
+    plan.opt = settings.opt;
     plan.storedItems = stored;
     plan.image = std::make_unique<PayImage>(img);
     return SettleResult{std::move(plan), {}};
@@ -289,14 +275,14 @@ std::string logDetail(const SettlementPlan &plan)
 }
 
 // The session's run is the one settled.
-bool holdsRun(const Session &s, const SettlementPlace &place, const SettleRequest &req)
+bool holdsRun(const Session &s, const CompanyPlace &place, const SettleRequest &req)
 {
     return !req.separate && s.periodOpen && s.img && s.img->KikanNo == req.period &&
            s.curFile == place.dataDir + yearFileNameForYear(req.year);
 }
 
 // The main window's run is settled only as the file holds it: never over what the user typed.
-std::optional<SettleResult> refuseOpenRun(const Session &s, const SettlementPlace &place,
+std::optional<SettleResult> refuseOpenRun(const Session &s, const CompanyPlace &place,
                                           const SettleRequest &req)
 {
     if (!holdsRun(s, place, req))
@@ -328,12 +314,8 @@ int SettlementPlan::settledCount() const
     return n;
 }
 
-SettlementPlace SettlementPlace::of(const Session &s)
-{
-    return SettlementPlace{s.loc.ProgDir, s.loc.BaseDir + "tables", s.corpIni, s.dataDir};
-}
 
-SettleResult planSettlement(const SettlementPlace &place, const Database &db,
+SettleResult planSettlement(const CompanyPlace &place, const Database &db,
                             const yearend::Rules &rules, const yearend::YearFiles &files,
                             const SettleRequest &request)
 {
@@ -347,7 +329,7 @@ SettleResult planSettlement(const SettlementPlace &place, const Database &db,
     return planInRun(place, db, rules, files, request);
 }
 
-SettleResult planSettlement(const SettlementPlace &place, const Database &db,
+SettleResult planSettlement(const CompanyPlace &place, const Database &db,
                             const SettleRequest &request)
 {
     auto rules = yearend::Rules::load(place.progDir, request.year, place.downloadedTables);
@@ -359,7 +341,7 @@ SettleResult planSettlement(const SettlementPlace &place, const Database &db,
     return planSettlement(place, db, *rules, *files, request);
 }
 
-Status saveSettlement(const SettlementPlace &place, Database &db, const SettlementPlan &plan)
+Status saveSettlement(const CompanyPlace &place, Database &db, const SettlementPlan &plan)
 {
     const SettleRequest &req = plan.request;
     if (!req.separate && plan.listPlaced) {
@@ -422,7 +404,7 @@ Status saveSettlement(const SettlementPlace &place, Database &db, const Settleme
                          "\n精算の記録は次に会社データベースを開くときに元に戻ります。");
 }
 
-Status logSettlement(const SettlementPlace &place, const SettlementPlan &plan, const LogTime &now)
+Status logSettlement(const CompanyPlace &place, const SettlementPlan &plan, const LogTime &now)
 {
     if (plan.records.empty() && plan.dropped.empty())
         return Status::ok();
@@ -454,7 +436,7 @@ int lastRunOfYear(const std::string &dataDir, int year)
 
 SettleResult planSettlement(const Session &session, const SettleRequest &request)
 {
-    const SettlementPlace place = SettlementPlace::of(session);
+    const CompanyPlace place = CompanyPlace::of(session);
     if (auto refused = refuseOpenRun(session, place, request))
         return std::move(*refused);
     auto db = Database::openForReading(place.dataDir);
@@ -465,7 +447,7 @@ SettleResult planSettlement(const Session &session, const SettleRequest &request
 
 SettleResult settle(Session &session, const SettleRequest &request)
 {
-    const SettlementPlace place = SettlementPlace::of(session);
+    const CompanyPlace place = CompanyPlace::of(session);
     std::optional<SingleInstanceLock> taken;
     const SingleInstanceLock *lock = session.writeLock;
     if (!lock) {

@@ -14,6 +14,7 @@
 #include "core/yearend/rules.h"
 #include "core/yearend/yearfigures.h"
 #include "core/util/status.h"
+#include "session/companyplace.h"
 #include "settings/companydb/companydb.h"
 
 #include <cstdint>
@@ -36,14 +37,6 @@ inline constexpr char kSettleUnsavedRefused[] =
 inline constexpr char kSettleMethodNormal[] = "省略しない";
 inline constexpr char kSettleMethodOmit[] = "省略する";
 
-// Where a company's data and settings are.
-struct SettlementPlace {
-    std::string progDir;          // the program's tables
-    std::string downloadedTables; // downloaded tables ("" none)
-    std::string corpIni;          // the company's settings file
-    std::string dataDir;          // the company's data folder, with trailing "/"
-    static SettlementPlace of(const Session &s);
-};
 
 struct SettleRequest {
     int year = 0;
@@ -106,19 +99,19 @@ struct SettleResult {
 
 // Works out the settlement from the saved periods, the company database and the settings, and
 // writes nothing: loads the year's rules and yearly files, or takes them loaded.
-SettleResult planSettlement(const SettlementPlace &place, const companydb::Database &db,
+SettleResult planSettlement(const CompanyPlace &place, const companydb::Database &db,
                             const SettleRequest &request);
-SettleResult planSettlement(const SettlementPlace &place, const companydb::Database &db,
+SettleResult planSettlement(const CompanyPlace &place, const companydb::Database &db,
                             const yearend::Rules &rules, const yearend::YearFiles &files,
                             const SettleRequest &request);
 
 // Writes a plan: the deduction list (when 年調過不足 was added), the settlement records and the
 // run, as one: the records are committed only when the run is saved. `db` is open for writing.
-Status saveSettlement(const SettlementPlace &place, companydb::Database &db,
+Status saveSettlement(const CompanyPlace &place, companydb::Database &db,
                       const SettlementPlan &plan);
 // The system log's line of a saved settlement: the year, the run and method (or 別途精算) and
 // how many were settled; nothing when nobody's settlement changed.
-Status logSettlement(const SettlementPlace &place, const SettlementPlan &plan, const LogTime &now);
+Status logSettlement(const CompanyPlace &place, const SettlementPlan &plan, const LogTime &now);
 
 // The saved runs of the year's file paid in the year, in pay-date order (what a settlement can
 // go into), and the one a year is normally settled in: the last of them (the December salary

@@ -1,4 +1,5 @@
 #include "app/cli/clicommon.h"
+#include "session/periodsetup.h"
 
 #include "core/calc/premiums.h"
 #include "core/tables/tableset.h"
@@ -92,10 +93,12 @@ std::string settingsDir(const Context &ctx)
     return d;
 }
 
-std::string corpIni(const Context &ctx)
+CompanyPlace placeOf(const Context &ctx)
 {
-    return settingsDir(ctx) + (ctx.company.empty() ? "Orvane.ini" : "Orvane" + ctx.company + ".ini");
+    return CompanyPlace::of(ctx.progDir, settingsDir(ctx), ctx.company);
 }
+
+std::string corpIni(const Context &ctx) { return placeOf(ctx).corpIni; }
 
 int lockForWriting(const Context &ctx, std::optional<SingleInstanceLock> &lock)
 {
@@ -118,7 +121,7 @@ int lockForWriting(const Context &ctx, std::optional<SingleInstanceLock> &lock)
     return kExitOk;
 }
 
-std::string dataDir(const Context &ctx) { return settingsDir(ctx) + "Data2" + ctx.company + "/"; }
+std::string dataDir(const Context &ctx) { return placeOf(ctx).dataDir; }
 
 std::string yearFilePath(const Context &ctx, int gregorianYear)
 {
@@ -170,17 +173,10 @@ int openCommandPeriod(const Context &ctx, int year, int period, bool writing, Co
 
 CalcSettings loadCalcSettings(const Context &ctx, int period)
 {
-    const std::string ini = corpIni(ctx);
-    CalcSettings s{LoadOptions(ini, !findWithholdingFile(dataDir(ctx)).empty()),
-                   LoadSlipItems(ini, period > 12 ? SlipKind::Syoyo : SlipKind::Kyuyo, true)};
-    readRounding(ini, period, s.opt);
-    return s;
+    return loadPeriodSettings(placeOf(ctx), period);
 }
 
-TableSet loadTables(const Context &ctx, int year)
-{
-    return TableSet::load(ctx.progDir, year, downloadedTables(ctx));
-}
+TableSet loadTables(const Context &ctx, int year) { return loadYearTables(placeOf(ctx), year); }
 
 Result<std::string> readStandardInput(std::size_t limit)
 {

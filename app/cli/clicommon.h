@@ -8,6 +8,8 @@
 #include "core/tables/tableset.h"
 #include "core/util/status.h"
 #include "platform/singleinstance.h"
+#include "session/companyplace.h"
+#include "session/periodsetup.h"
 #include "session/session.h"
 
 #include <memory>
@@ -68,16 +70,15 @@ int openCommandPeriod(const Context &ctx, int year, int period, bool writing, Co
 
 // Folders and files of the company data set the global options name.
 std::string settingsDir(const Context &ctx);   // with trailing "/"
+// The company of --base and --company: its files, the tables and the clock.
+CompanyPlace placeOf(const Context &ctx);
 std::string corpIni(const Context &ctx);
 std::string dataDir(const Context &ctx);       // with trailing "/"
 std::string yearFilePath(const Context &ctx, int gregorianYear);
 
 // What a calculation of period k reads from the company's settings: the options with the
 // rounding of the period's kind, and the slip items of its kind.
-struct CalcSettings {
-    TOption opt;
-    SlipItems items;
-};
+using CalcSettings = PeriodSettings;
 CalcSettings loadCalcSettings(const Context &ctx, int period);
 
 // The tables of a year as the desktop program uses them: a downloaded set where one is

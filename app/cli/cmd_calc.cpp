@@ -17,13 +17,7 @@
 namespace orv::cli {
 namespace {
 
-Date today()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-}
+Date today() { return localToday(); }
 
 const char *exceptionText(TaxException e)
 {

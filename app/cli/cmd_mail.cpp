@@ -140,7 +140,7 @@ int mailTaxSlips(const Context &ctx, Args &args)
     auto payer = slipPayerOf(in);
     if (!payer)
         return fail(kExitFail, "mail taxslip: " + payer.message());
-    auto targets = reports::taxSlipMailTargets(*slips, in.files, *in.db);
+    auto targets = reports::taxSlipMailTargets(*slips, *in.files, *in.db);
     if (!targets)
         return fail(kExitFail, "mail taxslip: " + targets.message());
 

@@ -5,6 +5,7 @@
 #include "app/cli/retirementcli.h"
 #include "session/labourreport.h"
 #include "app/cli/yearendcommon.h"
+#include "reports/model/municipal.h"
 #include "core/calc/calc.h"
 #include "core/calc/premiums.h"
 #include "core/report/paydate.h"
@@ -138,13 +139,7 @@ struct ReportArgs {
 
 } // namespace
 
-Date systemToday()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-}
+Date systemToday() { return localToday(); }
 
 Result<Date> parseDay(const std::string &text)
 {
@@ -823,7 +818,7 @@ int reportYearEnd(const Context &ctx, const ReportArgs &a)
     const std::string ini = corpIni(ctx);
     const TOption opt = LoadOptions(ini, !findWithholdingFile(dataDir(ctx)).empty());
     std::string company;
-    if (const PayImage *img = in.files.current ? in.files.current->period(1) : nullptr)
+    if (const PayImage *img = in.files->current ? in.files->current->period(1) : nullptr)
         company = reports::validText(img->Kihon.Syamei.view());
     const reports::ListHeading heading{"[" + reports::yearTitle(a.year) + "]", company,
                                        printDateText(a.today)};
@@ -844,7 +839,7 @@ int reportYearEnd(const Context &ctx, const ReportArgs &a)
     }
 
     std::vector<reports::WithholdingBook> books;
-    for (const companydb::EmployeeYearEnd &e : book->employees)
+    for (const yearend::EmployeeYearEnd &e : book->employees)
         if (a.slot == 0 || e.figures.slot == a.slot)
             books.push_back(reports::buildWithholdingBook(*book, e));
     if (books.empty())
@@ -939,7 +934,7 @@ int reportTaxPapers(const Context &ctx, const ReportArgs &a)
         return kExitOk;
     }
 
-    auto counted = companydb::slipTotals(*slips, *in.db, *in.rules);
+    auto counted = in.ws->totals(*slips);
     if (!counted)
         return fail(kExitFail, command + ": " + counted.message());
     const yearend::SlipTotals &totals = *counted;
@@ -948,12 +943,8 @@ int reportTaxPapers(const Context &ctx, const ReportArgs &a)
     if (a.kind->kind == Kind::TaxTotals) {
         for (const std::string &w : totals.warnings)
             std::cerr << "orvane2-cli: " << w << "\n";
-        reports::TotalsSheet sheet{totals, {}};
-        sheet.notes.push_back("支払金額・源泉徴収税額には前職分を含みません。");
-        sheet.notes.push_back(companydb::kTotalsNoteB);
-        if (!efile.empty())
-            sheet.notes.push_back(efile);
-        const Document doc = reports::taxTotalsDocument(opt, a.year, sheet, *payer);
+        const Document doc =
+            reports::taxTotalsDocument(opt, a.year, reports::totalsSheet(totals, efile), *payer);
         if (Status s = render(doc, out, yearText + " 給与所得の源泉徴収票合計表"); !s)
             return fail(kExitFail, s.message());
         reportPages(doc, out);
@@ -961,30 +952,12 @@ int reportTaxPapers(const Context &ctx, const ReportArgs &a)
     }
 
     // 給与支払報告書: each municipality's 個人別明細書, then its 総括表.
-    std::vector<std::vector<yearend::Slip>> byCity;
-    std::vector<reports::SummarySheet> sheets;
-    for (const yearend::MunicipalityTotals &m : totals.municipalities) {
-        if (!a.city.empty() && m.code != a.city)
-            continue;
-        reports::SummarySheet sheet;
-        sheet.city = m;
-        sheet.total = totals.people;
-        std::vector<yearend::Slip> own;
-        for (const yearend::Slip &s : *slips)
-            if (s.municipality == m.code) {
-                own.push_back(s);
-                if (s.left)
-                    ++sheet.leavers;
-            }
-        if (!m.designation) {
-            sheet.warnings.push_back(yearend::missingDesignationWarning(m));
-            std::cerr << "orvane2-cli: " << sheet.warnings.back() << "\n";
-        }
-        if (!efile.empty())
-            sheet.warnings.push_back(efile);
-        byCity.push_back(std::move(own));
-        sheets.push_back(std::move(sheet));
-    }
+    const reports::MunicipalPapers papers = reports::groupMunicipal(*slips, totals, {}, a.city, efile);
+    const auto &byCity = papers.byCity;
+    const auto &sheets = papers.sheets;
+    for (const reports::SummarySheet &sheet : sheets)
+        if (!sheet.city.designation)
+            std::cerr << "orvane2-cli: " << yearend::missingDesignationWarning(sheet.city) << "\n";
     if (a.city.empty())
         for (const std::string &w : totals.warnings)
             if (w.find("指定番号") == std::string::npos)

@@ -29,11 +29,6 @@ Result<retirement::NoDeclarationResident> noDeclarationRule(Args &args)
                          "' is neither deduction nor whole");
 }
 
-RetirementPlaces placesOf(const Context &ctx)
-{
-    return {ctx.progDir, downloadedTables(ctx), dataDir(ctx)};
-}
-
 void printSteps(const retirement::Outcome &o)
 {
     for (const retirement::Step &s : o.steps) {
@@ -57,7 +52,7 @@ int cmdCalcOrSave(const Context &ctx, Args &args, bool save)
         return fail(kExitUsage, std::string(name) + ": " + s.message());
     const std::string text((std::istreambuf_iterator<char>(std::cin)),
                            std::istreambuf_iterator<char>());
-    const RetirementPlaces at = placesOf(ctx);
+    const CompanyPlace at = placeOf(ctx);
     if (!save) {
         auto req = companydb::parseRetirementRequest(text);
         if (!req)
@@ -153,7 +148,7 @@ int cmdEfile(const Context &ctx, Args &args)
         return fail(kExitUsage, cmd + ": " + s.message());
     if (!out)
         return fail(kExitUsage, cmd + ": --out FILE is required");
-    auto made = retirementEfile(placesOf(ctx), *year, replace);
+    auto made = retirementEfile(placeOf(ctx), *year, replace);
     if (!made)
         return fail(made.error.badInput ? kExitUsage : kExitFail, cmd + ": " + made.error.message);
     for (const std::string &name : made.value->pending)

@@ -110,7 +110,7 @@ int updateTablesCmd(const Context &ctx, Args &args)
 
 } // namespace
 
-std::string downloadedTables(const Context &ctx) { return settingsDir(ctx) + "tables"; }
+std::string downloadedTables(const Context &ctx) { return placeOf(ctx).downloadedTables; }
 
 int cmdVersion(const Context &ctx)
 {

@@ -6,6 +6,7 @@
 #include "core/yearend/declarationcheck.h"
 #include "core/util/dates.h"
 #include "settings/companydb/declarationjson.h"
+#include "settings/companydb/declarationstates.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,9 @@ namespace {
 
 using nlohmann::ordered_json;
 using namespace orv::companydb;
+using yearend::EmployeeYearEnd;
+using yearend::YearEndBook;
+using yearend::YearEndTotals;
 
 ordered_json orNull(bool present, std::int64_t v) { return present ? ordered_json(v) : ordered_json(nullptr); }
 
@@ -86,7 +90,7 @@ int cmdDeclaration(const Context &ctx, Args &args)
     auto e = who->find(in.figures());
     if (!e)
         return fail(kExitFail, "yearend declaration: " + e.message());
-    auto state = declarationFor(*in.db, (*e)->UniqueKey, *year);
+    auto state = companydb::declarationFor(*in.db, (*e)->UniqueKey, *year);
     if (!state)
         return fail(kExitFail, state.message());
     ordered_json out = {{"Slot", (*e)->slot}, {"UniqueKey", (*e)->UniqueKey}, {"Year", *year}};

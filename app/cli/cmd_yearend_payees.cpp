@@ -24,6 +24,9 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 using namespace orv::companydb;
+using yearend::EmployeeYearEnd;
+using yearend::YearEndBook;
+using yearend::YearEndTotals;
 
 ordered_json optText(const std::optional<std::string> &v)
 {

@@ -117,8 +117,8 @@ int cmdYearSettle(const Context &ctx, Args &args)
             return fail(kExitFail, "yearend settle: " + e.message());
         req.onlyKey = (*e)->UniqueKey;
     }
-    const SettlementPlace place{ctx.progDir, downloadedTables(ctx), corpIni(ctx), dataDir(ctx)};
-    SettleResult r = planSettlement(place, *in.db, *in.rules, in.files, req);
+    const CompanyPlace place = placeOf(ctx);
+    SettleResult r = planSettlement(place, *in.db, *in.rules, *in.files, req);
     if (!r)
         return failWith(r.fault);
     if (save) {

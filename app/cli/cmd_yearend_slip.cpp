@@ -18,6 +18,9 @@ namespace {
 
 using nlohmann::ordered_json;
 using namespace orv::companydb;
+using yearend::EmployeeYearEnd;
+using yearend::YearEndBook;
+using yearend::YearEndTotals;
 
 std::string isoDate(const Date &d)
 {
@@ -256,10 +259,10 @@ Result<std::vector<yearend::Slip>> slipsOf(YearEndInputs &in, const std::string 
         return book.status();
     for (const std::string &w : book->figures.warnings)
         std::cerr << "orvane2-cli: " << w << "\n";
-    for (const companydb::EmployeeYearEnd &e : book->employees)
+    for (const yearend::EmployeeYearEnd &e : book->employees)
         for (const std::string &w : e.warnings)
             std::cerr << "orvane2-cli: " << e.figures.Simei << ": " << w << "\n";
-    return companydb::bookSlips(*book, *in.db, *in.rules);
+    return in.ws->slipsOf(*book);
 }
 
 int cmdYearSlip(const Context &ctx, Args &args) { return cmdSlip(ctx, args); }

@@ -16,6 +16,9 @@ namespace orv::cli {
 namespace {
 
 using namespace orv::companydb;
+using yearend::EmployeeYearEnd;
+using yearend::YearEndBook;
+using yearend::YearEndTotals;
 
 // A file name without an extension gets ".csv", as the report files do.
 std::string withCsvExtension(const std::string &file)
@@ -49,19 +52,17 @@ int cmdYearSlips(const Context &ctx, Args &args)
     if (myNumber)
         if (Status agree = yearend::checkMyNumbersAgree(*slips); !agree)
             return fail(kExitFail, "yearend slips: " + agree.message());
-    auto company = in.db->company();
-    if (!company)
-        return fail(kExitFail, "yearend slips: " + company.message());
+    // The payer as every other paper of the year gives it.
+    auto from = in.ws->payer();
+    if (!from)
+        return fail(kExitFail, "yearend slips: " + from.message());
+    if (!from->houNoWarning.empty())
+        std::cerr << "orvane2-cli: " << from->houNoWarning << "\n";
     exchange::SlipPayer payer;
-    const PayerNumber no = payerHouNo(yearHouNo(in.files), company->HouNo);
-    if (!no.warning.empty())
-        std::cerr << "orvane2-cli: " << no.warning << "\n";
-    payer.HouNo = no.houNo.value_or("");
-    payer.Address = company->Address.value_or("");
-    payer.Tel = company->Tel.value_or("");
-    for (int k = 15; k >= 1 && payer.Name.empty(); --k)
-        if (const PayImage *img = in.files.current->period(k); img && img->Head.Sakusei[k - 1])
-            payer.Name = trim(sjisToUtf8(img->Kihon.Syamei.view()));
+    payer.HouNo = from->houNo.value_or("");
+    payer.Address = from->address.value_or("");
+    payer.Tel = from->tel.value_or("");
+    payer.Name = from->name;
 
     auto bytes = exchange::slipCsvBytes(exchange::slipCsv(*slips, payer, myNumber));
     if (!bytes)
@@ -70,7 +71,7 @@ int cmdYearSlips(const Context &ctx, Args &args)
     if (Status s = writeOutputFile(file, *bytes); !s)
         return fail(kExitFail, "yearend slips: " + s.message());
     // The e-filing duty counts the slips: said here too, since this file is no e-filing file.
-    if (auto totals = companydb::slipTotals(*slips, *in.db, *in.rules); !totals)
+    if (auto totals = in.ws->totals(*slips); !totals)
         return fail(kExitFail, "yearend slips: " + totals.message());
     else if (const std::string notice = companydb::eFilingNotice(*totals, *in.rules); !notice.empty())
         std::cerr << "orvane2-cli: " << notice << "\n";

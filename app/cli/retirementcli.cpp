@@ -143,7 +143,7 @@ void printSlipText(const retirement::Slip &s)
 
 RetirementSlips loadRetirementSlips(const Context &ctx, int year, const std::string &key)
 {
-    return orv::loadRetirementSlips({ctx.progDir, downloadedTables(ctx), dataDir(ctx)}, year, key);
+    return orv::loadRetirementSlips(placeOf(ctx), year, key);
 }
 
 } // namespace orv::cli

@@ -1,7 +1,6 @@
 #include "app/cli/yearendcommon.h"
 
 #include "core/util/sjis.h"
-#include "reports/qt/taxslipmail.h"
 
 namespace orv::cli {
 
@@ -37,52 +36,46 @@ EmployeeChoice::find(const yearend::YearFigures &figures) const
 int YearEndInputs::load(const Context &ctx, int y, const std::string &command, bool writing)
 {
     year = y;
+    std::unique_ptr<companydb::Database> opened;
     if (writing) {
         if (int rc = lockForWriting(ctx, lock); rc != kExitOk)
             return rc;
         auto w = companydb::Database::openForWriting(dataDir(ctx), *lock);
         if (!w)
             return fail(kExitFail, command + ": " + w.message());
-        readable = std::move(*w);
-        writable = readable.get();
+        opened = std::move(*w);
     } else {
         auto r = companydb::Database::openForReading(dataDir(ctx));
         if (!r)
             return fail(kExitFail, command + ": " + r.message());
-        readable = std::move(*r);
+        opened = std::move(*r);
     }
-    db = readable.get();
-    auto r = yearend::Rules::load(ctx.progDir, y, downloadedTables(ctx));
-    if (!r)
-        return fail(kExitFail, command + ": " + r.message());
-    rules = std::move(*r);
-    auto f = yearend::loadYearFiles(dataDir(ctx), y);
-    if (!f)
-        return fail(kExitFail, command + ": " + f.message());
-    files = std::move(*f);
-    if (!files.current)
-        return fail(kExitFail, command + ": " + std::to_string(y) + "年のデータファイル（" +
-                                   files.currentName + "）がありません。");
+    auto w = YearEndWorkspace::openWith(placeOf(ctx), y, std::move(opened));
+    if (!w)
+        return fail(kExitFail, command + ": " + w.message());
+    ws = std::move(*w);
+    db = &ws->db();
+    writable = writing ? &ws->db() : nullptr;
+    rules = &ws->rules();
+    files = &ws->files();
     return kExitOk;
 }
 
 const yearend::YearFigures &YearEndInputs::figures()
 {
-    if (!m_figures) {
-        auto f = yearend::collectYear(year, files);
-        m_figures = f ? std::move(*f) : yearend::YearFigures{};
-    }
-    return *m_figures;
+    static const yearend::YearFigures none;
+    auto f = ws->figures();
+    return f ? **f : none;
 }
 
-Result<companydb::YearEndBook> YearEndInputs::compute(const std::string &onlyKey, bool trace) const
+Result<yearend::YearEndBook> YearEndInputs::compute(const std::string &onlyKey, bool trace) const
 {
-    return companydb::computeYearEnd(year, files, *db, *rules, onlyKey, trace);
+    return ws->compute(onlyKey, trace);
 }
 
 Result<reports::SlipPayer> slipPayerOf(YearEndInputs &in)
 {
-    return reports::yearSlipPayer(in.files, *in.db);
+    return in.ws->payer();
 }
 
 } // namespace orv::cli

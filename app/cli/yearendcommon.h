@@ -6,7 +6,7 @@
 #include "app/cli/clicommon.h"
 #include "core/yearend/slip.h"
 #include "reports/layout/taxslip.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 
 #include <memory>
 #include <optional>
@@ -29,24 +29,22 @@ private:
     std::optional<std::string> m_key;
 };
 
+// The year-end workspace of a command: the year's rules, files and database loaded once.
 struct YearEndInputs {
     int year = 0;
     std::optional<SingleInstanceLock> lock;
-    std::unique_ptr<companydb::Database> readable;
+    std::unique_ptr<YearEndWorkspace> ws;
     companydb::Database *writable = nullptr; // with writing: the database opened under the lock
     const companydb::Database *db = nullptr;
-    std::optional<yearend::Rules> rules;
-    yearend::YearFiles files;
+    const yearend::Rules *rules = nullptr;
+    const yearend::YearFiles *files = nullptr;
 
     // kExitOk, or the exit code with the message printed (prefixed by `command`). With
     // `writing` the settings folder's lock is taken first and the database opened for writing.
     int load(const Context &ctx, int year, const std::string &command, bool writing);
-    // The year's figures (computed once).
+    // The year's figures (computed once; empty when the files cannot be read).
     const yearend::YearFigures &figures();
-    Result<companydb::YearEndBook> compute(const std::string &onlyKey, bool trace) const;
-
-private:
-    std::optional<yearend::YearFigures> m_figures;
+    Result<yearend::YearEndBook> compute(const std::string &onlyKey, bool trace) const;
 };
 
 // The payee data of the slips of `year` from the company database: the profile and the yearly

@@ -29,7 +29,7 @@ Date runPayDate(const yearend::YearFigures &f, int fileYear, int period)
     return {};
 }
 
-std::string settledText(const companydb::EmployeeYearEnd &e)
+std::string settledText(const yearend::EmployeeYearEnd &e)
 {
     if (!e.adjustment.eligible)
         return "対象外";
@@ -81,13 +81,13 @@ std::string yearTitle(int year)
     return eraName(era.eraCode) + std::to_string(era.eraYear) + "年分";
 }
 
-YearEndList buildYearEndList(const companydb::YearEndBook &book)
+YearEndList buildYearEndList(const yearend::YearEndBook &book)
 {
     YearEndList list;
     list.year = book.year;
     list.totals = book.totals;
     std::map<std::pair<int, int>, SettlementMonth> months;
-    for (const companydb::EmployeeYearEnd &e : book.employees) {
+    for (const yearend::EmployeeYearEnd &e : book.employees) {
         const yearend::Adjustment &a = e.adjustment;
         YearEndListRow row;
         row.slot = e.figures.slot;
@@ -118,7 +118,7 @@ YearEndList buildYearEndList(const companydb::YearEndBook &book)
                 e.separate->Difference < 0 ? -e.separate->Difference : e.separate->Difference;
     }
     // The tax withheld in each settlement month: every payment of the year paid that month.
-    for (const companydb::EmployeeYearEnd &e : book.employees)
+    for (const yearend::EmployeeYearEnd &e : book.employees)
         for (const yearend::Payment &p : e.figures.payments) {
             auto it = months.find({p.payDate.year, p.payDate.month});
             if (it != months.end())
@@ -184,8 +184,8 @@ WorkbookSheet yearEndListSheet(const YearEndList &list, std::string name)
     return s;
 }
 
-WithholdingBook buildWithholdingBook(const companydb::YearEndBook &book,
-                                     const companydb::EmployeeYearEnd &e)
+WithholdingBook buildWithholdingBook(const yearend::YearEndBook &book,
+                                     const yearend::EmployeeYearEnd &e)
 {
     WithholdingBook b;
     b.year = book.year;

@@ -8,7 +8,7 @@
 
 #include "core/util/status.h"
 #include "reports/files/xlsxfile.h"
-#include "settings/companydb/yearendbook.h"
+#include "core/yearend/book.h"
 
 #include <cstdint>
 #include <string>
@@ -41,13 +41,13 @@ struct SettlementMonth {
 struct YearEndList {
     int year = 0;
     std::vector<YearEndListRow> rows; // by slot
-    companydb::YearEndTotals totals;
+    yearend::YearEndTotals totals;
     std::int64_t differenceTotal = 0; // Σ difference of the adjusted
     std::vector<SettlementMonth> months;
     std::int64_t separateRefunds = 0, separateCollected = 0; // settled outside any run
 };
 
-YearEndList buildYearEndList(const companydb::YearEndBook &book);
+YearEndList buildYearEndList(const yearend::YearEndBook &book);
 
 // "令和8年分" of a Gregorian year.
 std::string yearTitle(int year);
@@ -91,8 +91,8 @@ struct WithholdingBook {
     std::vector<std::string> notes; // warnings
 };
 
-WithholdingBook buildWithholdingBook(const companydb::YearEndBook &book,
-                                     const companydb::EmployeeYearEnd &e);
+WithholdingBook buildWithholdingBook(const yearend::YearEndBook &book,
+                                     const yearend::EmployeeYearEnd &e);
 
 // The book's lines for CSV and the workbook: payments, subtotals, then each box. With
 // `plainMarks` the boxes are numbered "7".."27" (the CSV file is CP932, which has no ㉑–㉗).

@@ -14,7 +14,7 @@
 #include "screens/masters/tfmmembedit.h"
 #include "screens/main/tfmselcorp.h"
 #include "screens/main/tfmseldata.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 #include "settings/inifile.h"
 #include "settings/options.h"
 

@@ -18,7 +18,7 @@
 #include "screens/yearend/tfmretirement.h"
 #include "screens/yearend/tfmtaxslipmail.h"
 #include "screens/yearend/tfmyearendlist.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 #include "screens/masters/tfmmembedit.h"
 #include "screens/masters/tfmmembeditl.h"
 #include "screens/masters/tfmoption.h"
@@ -498,8 +498,7 @@ void TfmMain::refreshYearEndNote()
     const int year = m_session.fileYear();
     if (year)
         for (int y : {year - 1, year}) {
-            const std::string line = companydb::staleNotice(m_session.dataDir, m_session.loc.ProgDir,
-                                                            y, m_session.loc.BaseDir + "tables");
+            const std::string line = staleNotice(CompanyPlace::of(m_session), y);
             if (!line.empty())
                 note += (note.empty() ? "" : " ") +
                         (y == year ? line : reports::yearTitle(y) + ": " + line);

@@ -14,7 +14,7 @@
 #include "platform/singleinstance.h"
 #include "settings/companydb/companydb.h"
 #include "settings/companydb/declarationjson.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -492,12 +492,7 @@ void TfmDeclaration::showEmployee(int index)
     if (index < 0 || index >= static_cast<int>(m_figures->employees.size()))
         return;
     const yearend::EmployeeFigures &e = m_figures->employees[static_cast<std::size_t>(index)];
-    auto db = companydb::Database::openForReading(m_dataDir);
-    if (!db) {
-        m_message->setText(QString::fromStdString(db.message()));
-        return;
-    }
-    auto state = companydb::declarationFor(**db, e.UniqueKey, m_year);
+    auto state = readDeclaration(place(), m_year, e.UniqueKey);
     if (!state) {
         m_message->setText(QString::fromStdString(state.message()));
         return;
@@ -656,11 +651,17 @@ void TfmDeclaration::setProgramDir(std::string dir)
     refreshAges();
 }
 
+CompanyPlace TfmDeclaration::place() const
+{
+    return CompanyPlace{m_progDir, m_baseDir, m_baseDir + "tables", {}, m_dataDir, localToday};
+}
+
 const yearend::Rules *TfmDeclaration::rules() const
 {
     if (!m_rulesTried && !m_progDir.empty()) {
         m_rulesTried = true;
-        auto loaded = yearend::Rules::load(m_progDir, m_year, m_baseDir + "tables");
+        const CompanyPlace at = place();
+        auto loaded = yearend::Rules::load(at.progDir, m_year, at.downloadedTables);
         if (loaded)
             m_rules = std::make_unique<yearend::Rules>(std::move(*loaded));
         else
@@ -875,18 +876,8 @@ bool TfmDeclaration::save()
         m_message->setText(QString::fromStdString(d.message()));
         return false;
     }
-    SingleInstanceLock lock = SingleInstanceLock::forWriting(m_baseDir);
-    if (!lock.acquired()) {
-        m_message->setText(QString::fromStdString(lock.message()));
-        return false;
-    }
-    auto db = companydb::Database::openForWriting(m_dataDir, lock);
-    if (!db) {
-        m_message->setText(QString::fromStdString(db.message()));
-        return false;
-    }
     const yearend::EmployeeFigures &e = m_figures->employees[static_cast<std::size_t>(index)];
-    if (Status s = (*db)->putDeclaration(e.UniqueKey, m_year, companydb::declarationJson(*d), true); !s) {
+    if (Status s = saveDeclaration(place(), m_year, e.UniqueKey, *d); !s) {
         m_message->setText(QString::fromStdString(s.message()));
         return false;
     }
@@ -906,15 +897,11 @@ bool TfmDeclaration::save()
 
 QString TfmDeclaration::resultLine(const std::string &key) const
 {
-    auto rules = yearend::Rules::load(m_progDir, m_year, m_baseDir + "tables");
-    auto files = yearend::loadYearFiles(m_dataDir, m_year);
-    auto db = companydb::Database::openForReading(m_dataDir);
-    const Status ready = !rules ? rules.status() : !files ? files.status() : !db ? db.status() : Status::ok();
-    auto book = ready ? companydb::computeYearEnd(m_year, *files, **db, *rules, key)
-                      : Result<companydb::YearEndBook>(ready);
+    auto ws = YearEndWorkspace::open(place(), m_year);
+    auto book = ws ? (*ws)->compute(key, false) : Result<yearend::YearEndBook>(ws.status());
     if (!book)
         return QStringLiteral("（年税額を計算できません: %1）").arg(QString::fromStdString(book.message()));
-    for (const companydb::EmployeeYearEnd &e : book->employees) {
+    for (const yearend::EmployeeYearEnd &e : book->employees) {
         if (e.figures.UniqueKey != key)
             continue;
         const yearend::Adjustment &a = e.adjustment;

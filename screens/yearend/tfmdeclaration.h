@@ -8,6 +8,7 @@
 // company database under the writers' lock.
 
 #include "core/util/status.h"
+#include "session/companyplace.h"
 
 #include <QDialog>
 
@@ -87,6 +88,8 @@ private:
     Result<yearend::Person> rowPerson(int row) const;
     // The year's tables, loaded when first needed; nullptr when they cannot be (m_rulesProblem).
     const yearend::Rules *rules() const;
+    // The company the window works on (no settings file: the window reads none).
+    CompanyPlace place() const;
     // Says so when the declaration's 個人番号 and the employee record's differ.
     void showMyNoConflict();
 

@@ -7,7 +7,7 @@
 #include "reports/model/yearend.h"
 #include "session/retirementslips.h"
 #include "session/session.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 #include "settings/companydb/yearslips.h"
 
 #include <QCheckBox>
@@ -30,28 +30,18 @@ QString qs(const std::string &s) { return QString::fromStdString(s); }
 
 } // namespace
 
-EltaxMaker eltaxMakerFor(Session &session, int year, const companydb::YearEndBook &book)
+EltaxMaker eltaxMakerFor(YearEndWorkspace &ws)
 {
-    return [&session, year, &book](const companydb::EltaxRequest &request)
-               -> Result<companydb::EltaxOutput> {
-        auto rules = yearend::Rules::load(session.loc.ProgDir, year, session.loc.BaseDir + "tables");
-        if (!rules)
-            return rules.status();
-        auto db = companydb::Database::openForReading(session.dataDir);
-        if (!db)
-            return db.status();
-        auto files = yearend::loadYearFiles(session.dataDir, year);
-        if (!files)
-            return files.status();
-        auto slips = companydb::bookSlips(book, **db, *rules);
+    return [&ws](const companydb::EltaxRequest &request) -> Result<companydb::EltaxOutput> {
+        auto slips = ws.slips();
         if (!slips)
             return slips.status();
-        auto payer = reports::yearSlipPayer(*files, **db);
+        auto payer = ws.payer();
         if (!payer)
             return payer.status();
         const exchange::SlipPayer filePayer{payer->houNo.value_or(""), payer->address.value_or(""),
                                             payer->name, payer->tel.value_or("")};
-        return companydb::eltaxOutput(*slips, filePayer, **db, request);
+        return companydb::eltaxOutput(*slips, filePayer, ws.db(), request);
     };
 }
 
@@ -93,7 +83,7 @@ EfileForm retirementEfileForm(int year)
 EltaxMaker retirementEfileMakerFor(Session &session, int year)
 {
     return [&session, year](const companydb::EltaxRequest &request) -> Result<companydb::EltaxOutput> {
-        const RetirementPlaces at{session.loc.ProgDir, session.loc.BaseDir + "tables", session.dataDir};
+        const CompanyPlace at = CompanyPlace::of(session);
         auto made = retirementEfile(at, year, request.replace);
         if (!made)
             return Status::error(made.error.message);

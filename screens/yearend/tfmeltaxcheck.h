@@ -28,7 +28,8 @@ class QTableWidget;
 namespace orv {
 
 class Session;
-namespace companydb {
+class YearEndWorkspace;
+namespace yearend {
 struct YearEndBook;
 }
 
@@ -36,7 +37,7 @@ struct YearEndBook;
 using EltaxMaker = std::function<Result<companydb::EltaxOutput>(const companydb::EltaxRequest &)>;
 
 // The maker of the year's file from the company's data: slips, payer and municipalities.
-EltaxMaker eltaxMakerFor(Session &session, int year, const companydb::YearEndBook &book);
+EltaxMaker eltaxMakerFor(YearEndWorkspace &ws);
 
 // Which file the window makes: its words, the names of its items, how its bytes are made.
 struct EfileForm {

@@ -82,7 +82,7 @@ TfmRetirement::TfmRetirement(Session &session, int year, const std::string &key,
 {
     setObjectName(QStringLiteral("fmRetirement"));
     setWindowTitle(QStringLiteral("退職金の計算"));
-    m_places = {session.loc.ProgDir, session.loc.BaseDir + "tables", session.dataDir};
+    m_places = CompanyPlace::of(session);
     auto files = yearend::loadYearFiles(session.dataDir, year);
     if (files && files->current) {
         auto f = yearend::collectYear(year, *files);
@@ -484,7 +484,7 @@ void TfmRetirement::print()
         return;
     }
     const int year = m_paidOn->date().year();
-    auto rules = retirement::Rules::load(m_places.progDir, year, m_places.downloaded);
+    auto rules = retirement::Rules::load(m_places.progDir, year, m_places.downloadedTables);
     std::optional<std::string> recordMyNo;
     if (m_figures)
         if (const yearend::EmployeeFigures *e = employeeOf(*m_figures, currentKey()))

@@ -73,7 +73,7 @@ private:
 
     Session &m_session;
     int m_year;
-    RetirementPlaces m_places;
+    CompanyPlace m_places;
     std::optional<yearend::YearFigures> m_figures;
     std::optional<retirement::Outcome> m_outcome;
     bool m_loading = false;

@@ -6,7 +6,7 @@
 #include "reports/qt/retirementslipmail.h"
 #include "session/retirementslips.h"
 #include "session/session.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 #include "settings/companydb/yearslips.h"
 
 #include <QApplication>
@@ -37,13 +37,13 @@ constexpr const char *kNotChosen = "送信する社員に選ばれていませ�
 
 } // namespace
 
-TfmTaxSlipMail::TfmTaxSlipMail(Session &session, int year, const companydb::YearEndBook &book,
-                               QWidget *parent, MailOutput output)
-    : QDialog(parent), m_session(session), m_year(year), m_out(std::move(output))
+TfmTaxSlipMail::TfmTaxSlipMail(Session &session, YearEndWorkspace &ws, QWidget *parent,
+                               MailOutput output)
+    : QDialog(parent), m_session(session), m_ws(&ws), m_year(ws.year()), m_out(std::move(output))
 {
     setObjectName(QStringLiteral("fmTaxSlipMail"));
     buildUi();
-    load(book);
+    load();
 }
 
 TfmTaxSlipMail::TfmTaxSlipMail(Session &session, RetirementSlipsOf of, QWidget *parent,
@@ -150,24 +150,15 @@ void TfmTaxSlipMail::buildUi()
     resize(860, 560);
 }
 
-void TfmTaxSlipMail::load(const companydb::YearEndBook &book)
+void TfmTaxSlipMail::load()
 {
-    auto rules = yearend::Rules::load(m_session.loc.ProgDir, m_year, m_session.loc.BaseDir + "tables");
-    if (!rules)
-        return fill(rules.message());
-    auto db = companydb::Database::openForReading(m_session.dataDir);
-    if (!db)
-        return fill(db.message());
-    auto files = yearend::loadYearFiles(m_session.dataDir, m_year);
-    if (!files)
-        return fill(files.message());
-    auto slips = companydb::bookSlips(book, **db, *rules);
+    auto slips = m_ws->slips();
     if (!slips)
         return fill(slips.message());
-    auto targets = reports::taxSlipMailTargets(*slips, *files, **db);
+    auto targets = reports::taxSlipMailTargets(*slips, m_ws->files(), m_ws->db());
     if (!targets)
         return fill(targets.message());
-    auto payer = reports::yearSlipPayer(*files, **db);
+    auto payer = m_ws->payer();
     if (!payer)
         return fill(payer.message());
     m_targets = std::move(*targets);
@@ -190,7 +181,7 @@ void TfmTaxSlipMail::load(const companydb::YearEndBook &book)
 void TfmTaxSlipMail::loadRetirement()
 {
     // The slips and the targets as `mail retirementslip` makes them.
-    const RetirementPlaces at{m_session.loc.ProgDir, m_session.loc.BaseDir + "tables", m_session.dataDir};
+    const CompanyPlace at = CompanyPlace::of(m_session);
     RetirementSlips slips = loadRetirementSlips(at, m_year, "");
     if (!slips.message.empty())
         return fill(slips.message);

@@ -27,7 +27,8 @@ class QTableWidget;
 namespace orv {
 
 class Session;
-namespace companydb {
+class YearEndWorkspace;
+namespace yearend {
 struct YearEndBook;
 }
 
@@ -39,7 +40,7 @@ struct RetirementSlipsOf {
 class TfmTaxSlipMail : public QDialog {
     Q_OBJECT
 public:
-    TfmTaxSlipMail(Session &session, int year, const companydb::YearEndBook &book,
+    TfmTaxSlipMail(Session &session, YearEndWorkspace &ws,
                    QWidget *parent = nullptr, MailOutput output = MailOutput::system());
     // The payees of the year's 退職金 (the slips `mail retirementslip` sends).
     TfmTaxSlipMail(Session &session, RetirementSlipsOf of, QWidget *parent = nullptr,
@@ -77,7 +78,7 @@ private:
         const reports::TaxSlipMailRun &, const std::vector<std::size_t> &)>;
 
     void buildUi();
-    void load(const companydb::YearEndBook &book);
+    void load();
     void loadRetirement();
     void fill(const std::string &failure);
     void updateCount();
@@ -85,6 +86,7 @@ private:
     bool run(bool mailer, const std::string &folder);
 
     Session &m_session;
+    YearEndWorkspace *m_ws = nullptr; // the year-end slips' (null for the 退職金 slips)
     int m_year;
     bool m_retirement = false;
     std::vector<Row> m_rows;

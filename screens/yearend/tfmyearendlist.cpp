@@ -6,11 +6,12 @@
 #include "reports/layout/taxslip.h"
 #include "reports/qt/taxslipmail.h"
 #include "reports/layout/yearend.h"
+#include "reports/model/municipal.h"
 #include "reports/model/payslip.h"
 #include "reports/model/yearend.h"
 #include "reports/qt/output.h"
 #include "session/session.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 #include "settings/companydb/yearslips.h"
 #include "core/util/sjis.h"
 #include "screens/reports/reportsource.h"
@@ -188,22 +189,18 @@ TfmYearEndList::~TfmYearEndList() = default;
 
 void TfmYearEndList::reload()
 {
-    m_book.reset();
+    m_book = nullptr;
+    m_ws.reset();
     m_grid->setRowCount(0);
     m_message->clear();
-    auto rules = yearend::Rules::load(m_session.loc.ProgDir, m_year, m_session.loc.BaseDir + "tables");
-    auto files = yearend::loadYearFiles(m_session.dataDir, m_year);
-    auto db = companydb::Database::openForReading(m_session.dataDir);
-    const Status ready =
-        !rules ? rules.status() : !files ? files.status() : !db ? db.status() : Status::ok();
-    Result<companydb::YearEndBook> book =
-        ready ? companydb::computeYearEnd(m_year, *files, **db, *rules)
-              : Result<companydb::YearEndBook>(ready);
+    auto ws = YearEndWorkspace::open(CompanyPlace::of(m_session), m_year);
+    auto book = ws ? (*ws)->book() : Result<const yearend::YearEndBook *>(ws.status());
     if (!book) {
         m_message->setText(QString::fromStdString(book.message()));
         return;
     }
-    m_book = std::make_unique<companydb::YearEndBook>(std::move(*book));
+    m_ws = std::move(*ws);
+    m_book = *book;
     const reports::YearEndList l = reports::buildYearEndList(*m_book);
     for (const reports::YearEndListRow &r : l.rows) {
         const int row = m_grid->rowCount();
@@ -242,9 +239,9 @@ void TfmYearEndList::reload()
         m_message->setText(QStringLiteral("精算の後に支払または申告内容が変わった社員がいます（%1人）。再度精算してください。")
                                .arg(l.totals.stale));
     // With as many slips as the e-filing duty counts, the list says so and names the file.
-    if (auto slips = companydb::bookSlips(*m_book, **db, *rules))
-        if (auto t = companydb::slipTotals(*slips, **db, *rules))
-            if (const std::string notice = companydb::eFilingNotice(*t, *rules); !notice.empty())
+    if (auto slips = m_ws->slips())
+        if (auto t = m_ws->totals(*slips))
+            if (const std::string notice = companydb::eFilingNotice(*t, m_ws->rules()); !notice.empty())
                 m_message->setText(m_message->text() + (m_message->text().isEmpty() ? "" : "\n") +
                                    QString::fromStdString(notice));
 }
@@ -313,32 +310,19 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
     };
     if (!m_book)
         return say("年末調整の計算ができないため作成できません。");
-    auto rules = yearend::Rules::load(m_session.loc.ProgDir, m_year, m_session.loc.BaseDir + "tables");
-    if (!rules)
-        return say(rules.message());
-    auto db = companydb::Database::openForReading(m_session.dataDir);
-    if (!db)
-        return say(db.message());
-    auto slips = companydb::bookSlips(*m_book, **db, *rules);
+    auto slips = m_ws->slips();
     if (!slips)
         return say(slips.message());
-    auto totals = companydb::slipTotals(*slips, **db, *rules);
+    auto totals = m_ws->totals(*slips);
     if (!totals)
         return say(totals.message());
-    auto company = (*db)->company();
-    if (!company)
-        return say(company.message());
-    reports::SlipPayer payer;
-    payer.name = m_session.img ? trim(reports::validText(m_session.img->Kihon.Syamei.view())) : std::string();
-    payer.address = company->Address;
-    payer.tel = company->Tel;
-    const companydb::PayerNumber no =
-        companydb::payerHouNo(m_session.img ? static_cast<std::int64_t>(m_session.img->Kihon.HouNo) : 0,
-                              company->HouNo);
-    payer.houNo = no.houNo;
-    reports::takeSummaryFacts(payer, *company);
-    const std::string efile = companydb::eFilingNotice(*totals, *rules);
-    std::string notes = no.warning;
+    // The payer as the mailed slips, the files and orvane2-cli give it: the year's latest run.
+    auto found = m_ws->payer();
+    if (!found)
+        return say(found.message());
+    const reports::SlipPayer &payer = *found;
+    const std::string efile = companydb::eFilingNotice(*totals, m_ws->rules());
+    std::string notes = payer.houNoWarning;
     for (const std::string &w : totals->warnings)
         notes += (notes.empty() ? "" : "\n") + w;
     if (!efile.empty())
@@ -360,41 +344,13 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
         if (Status agree = yearend::checkMyNumbersAgree(*slips); !agree)
             return say(agree.message());
         // With employees chosen, the statements of those (each city's 総括表 keeps its totals).
-        const std::set<int> rows = chosenRows();
-        std::vector<std::vector<yearend::Slip>> byCity;
-        std::vector<reports::SummarySheet> sheets;
-        for (const yearend::MunicipalityTotals &m : totals->municipalities) {
-            reports::SummarySheet sheet;
-            sheet.city = m;
-            sheet.total = totals->people;
-            std::vector<yearend::Slip> own;
-            for (std::size_t i = 0; i < slips->size(); ++i) {
-                const yearend::Slip &sl = (*slips)[i];
-                if (sl.municipality != m.code)
-                    continue;
-                if (sl.left)
-                    ++sheet.leavers;
-                if (rows.empty() || rows.count(static_cast<int>(i)))
-                    own.push_back(sl);
-            }
-            if (own.empty() && !rows.empty())
-                continue;
-            if (!m.designation)
-                sheet.warnings.push_back(yearend::missingDesignationWarning(m));
-            if (!efile.empty())
-                sheet.warnings.push_back(efile);
-            byCity.push_back(std::move(own));
-            sheets.push_back(std::move(sheet));
-        }
-        return reports::municipalDocument(m_session.opt, m_year, byCity, sheets, payer);
+        const reports::MunicipalPapers papers =
+            reports::groupMunicipal(*slips, *totals, chosenRows(), {}, efile);
+        return reports::municipalDocument(m_session.opt, m_year, papers.byCity, papers.sheets, payer);
     }
     case Paper::Totals: {
-        reports::TotalsSheet sheet{*totals, {}};
-        sheet.notes.push_back("支払金額・源泉徴収税額には前職分を含みません。");
-        sheet.notes.push_back(companydb::kTotalsNoteB);
-        if (!efile.empty())
-            sheet.notes.push_back(efile);
-        return reports::taxTotalsDocument(m_session.opt, m_year, sheet, payer);
+        return reports::taxTotalsDocument(m_session.opt, m_year, reports::totalsSheet(*totals, efile),
+                                          payer);
     }
     }
     return {};
@@ -438,7 +394,7 @@ void TfmYearEndList::mnMailTaxSlipClick()
         m_message->setText(QStringLiteral("年末調整の計算ができないため作成できません。"));
         return;
     }
-    TfmTaxSlipMail dlg(m_session, m_year, *m_book, this, mailOutput);
+    TfmTaxSlipMail dlg(m_session, *m_ws, this, mailOutput);
     dlg.exec();
 }
 
@@ -447,11 +403,11 @@ void TfmYearEndList::btEltaxClick()
     if (!m_book)
         return;
     std::vector<std::pair<std::string, std::string>> cities;
-    if (auto db = companydb::Database::openForReading(m_session.dataDir))
-        if (auto munis = (*db)->municipalities())
+    if (m_ws)
+        if (auto munis = m_ws->db().municipalities())
             for (const companydb::Municipality &m : *munis)
                 cities.emplace_back(m.Code, m.Name);
-    TfmEltaxCheck dlg(m_year, eltaxMakerFor(m_session, m_year, *m_book), cities, this);
+    TfmEltaxCheck dlg(m_year, eltaxMakerFor(*m_ws), cities, this);
     dlg.exec();
 }
 

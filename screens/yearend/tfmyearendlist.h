@@ -20,7 +20,8 @@ class QTableWidget;
 namespace orv {
 
 class Session;
-namespace companydb {
+class YearEndWorkspace;
+namespace yearend {
 struct YearEndBook;
 }
 
@@ -32,7 +33,9 @@ public:
 
     QTableWidget *grid() const { return m_grid; }
     QLabel *messageLabel() const { return m_message; }
-    const companydb::YearEndBook *book() const { return m_book.get(); }
+    const yearend::YearEndBook *book() const { return m_book; }
+    // The year's work the list shows (null when it cannot be read).
+    YearEndWorkspace *workspace() const { return m_ws.get(); }
 
     // The rows chosen in the list (several with Ctrl or Shift); empty when none is.
     std::set<int> chosenRows() const;
@@ -84,7 +87,8 @@ private:
 
     Session &m_session;
     int m_year;
-    std::unique_ptr<companydb::YearEndBook> m_book; // null when it cannot be computed
+    std::unique_ptr<YearEndWorkspace> m_ws;
+    const yearend::YearEndBook *m_book = nullptr; // m_ws's; null when it cannot be computed
     QTableWidget *m_grid;
     QLabel *m_message, *m_totals;
     bool m_settled = false;

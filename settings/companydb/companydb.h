@@ -14,6 +14,7 @@
 // settings folder's single-instance lock may open it for writing.
 
 #include "core/util/status.h"
+#include "core/yearend/book.h"
 
 #include <cstdint>
 #include <memory>
@@ -119,20 +120,8 @@ struct StoredDeclaration {
     std::int64_t Revision = 0;
 };
 
-// One employee's settlement of the year-end difference.
-struct Settlement {
-    std::string UniqueKey;
-    int Year = 0;
-    bool Separate = false;          // settled outside any run (in cash)
-    int Period = 0;                 // the run of the Year's file it went into, 1..15; 0 separate
-    int PayFileYear = 0;            // the yearly file (Gregorian year) holding that run
-    bool Omit = false;              // the run's own tax not computed (省略する)
-    std::int64_t AnnualTax = 0;     // ㉖
-    std::int64_t TaxWithheld = 0;   // ⑧
-    std::int64_t Difference = 0;    // ㉖ − ⑧; positive collected, negative refunded
-    std::string Fingerprint;        // of the payments and declaration the figures came from
-    std::string SettledAt;          // local time "YYYY-MM-DD HH:MM:SS"
-};
+// One employee's settlement of the year-end difference (core/yearend/book.h).
+using Settlement = yearend::Settlement;
 
 // A settlement in a run while the run is being saved (the settlement rows are committed
 // first, with this record; the record goes once the run is saved). `Block` is the run's period

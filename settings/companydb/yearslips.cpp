@@ -29,36 +29,6 @@ Result<yearend::SlipPayee> slipPayee(const Database &db, const std::string &key,
     return p;
 }
 
-Result<std::vector<yearend::Slip>> bookSlips(const YearEndBook &book, const Database &db,
-                                             const yearend::Rules &rules)
-{
-    std::vector<yearend::Slip> slips;
-    for (const EmployeeYearEnd &e : book.employees) {
-        auto payee = slipPayee(db, e.figures.UniqueKey, book.year);
-        if (!payee)
-            return payee.status();
-        const yearend::Declaration *d =
-            e.declaration.confirmed ? &e.declaration.declaration : nullptr;
-        slips.push_back(yearend::makeSlip(book.year, e.figures, e.adjustment, d, *payee, rules));
-    }
-    return slips;
-}
-
-Result<yearend::SlipTotals> slipTotals(const std::vector<yearend::Slip> &slips,
-                                       const Database &db, const yearend::Rules &rules)
-{
-    auto munis = db.municipalities();
-    if (!munis)
-        return munis.status();
-    std::map<std::string, std::string> names;
-    std::map<std::string, std::optional<std::string>> designations;
-    for (const Municipality &m : *munis) {
-        names[m.Code] = m.Name;
-        designations[m.Code] = m.Designation;
-    }
-    return yearend::totalSlips(slips, names, designations, rules);
-}
-
 PayerNumber payerHouNo(std::int64_t companyInfo, const std::optional<std::string> &stored)
 {
     PayerNumber n;

@@ -1,12 +1,11 @@
 #pragma once
 
-// The year's slips from the year-end book and the payee data of the company database, and the
-// 合計表 / 総括表 totals with the municipalities' names and 指定番号: what the command line and
-// the desktop print, mail and list alike.
+// What the year's slips read from the company database: each payee's data, the payer's 法人番号,
+// and the notices the papers carry.
 
 #include "core/yearend/slip.h"
 #include "settings/companydb/companydb.h"
-#include "settings/companydb/yearendbook.h"
+#include "core/yearend/book.h"
 
 #include <string>
 #include <vector>
@@ -15,14 +14,6 @@ namespace orv::companydb {
 
 // The payee data of the slips of `year`: the profile and the yearly row of 1 January year + 1.
 Result<yearend::SlipPayee> slipPayee(const Database &db, const std::string &key, int year);
-
-// Every employee's slip of the book, by slot (the declaration used only when confirmed).
-Result<std::vector<yearend::Slip>> bookSlips(const YearEndBook &book, const Database &db,
-                                             const yearend::Rules &rules);
-
-// The totals of `slips` with the municipalities stored in the database.
-Result<yearend::SlipTotals> slipTotals(const std::vector<yearend::Slip> &slips,
-                                       const Database &db, const yearend::Rules &rules);
 
 // The payer's 法人番号 on every paper with the box: the one typed in the company information
 // (HouNo of the yearly file), else the one kept in the company database (older data sets);

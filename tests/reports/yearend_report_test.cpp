@@ -25,10 +25,10 @@ yearend::Payment payment(int fileYear, int period, Date d, std::int64_t pay, std
     return p;
 }
 
-companydb::EmployeeYearEnd employee(int slot, std::string name, std::int64_t annualTax,
+yearend::EmployeeYearEnd employee(int slot, std::string name, std::int64_t annualTax,
                                     std::vector<yearend::Payment> payments)
 {
-    companydb::EmployeeYearEnd e;
+    yearend::EmployeeYearEnd e;
     e.figures.slot = slot;
     e.figures.UniqueKey = "k" + std::to_string(slot);
     e.figures.Simei = std::move(name);
@@ -54,9 +54,9 @@ companydb::EmployeeYearEnd employee(int slot, std::string name, std::int64_t ann
     return e;
 }
 
-companydb::Settlement inRun(const companydb::EmployeeYearEnd &e, int period, bool omit = false)
+yearend::Settlement inRun(const yearend::EmployeeYearEnd &e, int period, bool omit = false)
 {
-    companydb::Settlement s;
+    yearend::Settlement s;
     s.UniqueKey = e.figures.UniqueKey;
     s.Year = 2026;
     s.Period = period;
@@ -69,9 +69,9 @@ companydb::Settlement inRun(const companydb::EmployeeYearEnd &e, int period, boo
 // Three employees of 2026: 1 settled in the December salary (paid 25 December) with a refund,
 // 2 settled there with a shortfall and marked stale, 3 not adjusted (乙欄), 4 settled outside
 // any run. December's withholding: the bonus of 10 December and the salary of the 25th.
-companydb::YearEndBook book()
+yearend::YearEndBook book()
 {
-    companydb::YearEndBook b;
+    yearend::YearEndBook b;
     b.year = 2026;
     b.figures.year = 2026;
     b.figures.runs = {{2025, 12, {2026, 1, 25}, true},
@@ -96,7 +96,7 @@ companydb::YearEndBook book()
     b.employees[1].warnings = {yearend::kNoDeclarationWarning};
     b.employees[2].adjustment = {};
     b.employees[2].adjustment.reason = yearend::kReasonOtsu;
-    companydb::Settlement sep = inRun(b.employees[3], 0);
+    yearend::Settlement sep = inRun(b.employees[3], 0);
     sep.Separate = true;
     b.employees[3].separate = sep;
     b.employees[0].declaration.confirmed = true;
@@ -111,7 +111,7 @@ companydb::YearEndBook book()
 
 TEST(YearEndList, WhereEachDifferenceIsSettledAndTheMonthsWithholding)
 {
-    const companydb::YearEndBook b = book();
+    const yearend::YearEndBook b = book();
     const YearEndList l = buildYearEndList(b);
     ASSERT_EQ(l.rows.size(), 4u);
     EXPECT_EQ(l.rows[0].difference, 10000 - (5140 + 13946 + 4710));
@@ -144,7 +144,7 @@ TEST(YearEndList, WhereEachDifferenceIsSettledAndTheMonthsWithholding)
 
 TEST(YearEndList, RefundsBeyondTheMonthsWithholdingAreShownUncovered)
 {
-    companydb::YearEndBook b = book();
+    yearend::YearEndBook b = book();
     // A larger refund for 1 and nothing collected from 2.
     b.employees[0].inRun->Difference = -23796;
     b.employees[1].inRun->Difference = 0;
@@ -178,7 +178,7 @@ TEST(YearEndList, CsvIsCp932WithTheTotalsAndMonths)
 
 TEST(WithholdingBook, PaymentsByPayDateSubtotalsAndBoxes)
 {
-    const companydb::YearEndBook b = book();
+    const yearend::YearEndBook b = book();
     const WithholdingBook w = buildWithholdingBook(b, b.employees[0]);
     ASSERT_EQ(w.payments.size(), 3u);
     EXPECT_EQ(w.payments[0].date, "2026-01-25");
@@ -217,7 +217,7 @@ TEST(YearEndPages, Golden)
     opt.FontName = "ＭＳ 明朝";
     opt.FontNameS = "ＭＳ ゴシック";
     const ListHeading h{"[令和8年分]", "年調商事", "令和  8年 12月 13日"};
-    const companydb::YearEndBook b = book();
+    const yearend::YearEndBook b = book();
     test::expectGolden("yearend_list.ops", dump(yearEndListDocument(opt, h, buildYearEndList(b))));
     test::expectGolden("withholdingbook.ops",
                        dump(withholdingBookDocument(opt, h, {buildWithholdingBook(b, b.employees[0]),
@@ -226,7 +226,7 @@ TEST(YearEndPages, Golden)
 
 TEST(YearEndPages, TheListBreaksAfter24AndTotalsOnTheLast)
 {
-    companydb::YearEndBook b = book();
+    yearend::YearEndBook b = book();
     while (b.employees.size() < 25)
         b.employees.push_back(employee(static_cast<int>(b.employees.size()) + 1, "社員", 0, {}));
     TOption opt;
@@ -239,7 +239,7 @@ TEST(YearEndPages, TheListBreaksAfter24AndTotalsOnTheLast)
 
     // A book whose payments do not fit one sheet goes on to a second with its header again.
     std::vector<yearend::Payment> many(60, payment(2026, 1, {2026, 1, 25}, 1000, 10));
-    companydb::YearEndBook one = book();
+    yearend::YearEndBook one = book();
     one.employees[0].figures.payments = many;
     const Document bookDoc = withholdingBookDocument(opt, {}, {buildWithholdingBook(one, one.employees[0])});
     ASSERT_EQ(bookDoc.pages.size(), 2u);

@@ -3,6 +3,7 @@
 // problem) and nothing can be saved but with the replacements; once the data is put right the
 // file is saved as it is, 0600. The company is made with orvane2-cli as a user would.
 
+#include "clirun.h"
 #include "core/exchange/eltaxcsv.h"
 #include "core/util/fileio.h"
 #include "core/util/sjis.h"
@@ -30,21 +31,6 @@
 using namespace orv;
 
 namespace {
-
-QByteArray cli(const QString &base, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"), QStringList{QStringLiteral("--base"), base} + args);
-    if (!p.waitForStarted())
-        qFatal("orvane2-cli did not start");
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        qFatal("orvane2-cli %s: %s", qPrintable(args.join(QLatin1Char(' '))),
-               p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
 
 const QByteArray kCompany = R"({"Kihon":{"Syamei":"電申商事","Nissu":21,"Jikan":168,"Sikyubi":25,
  "SikyuKbn":0,"KoyRitu":0.55,"KenRitu":4.925,"KaiRitu":0.81,"NenRitu":9.15},"Syain":[
@@ -110,7 +96,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(opened, QStringLiteral("電子申告用ファイル（eLTAX）"));
 
-        TfmEltaxCheck w(2026, eltaxMakerFor(s, 2026, *list.book()), {{"131016", "千代田区"}});
+        TfmEltaxCheck w(2026, eltaxMakerFor(*list.workspace()), {{"131016", "千代田区"}});
         w.resize(900, 420);
         w.show();
         QTableWidget *g = w.grid();

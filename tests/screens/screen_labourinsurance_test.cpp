@@ -3,6 +3,7 @@
 // company database and the figures follow, a bad 労働保険番号 is refused, and the printed return
 // has its two pages.
 
+#include "clirun.h"
 #include "core/util/numtext.h"
 #include "platform/singleinstance.h"
 #include "reports/draw/document.h"
@@ -27,21 +28,6 @@
 using namespace orv;
 
 namespace {
-
-QByteArray cli(const QString &base, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"), QStringList{QStringLiteral("--base"), base} + args);
-    if (!p.waitForStarted())
-        qFatal("orvane2-cli did not start");
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        qFatal("orvane2-cli %s: %s", qPrintable(args.join(QLatin1Char(' '))),
-               p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
 
 // 末締め翌月25日払い: a regular employee, an uninsured student and an officer without worker
 // status.

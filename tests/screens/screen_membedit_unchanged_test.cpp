@@ -4,6 +4,7 @@
 // Adding only a bank account stores the account and leaves the employee's record as it was.
 
 // Qt first: moc cannot parse the C++20 library headers core pulls in before a Qt header.
+#include "clirun.h"
 #include <QObject>
 
 #include "screen_masters_support.h"
@@ -22,21 +23,6 @@
 using namespace orv;
 
 namespace {
-
-QByteArray cli(const QString &base, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"), QStringList{QStringLiteral("--base"), base} + args);
-    if (!p.waitForStarted())
-        qFatal("orvane2-cli did not start");
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        qFatal("orvane2-cli %s: %s", qPrintable(args.join(QLatin1Char(' '))),
-               p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
 
 const QStringList kDecember = {QStringLiteral("--year"), QStringLiteral("2026"), QStringLiteral("--period"),
                                 QStringLiteral("12")};

@@ -3,6 +3,7 @@
 // 個人番号) handed to the mail program, or written into .eml files; the summary counts what was
 // sent and what was not. The company is made with orvane2-cli as a user would.
 
+#include "clirun.h"
 #include "core/util/numtext.h"
 #include "screens/help/helpdesk.h"
 #include "screens/yearend/tfmtaxslipmail.h"
@@ -33,21 +34,6 @@
 using namespace orv;
 
 namespace {
-
-QByteArray cli(const QString &base, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"), QStringList{QStringLiteral("--base"), base} + args);
-    if (!p.waitForStarted())
-        qFatal("orvane2-cli did not start");
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        qFatal("orvane2-cli %s: %s", qPrintable(args.join(QLatin1Char(' '))),
-               p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
 
 const QByteArray kCompany = R"({"Kihon":{"Syamei":"電子商事","Nissu":21,"Jikan":168,"Sikyubi":25,
  "SikyuKbn":0,"KoyRitu":0.55,"KenRitu":4.925,"KaiRitu":0.81,"NenRitu":9.15},"Syain":[
@@ -273,7 +259,7 @@ private slots:
         out.chosen = m_tmp.path() + QStringLiteral("/eml");
         QVERIFY(QDir().mkpath(out.chosen));
         auto list = openList(out);
-        TfmTaxSlipMail w(m_s, 2026, *list->book(), nullptr, out.output());
+        TfmTaxSlipMail w(m_s, *list->workspace(), nullptr, out.output());
         w.show();
         QVERIFY(HelpDesk::contextOf(&w) != 0); // F1: the page of the list it opens from
         QCOMPARE(HelpDesk::contextOf(&w), HelpDesk::contextOf(list.get()));
@@ -313,7 +299,7 @@ private slots:
     {
         FakeMail out;
         auto list = openList(out);
-        TfmTaxSlipMail w(m_s, 2026, *list->book(), nullptr, out.output());
+        TfmTaxSlipMail w(m_s, *list->workspace(), nullptr, out.output());
         const QString folder = m_tmp.path() + QStringLiteral("/stopped");
         QVERIFY(QDir().mkpath(folder));
         reports::TaxSlipMailRun run;
@@ -352,7 +338,7 @@ private slots:
 
         FakeMail out;
         auto list = openList(out);
-        TfmTaxSlipMail w(m_s, 2026, *list->book(), nullptr, out.output());
+        TfmTaxSlipMail w(m_s, *list->workspace(), nullptr, out.output());
         QCOMPARE(w.grid()->item(0, TfmTaxSlipMail::ColAddress)->text(), QStringLiteral("ichiro@example.jp"));
         const QString folder = m_tmp.path() + QStringLiteral("/latest");
         QVERIFY(QDir().mkpath(folder));

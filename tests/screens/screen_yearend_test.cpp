@@ -3,6 +3,7 @@
 // 年末調整一覧 (the year's list, where each difference is settled, the previews). The company is
 // made with orvane2-cli as a user would.
 
+#include "clirun.h"
 #include "core/util/numtext.h"
 #include "session/session.h"
 #include "screens/reports/reportsource.h"
@@ -12,7 +13,7 @@
 #include "screens/yearend/tfmyearendlist.h"
 #include "screens/yearend/tfmyearendsettle.h"
 #include "settings/companydb/declarationjson.h"
-#include "settings/companydb/yearendbook.h"
+#include "session/yearend/workspace.h"
 #include "screenshot.h"
 
 #include <QApplication>
@@ -37,21 +38,6 @@
 using namespace orv;
 
 namespace {
-
-QByteArray cli(const QString &base, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"), QStringList{QStringLiteral("--base"), base} + args);
-    if (!p.waitForStarted())
-        qFatal("orvane2-cli did not start");
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        qFatal("orvane2-cli %s: %s", qPrintable(args.join(QLatin1Char(' '))),
-               p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
 
 const QByteArray kCompany = R"({"Kihon":{"Syamei":"年調商事","Nissu":21,"Jikan":168,"Sikyubi":25,
  "SikyuKbn":0,"KoyRitu":0.55,"KenRitu":4.925,"KaiRitu":0.81,"NenRitu":9.15},"Syain":[
