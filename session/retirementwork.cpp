@@ -1,5 +1,8 @@
 #include "session/retirementwork.h"
 
+#include "platform/singleinstance.h"
+#include "settings/companydb/retirementstore.h"
+
 namespace orv
 {
 namespace
@@ -89,6 +92,35 @@ RetirementResult<SavedRetirement> saveRetirement(const CompanyPlace &at,
     if (back && *back)
         out.stored = **back;
     return {std::move(out), {}};
+}
+
+RetirementResult<SavedRetirement> saveRetirement(const CompanyPlace &at, const std::string &json,
+                                                 retirement::NoDeclarationResident noDecl)
+{
+    SingleInstanceLock lock = SingleInstanceLock::forWriting(at.settingsDir);
+    if (!lock.acquired())
+        return {std::nullopt, failed(lock.message())};
+    auto db = companydb::Database::openForWriting(at.dataDir, lock);
+    if (!db)
+        return {std::nullopt, failed(db.message())};
+    return saveRetirement(at, **db, json, noDecl);
+}
+
+Result<std::optional<retirement::Payment>> storedRetirement(const CompanyPlace &at, int year,
+                                                            const std::string &key)
+{
+    auto db = companydb::Database::openForReading(at.dataDir);
+    if (!db)
+        return db.status();
+    auto list = companydb::retirements(**db, year, key);
+    if (!list)
+        return list.status();
+    if (list->empty())
+        return std::optional<retirement::Payment>();
+    auto req = companydb::requestOf(list->back());
+    if (!req)
+        return std::optional<retirement::Payment>();
+    return std::optional<retirement::Payment>(req->payment);
 }
 
 } // namespace orv

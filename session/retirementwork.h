@@ -43,6 +43,14 @@ RetirementResult<SavedRetirement> saveRetirement(const CompanyPlace &at,
                                                  companydb::Database &db, const std::string &json,
                                                  retirement::NoDeclarationResident noDecl);
 
+// The same under the settings folder's lock, with the company database opened for it.
+RetirementResult<SavedRetirement> saveRetirement(const CompanyPlace &at, const std::string &json,
+                                                 retirement::NoDeclarationResident noDecl);
+// The employee's latest stored payment of `year` (nullopt when none is stored or it cannot be
+// read back).
+Result<std::optional<retirement::Payment>> storedRetirement(const CompanyPlace &at, int year,
+                                                            const std::string &key);
+
 // The name of the employee with `key` among those paid in the year (the latest run holding
 // them); nullopt when none is.
 std::optional<std::string> employeeName(const yearend::YearFigures &figures,

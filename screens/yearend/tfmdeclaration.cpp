@@ -397,16 +397,10 @@ TfmDeclaration::TfmDeclaration(std::string dataDir, std::string baseDir, int yea
     };
 
     // The employees paid in the year, by slot.
-    auto files = yearend::loadYearFiles(m_dataDir, m_year);
-    if (files) {
-        auto f = yearend::collectYear(m_year, *files);
-        if (f)
-            *m_figures = std::move(*f);
-        else
-            m_message->setText(QString::fromStdString(f.message()));
-    } else {
-        m_message->setText(QString::fromStdString(files.message()));
-    }
+    if (auto f = loadYearFigures(place(), m_year))
+        *m_figures = std::move(*f);
+    else
+        m_message->setText(QString::fromStdString(f.message()));
     for (const yearend::EmployeeFigures &e : m_figures->employees)
         m_employee->addItem(QStringLiteral("%1 %2").arg(e.slot).arg(QString::fromStdString(e.Simei)));
     m_save->setEnabled(!m_figures->employees.empty());
@@ -660,8 +654,7 @@ const yearend::Rules *TfmDeclaration::rules() const
 {
     if (!m_rulesTried && !m_progDir.empty()) {
         m_rulesTried = true;
-        const CompanyPlace at = place();
-        auto loaded = yearend::Rules::load(at.progDir, m_year, at.downloadedTables);
+        auto loaded = loadYearEndRules(place(), m_year);
         if (loaded)
             m_rules = std::make_unique<yearend::Rules>(std::move(*loaded));
         else

@@ -394,13 +394,11 @@ void TfmRetirement::loadStored()
 {
     m_loading = true;
     m_others->setRowCount(0);
-    auto db = companydb::Database::openForReading(m_session.dataDir);
-    if (db) {
-        auto list = companydb::retirements(**db, m_year, currentKey());
-        if (list && !list->empty()) {
-            auto req = companydb::requestOf(list->back());
-            if (req) {
-                const retirement::Payment &p = req->payment;
+    auto stored = storedRetirement(m_places, m_year, currentKey());
+    if (stored) {
+        if (*stored) {
+            {
+                const retirement::Payment &p = **stored;
                 m_paidOn->setDate(qdate(p.PaidOn));
                 m_amount->setText(QString::number(p.Amount));
                 m_declared->setChecked(p.declaration.has_value());
@@ -452,17 +450,7 @@ bool TfmRetirement::save()
         m_message->setText(QString::fromStdString(req.message()));
         return false;
     }
-    SingleInstanceLock lock = SingleInstanceLock::forWriting(m_session.loc.BaseDir);
-    if (!lock.acquired()) {
-        m_message->setText(QString::fromStdString(lock.message()));
-        return false;
-    }
-    auto db = companydb::Database::openForWriting(m_session.dataDir, lock);
-    if (!db) {
-        m_message->setText(QString::fromStdString(db.message()));
-        return false;
-    }
-    auto saved = saveRetirement(m_places, **db, companydb::requestDocument(*req),
+    auto saved = saveRetirement(m_places, companydb::requestDocument(*req),
                                 retirement::NoDeclarationResident::Deduction);
     if (!saved) {
         m_message->setText(QString::fromStdString(saved.error.message));

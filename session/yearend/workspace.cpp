@@ -47,7 +47,7 @@ std::string staleNotice(const CompanyPlace &place, int year)
     auto s = (*db)->settlements(year);
     if (!s || s->empty())
         return {};
-    auto rules = yearend::Rules::load(place.progDir, year, place.downloadedTables);
+    auto rules = loadYearEndRules(place, year);
     auto files = yearend::loadYearFiles(place.dataDir, year);
     if (!rules || !files)
         return {};
@@ -56,6 +56,19 @@ std::string staleNotice(const CompanyPlace &place, int year)
         return {};
     return "年末調整の精算後に支給または申告内容が変わった社員がいます（" +
            std::to_string(book->totals.stale) + "人）。再度精算してください。";
+}
+
+Result<yearend::Rules> loadYearEndRules(const CompanyPlace &place, int year)
+{
+    return yearend::Rules::load(place.progDir, year, place.downloadedTables);
+}
+
+Result<yearend::YearFigures> loadYearFigures(const CompanyPlace &place, int year)
+{
+    auto files = yearend::loadYearFiles(place.dataDir, year);
+    if (!files)
+        return files.status();
+    return yearend::collectYear(year, *files);
 }
 
 Result<yearend::DeclarationState> readDeclaration(const CompanyPlace &place, int year,
@@ -100,7 +113,7 @@ Result<std::unique_ptr<YearEndWorkspace>>
 YearEndWorkspace::openWith(const CompanyPlace &place, int year,
                            std::unique_ptr<companydb::Database> db)
 {
-    auto rules = yearend::Rules::load(place.progDir, year, place.downloadedTables);
+    auto rules = loadYearEndRules(place, year);
     if (!rules)
         return rules.status();
     auto files = yearend::loadYearFiles(place.dataDir, year);

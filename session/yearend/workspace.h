@@ -34,6 +34,11 @@ Result<yearend::YearEndBook> computeYearEnd(int year, const yearend::YearFiles &
 // (or nothing can be read).
 std::string staleNotice(const CompanyPlace &place, int year);
 
+// The year-end rules of `year` (the program's tables, or a downloaded pack's).
+Result<yearend::Rules> loadYearEndRules(const CompanyPlace &place, int year);
+// The year's figures by pay date from the yearly files (a missing file is a warning in them).
+Result<yearend::YearFigures> loadYearFigures(const CompanyPlace &place, int year);
+
 // The declaration of `key` for `year`: the stored one, else a draft carried over from the year
 // before, else none.
 Result<yearend::DeclarationState> readDeclaration(const CompanyPlace &place, int year,
