@@ -1,6 +1,7 @@
 #include "screens/reports/tfmsyahotodoke.h"
 
 #include "core/util/fileio.h"
+#include "core/insurance/leaveend.h"
 #include "core/util/numtext.h"
 #include "platform/singleinstance.h"
 #include "reports/files/xlsxfile.h"
@@ -198,6 +199,10 @@ void TfmSyahoTodoke::loadLists()
                 ? "支払基礎日数: 支払の対象となる月の暦日数（末日締め）"
                 : "支払基礎日数: " + std::to_string(m_run->data.office.closing) + "日締めの期間の暦日数";
         m_candidates = getsuhenCandidates(*m_run->input, year);
+        // The revisions when a 産前産後休業 or 育児休業等 ends, listed after the 随時改定 ones.
+        m_leaveEndFrom = m_candidates.size();
+        for (GetsuhenEntry &e : leaveEndCandidates(*m_run->input, m_session.companyData.leaves, year))
+            m_candidates.push_back(std::move(e));
         m_santeiList = reports::santeiList(santeiDetermination(*m_run->input, year), year, rule);
         m_getsuhenList = reports::getsuhenList(m_candidates, year, rule);
         m_message->setText(QString::fromStdString(std::to_string(year) + "年　" + rule));
@@ -310,7 +315,7 @@ void TfmSyahoTodoke::btXlsxClick()
         m_session.ask().error(st.message());
 }
 
-std::vector<std::string> TfmSyahoTodoke::chosenCandidates() const
+std::vector<std::string> TfmSyahoTodoke::chosenCandidates(bool leaveEnd) const
 {
     std::set<int> rows;
     for (const QModelIndex &i : m_getsuhen->selectionModel()->selectedRows())
@@ -318,6 +323,7 @@ std::vector<std::string> TfmSyahoTodoke::chosenCandidates() const
     std::vector<std::string> keys;
     for (int r : rows)
         if (r >= 0 && r < static_cast<int>(m_candidates.size()) &&
+            (static_cast<std::size_t>(r) >= m_leaveEndFrom) == leaveEnd &&
             m_candidates[static_cast<std::size_t>(r)].revise() &&
             std::find(keys.begin(), keys.end(), m_candidates[static_cast<std::size_t>(r)].key) == keys.end())
             keys.push_back(m_candidates[static_cast<std::size_t>(r)].key);
@@ -334,11 +340,18 @@ void TfmSyahoTodoke::btApplyClick()
         plan = planSanteiGrades(*m_run, year);
     } else {
         const std::vector<std::string> keys = chosenCandidates();
-        if (keys.empty()) {
+        const std::vector<std::string> ends = chosenCandidates(true);
+        if (keys.empty() && ends.empty()) {
             m_session.ask().error("反映する月額変更の候補（改定するもの）を選択してください。");
             return;
         }
-        auto chosen = planGetsuhenGrades(*m_run, year, keys);
+        if (!keys.empty() && !ends.empty()) {
+            m_session.ask().error("随時改定と休業の終了時改定は別々に選択して反映してください。");
+            return;
+        }
+        auto chosen = ends.empty()
+                          ? planGetsuhenGrades(*m_run, year, keys)
+                          : planLeaveEndGrades(*m_run, year, ends, m_session.companyData.leaves);
         if (!chosen) {
             m_session.ask().error(chosen.message());
             return;

@@ -71,7 +71,8 @@ private:
     const reports::InsuranceList *currentList() const;
     void fill(QTableWidget *grid, const reports::InsuranceList &list);
     // The UniqueKeys of the selected 月額変更 candidates that are revised.
-    std::vector<std::string> chosenCandidates() const;
+    // The keys of the chosen rows to revise: the 随時改定 ones, or (`leaveEnd`) the 終了時改定 ones.
+    std::vector<std::string> chosenCandidates(bool leaveEnd = false) const;
     bool listShown() const;
 
     Session &m_session;
@@ -82,6 +83,7 @@ private:
     QPushButton *m_apply, *m_egov;
     std::unique_ptr<DeterminationRun> m_run;
     std::vector<GetsuhenEntry> m_candidates; // the rows of sgGetsuhen
+    std::size_t m_leaveEndFrom = 0;          // rows from here on are 産休・育休の終了時改定
     reports::InsuranceList m_santeiList, m_getsuhenList, m_syoyoList;
     bool m_openChanged = false;
 };

@@ -100,6 +100,7 @@ private slots:
     void applyKeepsClosedPeriodsAndWhatWasTyped();
     void applySavesThePeriodOnScreenWithoutChanges();
     void printedListGoesToPreviewAndPdf();
+    void leaveEndListedWithTheChangesAndApplied();
 };
 
 void ScreenSyahoTodokeTest::listsTheYearAndSavesTheShownList()
@@ -392,4 +393,51 @@ void ScreenSyahoTodokeTest::printedListGoesToPreviewAndPdf()
 }
 
 QTEST_MAIN(ScreenSyahoTodokeTest)
+// A childcare leave ending on 31 March; April to June paid 210,000, 205,000 and 215,000 against
+// grade 22: the 終了時改定 is listed under the 随時改定 candidates and applied as they are.
+void ScreenSyahoTodokeTest::leaveEndListedWithTheChangesAndApplied()
+{
+    TestBase base;
+    const int pay[] = {0, 0, 0, 0, 210000, 205000, 215000, 210000, 210000};
+    for (int k = 3; k <= 8; ++k) {
+        const QByteArray json =
+            QStringLiteral(R"({"Kihon":{"Syamei":"復帰商事","Nissu":21,"Jikan":168,"KoyRitu":0.55,
+ "KenRitu":4.925,"NenRitu":9.15},"Syain":[{"slot":1,"Simei":"復帰　一","UniqueKey":"k1","Keitai":1,
+ "Chingin1":%1,"KenhoTokyu":22,"Kenkou":true,"NenHoken":true,"Koyou":true}],
+ "Kintai":[{"slot":1,"SyukkinNissu":21}]})")
+                .arg(pay[k])
+                .toUtf8();
+        cli(base.base(), {"period", "import", "--year", "2026", "--period", QString::number(k)}, json);
+        cli(base.base(), {"calc", "--year", "2026", "--period", QString::number(k), "--save"});
+    }
+    cli(base.base(), {"leave", "save"},
+        R"({"Key":"k1","Kind":"Childcare","From":"2025-04-01","To":"2026-03-31","Requested":"2025-04-01"})");
+    Session s;
+    RulePrompter p;
+    openSession(base, s, p);
+    QVERIFY(s.openSavedPeriod(3).isOk());
+
+    TfmSyahoTodoke dlg(s);
+    dlg.show();
+    dlg.pcLists()->setCurrentIndex(1);
+    orvScreenshot(&dlg, QStringLiteral("syahotodoke-leave-end"));
+    QTableWidget *g = dlg.sgGetsuhen();
+    int row = -1;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, g->columnCount() - 1)->text().contains(QStringLiteral("育児休業等終了時改定")))
+            row = r;
+    QVERIFY2(row >= 0, "the 終了時改定 is not listed");
+    QCOMPARE(g->item(row, 1)->text(), QStringLiteral("復帰　一"));
+    QCOMPARE(g->item(row, 2)->text(), QStringLiteral("2026-04"));
+    QCOMPARE(g->item(row, 9)->text(), QStringLiteral("2026-07から"));
+
+    g->selectRow(row);
+    dlg.confirmApply = [](const GradePlan &plan) { return plan.anyPeriod(); };
+    QTest::mouseClick(dlg.btApply(), Qt::LeftButton);
+    QVERIFY(p.wasAsked("標準報酬月額を反映しました"));
+    // The July premium, collected in August's pay, at grade 18; July's pay keeps 22.
+    QCOMPARE(int(savedMaster(s.curFile, 8, 1).KenhoTokyu), 18);
+    QCOMPARE(int(savedMaster(s.curFile, 7, 1).KenhoTokyu), 22);
+}
+
 #include "screen_syahotodoke_test.moc"
