@@ -1,6 +1,7 @@
 #include "core/exchange/retirementefile.h"
 
 #include "core/util/dates.h"
+#include "core/util/jischeck.h"
 #include "core/util/sjis.h"
 
 #include <cstdio>
@@ -111,7 +112,8 @@ const std::vector<Entry> &entries()
             {{34, "退職年月日（日）", K::Digits, 2, false},
              [](const Ctx &c) { return datePart(c.slip.Retired, Part::Day); }},
             {{35, "役職名", K::Full, 15, false}, none},
-            {{36, "摘要", K::Full, 100, false}, [](const Ctx &c) { return c.slip.Note; }},
+            // 摘要 is the slip's own text (amounts, names): written full-width.
+            {{36, "摘要", K::Full, 100, false}, [](const Ctx &c) { return jisWidened(c.slip.Note); }},
             {{37, "提出義務者の個人番号又は法人番号", K::Digits, 13, true},
              [](const Ctx &c) {
                  return thirteen(c.payer.HouNo.empty() ? std::nullopt

@@ -59,6 +59,7 @@ TEST(RetirementEfile, EachRowOfTheFormInItsItems)
 {
     retirement::Slip a = slipOf("短期　三郎");
     a.rows[0] = {6'000'000, 237'382, 198'000, 132'000};
+    a.Note = "短期退職手当等 6,000,000円"; // as the slip writes it
     retirement::Slip b = slipOf("申告　なし");
     b.rows[1] = {2'000'000, 0, 0, 0}; // 1-2 with no further tax: the amounts are still written
     b.rows[2] = {1'000'000, 204'200, 6'000, 4'000};
@@ -76,6 +77,7 @@ TEST(RetirementEfile, EachRowOfTheFormInItsItems)
     EXPECT_EQ(la[27], "3");
     EXPECT_EQ((std::vector<std::string>(la.begin() + 28, la.begin() + 34)),
               (std::vector<std::string>{"05", "04", "01", "08", "03", "31"}));
+    EXPECT_EQ(la[35], "短期退職手当等　６，０００，０００円");
     EXPECT_EQ(la[36], "1234567890123");
     EXPECT_EQ(la[37], "0123456789018");
     EXPECT_EQ((std::vector<std::string>(lb.begin() + 14, lb.begin() + 26)),
