@@ -38,7 +38,6 @@
 #include "reports/model/residentpayment.h"
 #include "reports/layout/residentpayment.h"
 #include "settings/companydb/companydb.h"
-#include "settings/companydb/yearslips.h"
 #include "settings/companydb/retirementstore.h"
 #include "reports/layout/transferlist.h"
 #include "app/cli/transferjob.h"
@@ -52,6 +51,8 @@
 #include "reports/qt/slipmail.h"
 #include "settings/options.h"
 #include "settings/slipitemsio.h"
+#include "session/withholdingfile.h"
+#include "core/yearend/slipnotes.h"
 
 #include <QGuiApplication>
 
@@ -938,7 +939,7 @@ int reportTaxPapers(const Context &ctx, const ReportArgs &a)
     if (!counted)
         return fail(kExitFail, command + ": " + counted.message());
     const yearend::SlipTotals &totals = *counted;
-    const std::string efile = companydb::eFilingNotice(totals, *in.rules);
+    const std::string efile = yearend::eFilingNotice(totals, *in.rules);
 
     if (a.kind->kind == Kind::TaxTotals) {
         for (const std::string &w : totals.warnings)
