@@ -38,8 +38,6 @@ private:
     std::string m_error;
 };
 
-// A command that writes found the settings folder in use by another copy.
-constexpr int kExitBusy = 2;
 // A command that writes takes the desktop program's single-instance lock of the settings folder
 // before it reads what it will save, so no other copy writes in between; then it removes what
 // interrupted writes left behind. Returns kExitOk with `lock` held, else prints

@@ -13,10 +13,13 @@ struct Context {
     std::vector<std::string> args; // arguments after the command name
 };
 
-// Exit codes: 0 success, 1 failure while working, 2 bad arguments or bad input.
+// Exit codes (--help lists them): 0 success, 1 failure while working, 2 bad arguments or bad
+// input, 3 a command that writes found the settings folder in use by another copy (nothing was
+// written; the same command may simply be run again).
 constexpr int kExitOk = 0;
 constexpr int kExitFail = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitBusy = 3;
 
 int cmdPeriod(const Context &ctx);
 int cmdTables(const Context &ctx);

@@ -31,6 +31,13 @@ Global options:
   --company SS     company data set suffix (for example _a); default the first data set
   --help           this text
 
+Exit codes:
+  0                done
+  1                failed: a file, the data or the calculation (the message says what)
+  2                bad arguments or input refused (nothing written)
+  3                busy: another copy of カナリエ or orvane2-cli is using the settings folder
+                   (nothing written; run the command again when it has finished)
+
 Commands:
   period export --year YYYY --period K [--rescue]
                                               print pay period K of year YYYY as JSON;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two writers on one company at once: calc --save runs on different periods of one yearly file,
 # started together, never lose each other's period; a writer that cannot get the folder says so
-# and exits 2.
+# and exits 3 ("busy"), apart from bad arguments (2).
 set -u
 cli=$1
 base=$(mktemp -d)
@@ -37,7 +37,7 @@ for round in 1 2 3 4 5 6 7 8; do
             [ "$(total $k)" = 250000 ] || fail "round $round: period $k saved but lost ($(total $k))"
             saved=$((saved + 1))
         else
-            [ "$rc" = 2 ] || fail "round $round: period $k exit $rc: $(cat "$base/err$k")"
+            [ "$rc" = 3 ] || fail "round $round: period $k exit $rc: $(cat "$base/err$k")"
             grep -q "$busy" "$base/err$k" || fail "round $round: no lock message: $(cat "$base/err$k")"
             [ "$(total $k)" = 0 ] || fail "round $round: refused period $k was written"
             refused=$((refused + 1))
@@ -47,8 +47,8 @@ done
 echo "concurrent saves: $saved saved, $refused refused"
 ls "$base/Data2" | grep -q '\.tmp$' && fail "temporary files left: $(ls "$base/Data2")"
 
-# The desktop program keeps the folder while it runs: a writer is refused at once, with exit 2,
-# and the file stays as it was.
+# The desktop program keeps the folder while it runs: a writer is refused at once, with exit 3,
+# and the file stays as it was; bad arguments are still exit 2.
 before=$(md5sum <"$file")
 echo "$$ orvane2" >"$base/Orvane2.lock"
 # The holder is one process (the subshell becomes sleep), so the trap's kill ends it and its lock.
@@ -58,11 +58,14 @@ sleep 0.3
 start=$(date +%s)
 "$cli" --base "$base" calc --year 2026 --period 4 --save >/dev/null 2>"$base/err"
 rc=$?
-[ $rc = 2 ] || fail "calc --save beside the desktop program: exit $rc"
+[ $rc = 3 ] || fail "calc --save beside the desktop program: exit $rc"
 grep -q "$busy" "$base/err" || fail "no lock message: $(cat "$base/err")"
 [ $(($(date +%s) - start)) -lt 4 ] || fail "waited for the desktop program"
 echo '{}' | "$cli" --base "$base" period import --year 2026 --period 6 2>/dev/null
-[ $? = 2 ] || fail "period import beside the desktop program was not refused"
+[ $? = 3 ] || fail "period import beside the desktop program was not refused as busy"
+"$cli" --base "$base" calc --year 2026 --period 16 --save >/dev/null 2>&1
+[ $? = 2 ] || fail "bad arguments beside the desktop program: not exit 2"
+"$cli" --help | grep -q "^  3  *busy" || fail "--help does not list the busy exit code"
 [ "$(md5sum <"$file")" = "$before" ] || fail "the file changed while another copy held it"
 # Reading needs no lock.
 "$cli" --base "$base" calc --year 2026 --period 4 >/dev/null || fail "calc without --save refused"

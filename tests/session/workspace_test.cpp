@@ -1,75 +1,31 @@
 // The year-end workspace both front ends use: the book, the slips and the payer read once from a
 // company made with orvane2-cli as a user would, agreeing with what the command line says.
 
-#include "session/companyplace.h"
 #include "session/yearend/workspace.h"
+#include "tests/session/clicompany.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace orv;
-namespace fs = std::filesystem;
 
 namespace {
 
-struct Company {
-    std::string base;
-    explicit Company(const std::string &name)
-    {
-        base = (fs::temp_directory_path() / ("orv-ws-" + name + "-" + std::to_string(::getpid())))
-                   .string() + "/";
-        fs::remove_all(base);
-        fs::create_directories(base);
-    }
-    ~Company() { fs::remove_all(base); }
-
-    // orvane2-cli with `args`, `input` on its standard input; its standard output.
-    std::string cli(const std::string &args, const std::string &input = {}) const
-    {
-        const std::string in = base + "stdin";
-        std::ofstream(in) << input;
-        const std::string cmd = std::string(ORV_BIN_DIR) + "/orvane2-cli --base '" + base + "' " +
-                                args + " <'" + in + "' 2>'" + base + "stderr'";
-        std::string out;
-        FILE *p = ::popen(cmd.c_str(), "r");
-        if (!p)
-            return out;
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        const int rc = ::pclose(p);
-        EXPECT_EQ(rc, 0) << args << ": " << readAll(base + "stderr");
-        return out;
-    }
-    static std::string readAll(const std::string &path)
-    {
-        std::ifstream f(path);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
+// The company with the runs of 2026 that the cases save.
+struct Company : fixture::CliCompany {
+    using CliCompany::CliCompany;
     // The run `k` of 2026 with the company named `name` and one employee paid `pay`, saved.
     void run(int k, const std::string &name, int pay) const
     {
-        const std::string json =
-            R"({"Kihon":{"Syamei":")" + name +
-            R"(","Nissu":21,"Jikan":168,"Sikyubi":25,"SikyuKbn":0,"KoyRitu":0.55,"KenRitu":4.925,
+        saveRun(2026, k,
+                R"({"Kihon":{"Syamei":")" + name +
+                    R"(","Nissu":21,"Jikan":168,"Sikyubi":25,"SikyuKbn":0,"KoyRitu":0.55,"KenRitu":4.925,
                "KaiRitu":0.81,"NenRitu":9.15},"Syain":[{"slot":1,"Simei":"田中　一郎","UniqueKey":"w1",
                "Keitai":1,"Chingin1":)" + std::to_string(pay) +
-            R"(,"Kenkou":true,"KenhoRyo":14775,"NenHoken":true,"KoseiRyo":27450,"Koyou":true,
-               "Tanjobi":19800101}]})";
-        cli("period import --year 2026 --period " + std::to_string(k), json);
-        cli("calc --year 2026 --period " + std::to_string(k) + " --save");
-    }
-    CompanyPlace place() const
-    {
-        CompanyPlace p = CompanyPlace::of(ORV_BIN_DIR "/", base, "");
-        p.today = [] { return Date{2026, 12, 14}; };
-        return p;
+                    R"(,"Kenkou":true,"KenhoRyo":14775,"NenHoken":true,"KoseiRyo":27450,"Koyou":true,
+               "Tanjobi":19800101}]})");
     }
 };
 
