@@ -2,6 +2,7 @@
 #include "core/calc/calc.h"
 #include "core/util/sjis.h"
 #include "core/yearfile/yearfile.h"
+#include "session/periodsetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,8 @@ struct Company {
         img->Head.SikyuM[2] = 3;
         for (int k = 1; k <= kPeriods; ++k) {
             fill(k);
-            CalcContext ctx{opt, k > 12 ? bonus : salary, tables, file, false};
+            CalcContext ctx = periodContext(opt, k > 12 ? bonus : salary,
+                                            tables, tables, file, false);
             ZenKeisan(*img, ctx);
             SavePeriod(file, *img, yes, run);
         }
@@ -72,7 +74,7 @@ void BM_ZenKeisanSalary(benchmark::State &state)
 {
     Company c;
     OpenPeriod(c.file, 5, *c.img);
-    CalcContext ctx{c.opt, c.salary, c.tables, c.file, false};
+    CalcContext ctx = periodContext(c.opt, c.salary, c.tables, c.tables, c.file, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(ZenKeisan(*c.img, ctx).errors.size());
 }
@@ -82,7 +84,7 @@ void BM_ZenKeisanBonus(benchmark::State &state)
 {
     Company c;
     OpenPeriod(c.file, 14, *c.img);
-    CalcContext ctx{c.opt, c.bonus, c.tables, c.file, false};
+    CalcContext ctx = periodContext(c.opt, c.bonus, c.tables, c.tables, c.file, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(ZenKeisan(*c.img, ctx).errors.size());
 }
@@ -93,7 +95,7 @@ void BM_KyuyoKeisanOne(benchmark::State &state)
 {
     Company c;
     OpenPeriod(c.file, 5, *c.img);
-    CalcContext ctx{c.opt, c.salary, c.tables, c.file, false};
+    CalcContext ctx = periodContext(c.opt, c.salary, c.tables, c.tables, c.file, false);
     CalcTrace trace;
     for (auto _ : state) {
         trace.clear();
@@ -110,7 +112,8 @@ void BM_WholeYearOpenAndRecompute(benchmark::State &state)
     for (auto _ : state) {
         for (int k = 1; k <= kPeriods; ++k) {
             OpenPeriod(c.file, k, *c.img);
-            CalcContext ctx{c.opt, k > 12 ? c.bonus : c.salary, c.tables, c.file, false};
+            CalcContext ctx = periodContext(c.opt, k > 12 ? c.bonus : c.salary,
+                                            c.tables, c.tables, c.file, false);
             benchmark::DoNotOptimize(ZenKeisan(*c.img, ctx).errors.size());
         }
     }

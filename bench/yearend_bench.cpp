@@ -7,6 +7,7 @@
 #include "session/session.h"
 #include "settings/companydb/declarationjson.h"
 #include "session/yearend/workspace.h"
+#include "session/periodsetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +44,8 @@ struct YearCompany {
         img->Head.SikyuD[1] = 10;
         for (int k : kRuns) {
             fill(k);
-            CalcContext ctx{opt, k > 12 ? bonus : salary, tables, file, false};
+            CalcContext ctx = periodContext(opt, k > 12 ? bonus : salary,
+                                            tables, tables, file, false);
             ZenKeisan(*img, ctx);
             SavePeriod(file, *img, yes, run);
         }

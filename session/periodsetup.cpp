@@ -4,6 +4,7 @@
 #include "core/util/dates.h"
 #include "settings/options.h"
 #include "settings/slipitemsio.h"
+#include "session/withholdingfile.h"
 
 namespace orv {
 
@@ -51,8 +52,14 @@ bool oldDataStop(const CompanyPlace &place, const std::string &yearFile)
 CalcContext periodContext(const PeriodSettings &s, const PeriodTables &t,
                           const std::string &yearFile, bool stop)
 {
-    CalcContext cc{s.opt, s.items, t.file, yearFile, stop};
-    cc.payYearTables = &t.withholding();
+    return periodContext(s.opt, s.items, t.file, t.withholding(), yearFile, stop);
+}
+
+CalcContext periodContext(const TOption &opt, const SlipItems &items, const TableSet &file,
+                          const TableSet &withholding, const std::string &yearFile, bool stop)
+{
+    CalcContext cc{opt, items, file, yearFile, stop};
+    cc.payYearTables = &withholding;
     return cc;
 }
 

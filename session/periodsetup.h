@@ -48,5 +48,9 @@ bool oldDataStop(const CompanyPlace &place, const std::string &yearFile);
 // The calculation context of a run set up as above; the settings and tables must outlive it.
 CalcContext periodContext(const PeriodSettings &s, const PeriodTables &t,
                           const std::string &yearFile, bool stop);
+// The same from its parts: the options and item lists, the file year's tables and those the run
+// is withheld by (the pay year's, or the file year's again).
+CalcContext periodContext(const TOption &opt, const SlipItems &items, const TableSet &file,
+                          const TableSet &withholding, const std::string &yearFile, bool stop);
 
 } // namespace orv

@@ -3,11 +3,11 @@
 #include "core/exchange/retirementefile.h"
 #include "core/retirement/rules.h"
 #include "core/util/dates.h"
+#include "core/yearend/mailaddress.h"
 #include "reports/model/slippayer.h"
 #include "settings/companydb/retirementslip.h"
 #include "settings/companydb/retirementstore.h"
 
-#include <cstdio>
 #include <set>
 
 namespace orv
@@ -76,6 +76,49 @@ RetirementSlips loadRetirementSlips(const CompanyPlace &at, int year, const std:
     return out;
 }
 
+Result<RetirementSlipWithPayer> retirementSlipFor(const CompanyPlace &at, int year,
+                                                  const std::string &key, const std::string &name,
+                                                  const std::optional<std::string> &myNo)
+{
+    auto db = companydb::Database::openForReading(at.dataDir);
+    if (!db)
+        return db.status();
+    auto rules = retirement::Rules::load(at.progDir, year, at.downloadedTables);
+    auto slip = companydb::retirementSlip(**db, key, year, name, myNo, rules && rules->defenseTax);
+    if (!slip)
+        return slip.status();
+    auto files = yearend::loadYearFiles(at.dataDir, year);
+    if (!files)
+        return files.status();
+    auto payer = reports::yearSlipPayer(*files, **db);
+    if (!payer)
+        return payer.status();
+    return RetirementSlipWithPayer{std::move(*slip), std::move(*payer)};
+}
+
+Result<std::vector<reports::RetirementSlipMailTarget>>
+retirementSlipMailTargets(const CompanyPlace &at, int year, const std::vector<retirement::Slip> &slips)
+{
+    auto db = companydb::Database::openForReading(at.dataDir);
+    if (!db)
+        return db.status();
+    auto files = yearend::loadYearFiles(at.dataDir, year);
+    if (!files)
+        return files.status();
+    // The number shown is the payee's in the year's latest run that holds them.
+    auto figures = yearend::collectYear(year, *files);
+    std::vector<reports::RetirementSlipMailTarget> targets;
+    for (const retirement::Slip &s : slips) {
+        auto prof = (*db)->profile(s.Key);
+        if (!prof)
+            return prof.status();
+        const yearend::EmployeeFigures *e = figures ? employeeOf(*figures, s.Key) : nullptr;
+        targets.push_back({s, yearend::latestMailAddressOf(*files, s.Key),
+                           *prof ? (*prof)->EDelivery : std::nullopt, e ? e->slot : 0});
+    }
+    return targets;
+}
+
 RetirementResult<RetirementEfile> retirementEfile(const CompanyPlace &at, int year, bool replace)
 {
     RetirementResult<RetirementEfile> r;
@@ -106,10 +149,7 @@ RetirementResult<RetirementEfile> retirementEfile(const CompanyPlace &at, int ye
 
 std::string retirementEfileName(int year)
 {
-    const EraYear e = eraOfDate({year, 12, 31});
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", e.eraYear);
-    return "退職所得の源泉徴収票_" + eraName(e.eraCode) + buf + "年分.csv";
+    return "退職所得の源泉徴収票_" + eraYearTag(year) + "年分.csv";
 }
 
 } // namespace orv

@@ -6,6 +6,7 @@
 #include "core/exchange/eltaxcsv.h"
 #include "core/retirement/slip.h"
 #include "reports/layout/taxslip.h"
+#include "reports/model/retirementmailtarget.h"
 #include "session/retirementwork.h"
 
 #include <string>
@@ -22,6 +23,21 @@ struct RetirementSlips {
 };
 // The slips of `year`: of the employee `key`, or of everyone with a saved payment when empty.
 RetirementSlips loadRetirementSlips(const CompanyPlace &at, int year, const std::string &key);
+
+// The slip of one payment's payee `key` for `year` with the year's payer, as the 退職金 window
+// prints it: `name` and `myNo` as the window shows the employee (the 個人番号 of the year's record).
+struct RetirementSlipWithPayer {
+    retirement::Slip slip;
+    reports::SlipPayer payer;
+};
+Result<RetirementSlipWithPayer> retirementSlipFor(const CompanyPlace &at, int year,
+                                                  const std::string &key, const std::string &name,
+                                                  const std::optional<std::string> &myNo);
+
+// Whom `slips` (of `year`) are mailed to: each payee's address in the year's latest saved run that
+// holds their key, their number there and the consent date from the company database.
+Result<std::vector<reports::RetirementSlipMailTarget>>
+retirementSlipMailTargets(const CompanyPlace &at, int year, const std::vector<retirement::Slip> &slips);
 
 struct RetirementEfile {
     exchange::EltaxFile file;         // its lines, problems and replacements made

@@ -13,6 +13,7 @@
 #include "settings/companydb/leavestore.h"
 #include "settings/options.h"
 #include "settings/slipitemsio.h"
+#include "session/withholdingfile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -155,8 +156,7 @@ CalcContext Session::calcContext() const
 {
     // Without the year's tables the figures would be wrong; the period stays as it was saved.
     const bool withheld = keisanStop() || !tablesCheck();
-    CalcContext ctx{opt, items, tables, curFile, withheld};
-    ctx.payYearTables = &withholdingTables();
+    CalcContext ctx = periodContext(opt, items, tables, withholdingTables(), curFile, withheld);
     ctx.company = &companyData;
     return ctx;
 }

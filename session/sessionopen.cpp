@@ -13,6 +13,7 @@
 #include "platform/singleinstance.h"
 #include "settings/options.h"
 #include "settings/slipitemsio.h"
+#include "session/withholdingfile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -126,7 +127,7 @@ Status Session::openRequestedPeriod(const PeriodRequest &req)
     if (k <= 12 && opt.KaigoChk) {
         PayDateResult pd =
             PayDate(fileEraCode(), fileEraYear(), k, img->Kihon.Sikyubi, img->Kihon.SikyuKbn);
-        KaigoAgeCheck(*img, dataDir, Date{pd.gregorianYear, pd.month, pd.day}, ask(),
+        KaigoAgeCheck(*img, readWithholdingFile(dataDir), Date{pd.gregorianYear, pd.month, pd.day}, ask(),
                       tables.grades(), premiumMonth());
     }
     // A company still to be set up gets the statutory rates in company information.

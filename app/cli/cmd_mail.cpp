@@ -15,6 +15,8 @@
 #include "reports/qt/retirementslipmail.h"
 #include "reports/qt/taxslipmail.h"
 #include "settings/options.h"
+#include "session/withholdingfile.h"
+#include "session/yearend/mailtargets.h"
 
 #include <sys/stat.h>
 
@@ -140,7 +142,7 @@ int mailTaxSlips(const Context &ctx, Args &args)
     auto payer = slipPayerOf(in);
     if (!payer)
         return fail(kExitFail, "mail taxslip: " + payer.message());
-    auto targets = reports::taxSlipMailTargets(*slips, *in.files, *in.db);
+    auto targets = taxSlipMailTargets(*in.ws, *slips);
     if (!targets)
         return fail(kExitFail, "mail taxslip: " + targets.message());
 
@@ -180,13 +182,7 @@ int mailRetirementSlips(const Context &ctx, Args &args)
         return fail(slips.badInput ? kExitUsage : kExitFail, cmd + ": " + slips.message);
     if (slips.slips.empty())
         return fail(kExitFail, "メール送信対象者が選択されていません。");
-    auto db = companydb::Database::openForReading(dataDir(ctx));
-    if (!db)
-        return fail(kExitFail, cmd + ": " + db.message());
-    auto files = yearend::loadYearFiles(dataDir(ctx), *year);
-    if (!files)
-        return fail(kExitFail, cmd + ": " + files.message());
-    auto targets = reports::retirementSlipMailTargets(slips.slips, *files, **db);
+    auto targets = retirementSlipMailTargets(placeOf(ctx), *year, slips.slips);
     if (!targets)
         return fail(kExitFail, cmd + ": " + targets.message());
     reports::TaxSlipMailRun run;

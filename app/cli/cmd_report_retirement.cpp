@@ -17,6 +17,7 @@
 #include "session/retirementwork.h"
 #include "settings/companydb/retirementstore.h"
 #include "settings/options.h"
+#include "session/withholdingfile.h"
 
 #include <filesystem>
 #include <iostream>

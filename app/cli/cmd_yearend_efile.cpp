@@ -5,7 +5,7 @@
 #include "app/cli/yearendcommon.h"
 #include "core/util/fileio.h"
 #include "core/yearend/payeefields.h"
-#include "settings/companydb/eltaxfile.h"
+#include "session/yearend/eltaxfile.h"
 
 #include <iostream>
 
@@ -19,7 +19,7 @@ int cmdYearEfile(const Context &ctx, Args &args)
         return fail(kExitUsage, cmd + ": " + year.message());
     const std::optional<std::string> out = args.value("--out");
     const std::optional<std::string> city = args.value("--city");
-    companydb::EltaxRequest request;
+    EltaxRequest request;
     request.year = *year;
     request.city = city;
     request.both = args.flag("--both");
@@ -37,12 +37,7 @@ int cmdYearEfile(const Context &ctx, Args &args)
     auto slips = slipsOf(in, {});
     if (!slips)
         return fail(kExitFail, cmd + ": " + slips.message());
-    auto payer = slipPayerOf(in);
-    if (!payer)
-        return fail(kExitFail, cmd + ": " + payer.message());
-    const exchange::SlipPayer filePayer{payer->houNo.value_or(""), payer->address.value_or(""),
-                                        payer->name, payer->tel.value_or("")};
-    auto result = companydb::eltaxOutput(*slips, filePayer, *in.db, request);
+    auto result = eltaxOutput(*in.ws, *slips, request);
     if (!result)
         return fail(kExitFail, cmd + ": " + result.message());
 
@@ -64,7 +59,7 @@ int cmdYearEfile(const Context &ctx, Args &args)
     if (Status s = writeOutputFile(*out, *bytes); !s)
         return fail(kExitFail, cmd + ": " + s.message());
     std::cout << "records: " << result->file.lines.size() << "\n";
-    for (const companydb::EltaxCity &c : result->cities)
+    for (const EltaxCity &c : result->cities)
         std::cout << c.code << " " << c.name << ": " << c.records << "\n";
     return kExitOk;
 }

@@ -2,7 +2,7 @@
 // 23, 年調過不足), or separately outside any run.
 #include "app/cli/yearendcommon.h"
 #include "core/syslog/syslog.h"
-#include "session/yearendsettle.h"
+#include "session/yearend/settle.h"
 
 #include <nlohmann/json.hpp>
 

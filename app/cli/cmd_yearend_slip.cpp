@@ -4,7 +4,8 @@
 #include "app/cli/yearendcommon.h"
 #include "core/util/sjis.h"
 #include "core/yearend/slip.h"
-#include "settings/companydb/yearslips.h"
+#include "core/yearend/slipnotes.h"
+#include "settings/companydb/slippayee.h"
 
 #include <nlohmann/json.hpp>
 
@@ -180,7 +181,7 @@ int cmdTotals(const Context &ctx, Args &args)
         std::cerr << "orvane2-cli: " << payer->houNoWarning << "\n";
     for (const std::string &w : t.warnings)
         std::cerr << "orvane2-cli: " << w << "\n";
-    const std::string efile = companydb::eFilingNotice(t, *in.rules);
+    const std::string efile = yearend::eFilingNotice(t, *in.rules);
     const std::string noteB = "Ⓑ 源泉徴収票を提出するもの: 給与支払報告書の提出で源泉徴収票の提出と"
                               "みなされる令和9年1月以後の記入方法が確認できないため表示しません。";
     if (json) {

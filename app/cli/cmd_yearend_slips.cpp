@@ -8,7 +8,7 @@
 #include "core/util/fileio.h"
 #include "core/util/sjis.h"
 #include "core/yearend/slip.h"
-#include "settings/companydb/yearslips.h"
+#include "core/yearend/slipnotes.h"
 
 #include <iostream>
 
@@ -73,7 +73,7 @@ int cmdYearSlips(const Context &ctx, Args &args)
     // The e-filing duty counts the slips: said here too, since this file is no e-filing file.
     if (auto totals = in.ws->totals(*slips); !totals)
         return fail(kExitFail, "yearend slips: " + totals.message());
-    else if (const std::string notice = companydb::eFilingNotice(*totals, *in.rules); !notice.empty())
+    else if (const std::string notice = yearend::eFilingNotice(*totals, *in.rules); !notice.empty())
         std::cerr << "orvane2-cli: " << notice << "\n";
     std::cout << "written: " << file << " (" << slips->size() << " slips"
               << (myNumber ? ", with 個人番号" : "") << ")\n";

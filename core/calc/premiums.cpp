@@ -1,12 +1,10 @@
 #include "core/calc/premiums.h"
 
 #include "core/calc/agelimits.h"
-#include "core/util/fileio.h"
 #include "core/util/rounding.h"
 #include "core/util/sjis.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace orv {
 
@@ -130,55 +128,17 @@ std::string rateChangeUngradedMessage(const std::vector<std::string> &names)
 
 namespace {
 
-constexpr std::size_t kWithholdingMinSize = 135300;
 constexpr std::size_t kWithholdingHead = 300;
 constexpr std::size_t kWithholdingRecord = 1500;
 constexpr std::size_t kBirthOffset = 1342;
 
-std::string withholdingName(const char *era, int year)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "源泉徴収(%s%02d年).dat", era, year);
-    return buf;
-}
-
-bool usable(const std::filesystem::path &p)
-{
-    std::error_code ec;
-    auto size = std::filesystem::file_size(p, ec);
-    return !ec && size >= kWithholdingMinSize;
-}
-
 } // namespace
 
-std::string findWithholdingFile(const std::string &dataDir)
-{
-    std::string found;
-    for (int y = 2; y <= 25; ++y) {
-        auto p = std::filesystem::path(dataDir) / withholdingName("令和", y);
-        if (usable(p))
-            found = p.string();
-    }
-    if (!found.empty())
-        return found;
-    for (int y = 28; y <= 31; ++y) {
-        auto p = std::filesystem::path(dataDir) / withholdingName("平成", y);
-        if (usable(p))
-            found = p.string();
-    }
-    return found;
-}
-
-void KaigoAgeCheck(PayImage &img, const std::string &dataDir, const Date &payDate,
+void KaigoAgeCheck(PayImage &img, std::string_view withholding, const Date &payDate,
                    Prompter &prompter, const GradeTable *grades,
                    const std::optional<YearMonth> &premiumMonth)
 {
-    std::string file = findWithholdingFile(dataDir);
-    if (file.empty())
-        return;
-    // The 90 records are all that is read, however long the file.
-    auto bytes = readFileUpTo(file, kWithholdingMinSize);
-    if (!bytes || bytes->size() < kWithholdingMinSize)
+    if (withholding.size() < kWithholdingFileSize)
         return;
     for (int i = 1; i <= kSlots; ++i) {
         if (!SlotInUse(img, i) || !img.Syain[i].Kenkou)
@@ -187,9 +147,9 @@ void KaigoAgeCheck(PayImage &img, const std::string &dataDir, const Date &payDat
         if (birthDateOf(img.Syain[i]))
             continue;
         std::size_t at = kWithholdingHead + (i - 1) * kWithholdingRecord + kBirthOffset;
-        if (at + 4 > bytes->size())
+        if (at + 4 > withholding.size())
             break;
-        auto byte = [&](std::size_t o) { return static_cast<unsigned char>((*bytes)[at + o]); };
+        auto byte = [&](std::size_t o) { return static_cast<unsigned char>(withholding[at + o]); };
         int era = static_cast<signed char>(byte(0));
         int month = byte(2), day = byte(3);
         if (month == 0 || day == 0)

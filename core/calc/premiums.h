@@ -9,9 +9,11 @@
 #include "core/util/prompter.h"
 #include "core/util/status.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -73,17 +75,17 @@ extern const char kRateChangeInfo[];
 extern const char kRateChangeAsk[];
 std::string rateChangeUngradedMessage(const std::vector<std::string> &names);
 
-// The withholding-slip program's file that holds birth dates, in dataDir: the last existing
-// "源泉徴収(令和NN年).dat" for NN 02..25, else "源泉徴収(平成NN年).dat" for 28..31; files shorter
-// than 135,300 bytes do not count. Empty when there is none.
-std::string findWithholdingFile(const std::string &dataDir);
+// The size of the withholding-slip program's file of birth dates that holds the 90 employees'
+// records: a shorter file does not count, and nothing after them is read.
+inline constexpr std::size_t kWithholdingFileSize = 135300;
 
 // The care-insurance age check on opening a salary month: asks, per employee with health
 // insurance who is 65 or older and pays care insurance, or 40..64 and does not, whether to
-// switch, and applies Yes answers. Does nothing without the file. `payDate` is the period's
+// switch, and applies Yes answers. `withholding` is that file's first kWithholdingFileSize bytes;
+// nothing happens when it is shorter (no file). `payDate` is the period's
 // pay date. Employees with a birth date in their master are left to ageLimitChanges.
 // A changed care flag sets the levy again from the grade when `grades` is given.
-void KaigoAgeCheck(PayImage &img, const std::string &dataDir, const Date &payDate,
+void KaigoAgeCheck(PayImage &img, std::string_view withholding, const Date &payDate,
                    Prompter &prompter, const GradeTable *grades = nullptr,
                    const std::optional<YearMonth> &premiumMonth = std::nullopt);
 

@@ -114,6 +114,14 @@ EraYear eraOfDate(const Date &d)
     return {0, d.year};
 }
 
+std::string eraYearTag(int year)
+{
+    const EraYear e = eraOfDate({year, 12, 31});
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", e.eraYear);
+    return eraName(e.eraCode) + buf;
+}
+
 CurrentEra currentEra(const Date &today)
 {
     CurrentEra c;

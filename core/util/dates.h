@@ -46,6 +46,8 @@ struct EraYear {
 };
 // The era a date falls in (Heisei from 1989-01-08, Reiwa from 2019-05-01).
 EraYear eraOfDate(const Date &d);
+// The era and two-digit year of the end of `year`, as file names carry it: "令和08".
+std::string eraYearTag(int year);
 
 // The current era name and two-digit era year (Gengo, GengoNen) as the main window sets them:
 // Reiwa from May 2019, else Heisei.

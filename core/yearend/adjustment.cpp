@@ -266,19 +266,27 @@ SettlementSplit splitSettlement(std::int64_t difference, std::int64_t runTax)
     return s;
 }
 
-Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
-{
-    Adjustment a;
-    const Declaration empty;
-    const Declaration &d = in.declaration ? *in.declaration : empty;
-    const People people{r, in.judgedOn.year ? in.judgedOn : Date{in.year, 12, 31}};
-    if (!in.declaration)
-        a.warnings.push_back(kNoDeclarationWarning);
+namespace {
 
+// What every step of the adjustment reads: the year's figures, the declaration (an empty one
+// when none is confirmed), who counts as what, the rules, and the trace (null when not traced).
+struct Context {
+    const AdjustmentInput &in;
+    const Declaration &d;
+    const People &people;
+    const Rules &r;
+    CalcTrace *trace;
+};
+
+// ⑦ ⑧ with a previous employer's pay and tax.
+void sumYearPay(Adjustment &a, const Context &x)
+{
+    const AdjustmentInput &in = x.in;
+    const Declaration &d = x.d;
     a.pay = in.pay + d.Previous.Pay;
     a.taxWithheld = in.taxWithheld + d.Previous.Tax;
     a.socialDeducted = in.social + d.Previous.Social;
-    traceStep(trace, [&](CalcTrace &t) {
+    traceStep(x.trace, [&](CalcTrace &t) {
         t.add(TraceGroup::YearPay, "Pay", a.pay,
               "⑦ 給与等の総額: 支給日がその年の給与・賞与の課税支給額の合計（前職分を含む）")
             .in("この会社の支給", in.pay)
@@ -288,36 +296,44 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
             .in("この会社の徴収税額", in.taxWithheld)
             .in("前職の源泉徴収税額", d.Previous.Tax);
     });
+}
 
-    // Not adjusted: the figures are this employer's own; a previous employer's pay counted
-    // only to the pay limit.
-    auto notAdjusted = [&](const std::string &what, std::int64_t shown) {
-        traceStep(trace, [&](CalcTrace &t) {
-            t.add(TraceGroup::YearTax, "Eligible", 0, a.reason).in(what, shown);
-        });
-        a.pay = in.pay;
-        a.taxWithheld = in.taxWithheld;
-        a.socialDeducted = in.social;
-        return a;
-    };
-    if (in.otsu)
-        a.reason = kReasonOtsu;
-    else if (in.leftEarlierYear)
-        a.reason = kReasonLeftEarlier;
-    else if (d.Self.Disaster)
-        a.reason = kReasonDisaster;
-    else if (in.leftMidYear && !d.Self.Deceased)
-        a.reason = kReasonLeft;
-    else if (a.pay > r.payLimit)
-        a.reason = std::string(kReasonPayLimitPrefix) + yenText(r.payLimit) +
-                   "を超えるため年末調整の対象外です";
-    if (!a.reason.empty())
-        return notAdjusted("給与等の総額", a.pay);
+// Why the employee is not adjusted; empty when adjusted.
+std::string notAdjustedReason(const Adjustment &a, const Context &x)
+{
+    if (x.in.otsu)
+        return kReasonOtsu;
+    if (x.in.leftEarlierYear)
+        return kReasonLeftEarlier;
+    if (x.d.Self.Disaster)
+        return kReasonDisaster;
+    if (x.in.leftMidYear && !x.d.Self.Deceased)
+        return kReasonLeft;
+    if (a.pay > x.r.payLimit)
+        return std::string(kReasonPayLimitPrefix) + yenText(x.r.payLimit) +
+               "を超えるため年末調整の対象外です";
+    return {};
+}
 
-    // ⑨ 別表第五.
+// Not adjusted for a.reason, shown by `what`: the figures are this employer's own; a previous
+// employer's pay counted only to the pay limit.
+void markNotAdjusted(Adjustment &a, const Context &x, const std::string &what, std::int64_t shown)
+{
+    traceStep(x.trace, [&](CalcTrace &t) {
+        t.add(TraceGroup::YearTax, "Eligible", 0, a.reason).in(what, shown);
+    });
+    a.pay = x.in.pay;
+    a.taxWithheld = x.in.taxWithheld;
+    a.socialDeducted = x.in.social;
+}
+
+// ⑨ 別表第五.
+void computePayIncome(Adjustment &a, const Context &x)
+{
+    const Rules &r = x.r;
     BandHit kyuyoHit;
     a.payIncome = payIncomeOf(r, a.pay, &kyuyoHit);
-    traceStep(trace, [&](CalcTrace &t) {
+    traceStep(x.trace, [&](CalcTrace &t) {
         const Band &b = *kyuyoHit.band;
         std::string formula;
         if (b.method == "zero")
@@ -339,15 +355,20 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
             .rounded(b.method == "quarter" ? "A ÷ 4 を1,000円未満切捨て" : "")
             .table = table(r, kyuyoHit, bandText(kyuyoHit), formula);
     });
+}
 
-    // ⑩ 所得金額調整控除.
-    const bool adjCase = people.anySpecialDisability(d) || people.hasDependantUnderAge(d);
+// ⑩ 所得金額調整控除, ⑪, and the 合計所得金額 the deductions are judged by.
+void computeIncomeAdjustment(Adjustment &a, const Context &x)
+{
+    const Rules &r = x.r;
+    const Declaration &d = x.d;
+    const bool adjCase = x.people.anySpecialDisability(d) || x.people.hasDependantUnderAge(d);
     if (a.pay > r.adjThreshold && adjCase)
         a.incomeAdjustment = std::min(
             ceilDiv((std::min(a.pay, r.adjPayCap) - r.adjThreshold) * r.adjPercent, 100), r.adjMax);
     a.payIncomeAdjusted = std::max<std::int64_t>(a.payIncome - a.incomeAdjustment, 0);
     a.totalIncome = a.payIncomeAdjusted + d.OtherIncome;
-    traceStep(trace, [&](CalcTrace &t) {
+    traceStep(x.trace, [&](CalcTrace &t) {
         t.add(TraceGroup::YearIncome, "IncomeAdjustment", a.incomeAdjustment,
               "⑩ 所得金額調整控除: 給与等の総額が" + yenText(r.adjThreshold) +
                   "を超え、本人・同一生計配偶者・扶養親族が特別障害者か" +
@@ -366,14 +387,18 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
             .in("⑪", a.payIncomeAdjusted)
             .in("給与所得以外の所得", d.OtherIncome);
     });
+}
 
-    // ⑫–⑭ 社会保険料等.
+// ⑫–⑭ 社会保険料等.
+void takeSocialInsurance(Adjustment &a, const Context &x)
+{
+    const Declaration &d = x.d;
     a.socialDeclared = d.insurance.Social;
     a.smallBusiness = d.insurance.SmallBusiness;
-    traceStep(trace, [&](CalcTrace &t) {
+    traceStep(x.trace, [&](CalcTrace &t) {
         t.add(TraceGroup::YearDeductions, "SocialDeducted", a.socialDeducted,
               "⑫ 給与等から控除した社会保険料（子ども・子育て支援金を含む、前職分を含む）")
-            .in("この会社の控除額", in.social)
+            .in("この会社の控除額", x.in.social)
             .in("前職の社会保険料", d.Previous.Social);
         t.add(TraceGroup::YearDeductions, "SocialDeclared", a.socialDeclared,
               "⑬ 申告による社会保険料（国民年金保険料等を含む）")
@@ -381,10 +406,14 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
         t.add(TraceGroup::YearDeductions, "SmallBusiness", a.smallBusiness,
               "⑭ 申告による小規模企業共済等掛金");
     });
+}
 
-    // ⑮ 生命保険料控除.
-    const Insurance &ins = d.insurance;
-    const bool special = ins.LifeNew > 0 && people.hasDependantUnderAge(d);
+// ⑮ 生命保険料控除.
+void computeLifeInsurance(Adjustment &a, const Context &x)
+{
+    const Rules &r = x.r;
+    const Insurance &ins = x.d.insurance;
+    const bool special = ins.LifeNew > 0 && x.people.hasDependantUnderAge(x.d);
     const std::int64_t lifeNew =
         lifeFormula(special ? r.lifeSpecial : r.lifeNew, ins.LifeNew);
     const std::int64_t lifeOld = lifeFormula(r.lifeOld, ins.LifeOld);
@@ -396,7 +425,7 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
                 lifeFormula(r.lifeOld, ins.PensionOld), ins.PensionOld > 0, r.lifeCategoryCap);
     a.lifeInsurance = std::min(general + medical + pension, r.lifeTotalCap);
     a.lifeSpecialRule = special;
-    traceStep(trace, [&](CalcTrace &t) {
+    traceStep(x.trace, [&](CalcTrace &t) {
         t.add(TraceGroup::YearDeductions, "LifeInsurance", a.lifeInsurance,
               "⑮ 生命保険料控除: 一般・介護医療・個人年金の各控除額（新契約・旧契約の計算式、両方あると"
               "きは合計（上限" +
@@ -415,12 +444,17 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
             .in("個人年金の控除額", pension)
             .rounded("各計算式の結果の1円未満切上げ");
     });
+}
 
-    // ⑯ 地震保険料控除.
+// ⑯ 地震保険料控除.
+void computeEarthquakeInsurance(Adjustment &a, const Context &x)
+{
+    const Rules &r = x.r;
+    const Insurance &ins = x.d.insurance;
     a.earthquakeInsurance =
         std::min(std::min(ins.Earthquake, r.earthquakeCap) + lifeFormula(r.longTermOld, ins.LongTermOld),
                  r.earthquakeTotalCap);
-    traceStep(trace, [&](CalcTrace &t) {
+    traceStep(x.trace, [&](CalcTrace &t) {
         t.add(TraceGroup::YearDeductions, "EarthquakeInsurance", a.earthquakeInsurance,
               "⑯ 地震保険料控除: 地震保険料（上限" + yenText(r.earthquakeCap) +
                   "）と旧長期損害保険料の計算式の合計、上限" + yenText(r.earthquakeTotalCap))
@@ -428,8 +462,13 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
             .in("旧長期損害保険料", ins.LongTermOld)
             .rounded("1円未満切上げ");
     });
+}
 
-    // ⑰ 配偶者控除・配偶者特別控除.
+// ⑰ 配偶者控除・配偶者特別控除.
+void computeSpouseDeduction(Adjustment &a, const Context &x)
+{
+    const Rules &r = x.r;
+    const Declaration &d = x.d;
     int column = -1;
     for (std::size_t i = 0; i < r.spouseColumns.size(); ++i)
         if (a.totalIncome <= r.spouseColumns[i]) {
@@ -443,7 +482,7 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
     std::string spouseKind = "配偶者の申告なし";
     if (d.Spouse) {
         const Person &s = *d.Spouse;
-        a.spouseElderly = people.age(s) >= r.elderlyAge;
+        a.spouseElderly = x.people.age(s) >= r.elderlyAge;
         if (column < 0) {
             spouseKind = "本人の合計所得金額が" + yenText(r.spouseColumns.back()) + "超";
         } else if (s.Income <= *r.spouseDeduction.upto) {
@@ -462,7 +501,7 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
             }
         }
     }
-    traceStep(trace, [&](CalcTrace &t) {
+    traceStep(x.trace, [&](CalcTrace &t) {
         TraceStep &st =
             t.add(TraceGroup::YearDeductions, "SpouseDeduction", a.spouseDeduction,
                   "⑰ 配偶者控除・配偶者特別控除: 本人の合計所得金額の区分（" +
@@ -472,110 +511,136 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
         st.in("本人の合計所得金額", a.totalIncome);
         if (d.Spouse)
             st.in("配偶者の合計所得金額", d.Spouse->Income)
-                .in("配偶者の年齢（12月31日、死亡退職は死亡の日）", std::to_string(people.age(*d.Spouse)));
+                .in("配偶者の年齢（12月31日、死亡退職は死亡の日）", std::to_string(x.people.age(*d.Spouse)));
         if (spouseHit.band)
             st.table = table(r, spouseHit, "本人区分" + std::to_string(column + 1));
     });
+}
 
-    // ⑱ 特定親族特別控除, ⑲ 扶養控除と障害者等の控除.
-    std::vector<std::string> depNotes;
-    auto disabilityAmount = [&](const Person &p, bool together) -> std::int64_t {
-        if (p.disability == Disability::Special) {
-            if (together) {
-                ++a.disabledSpecialTogether;
-                return r.disabilitySpecialTogether;
-            }
-            ++a.disabledSpecial;
-            return r.disabilitySpecial;
+// The 障害者控除 of a person (living with the employee or not), counted for the slips.
+std::int64_t disabilityAmount(Adjustment &a, const Rules &r, const Person &p, bool together)
+{
+    if (p.disability == Disability::Special) {
+        if (together) {
+            ++a.disabledSpecialTogether;
+            return r.disabilitySpecialTogether;
         }
-        if (p.disability == Disability::General) {
-            ++a.disabledOther;
-            return r.disabilityGeneral;
-        }
+        ++a.disabledSpecial;
+        return r.disabilitySpecial;
+    }
+    if (p.disability == Disability::General) {
+        ++a.disabledOther;
+        return r.disabilityGeneral;
+    }
+    return 0;
+}
+
+// The 扶養控除 of a dependant of class `dc`, counted for the slips.
+std::int64_t dependantAmount(Adjustment &a, const Rules &r, DependantClass dc)
+{
+    switch (dc) {
+    case DependantClass::Young:
+        ++a.under16;
         return 0;
-    };
-    for (const Person &p : d.Relatives) {
-        const RelativeStatus rs = relativeStatus(p, people.day, r);
+    case DependantClass::Specific:
+        ++a.dependantsSpecific;
+        return r.dependantSpecific;
+    case DependantClass::ElderlyTogether:
+        ++a.dependantsElderlyTogether;
+        return r.dependantParentTogether;
+    case DependantClass::Elderly:
+        ++a.dependantsElderly;
+        return r.dependantElderly;
+    case DependantClass::General:
+        ++a.dependantsOther;
+        return r.dependantGeneral;
+    }
+    return 0;
+}
+
+// ⑱ and the relatives' part of ⑲: each relative refused, a 特定親族 or a dependant with its
+// 障害者控除. `notes` gets a line for each.
+void addRelatives(Adjustment &a, const Context &x, std::vector<std::string> &notes)
+{
+    const Rules &r = x.r;
+    for (const Person &p : x.d.Relatives) {
+        const RelativeStatus rs = relativeStatus(p, x.people.day, r);
         const int age = rs.age;
         if (!rs.refused.empty()) {
             a.warnings.push_back(rs.refused);
-            depNotes.push_back(rs.refused);
+            notes.push_back(rs.refused);
             continue;
         }
         if (rs.kind == RelativeKind::SpecificRelative) {
             const std::int64_t v = Rules::find(r.specificRelative, p.Income).band->a;
             a.specificRelative += v;
             ++a.specificRelatives;
-            depNotes.push_back(p.Name + ": 特定親族 " + yenText(v));
+            notes.push_back(p.Name + ": 特定親族 " + yenText(v));
             continue;
         }
         if (rs.kind == RelativeKind::None)
             continue;
-        std::int64_t v = 0;
         const DependantClass dc = dependantClass(p, age, r);
         const std::string kind = dependantClassName(dc);
-        switch (dc) {
-        case DependantClass::Young:
-            ++a.under16;
-            break;
-        case DependantClass::Specific:
-            ++a.dependantsSpecific;
-            v = r.dependantSpecific;
-            break;
-        case DependantClass::ElderlyTogether:
-            ++a.dependantsElderlyTogether;
-            v = r.dependantParentTogether;
-            break;
-        case DependantClass::Elderly:
-            ++a.dependantsElderly;
-            v = r.dependantElderly;
-            break;
-        case DependantClass::General:
-            ++a.dependantsOther;
-            v = r.dependantGeneral;
-            break;
-        }
-        const std::int64_t dis = disabilityAmount(p, p.Together);
+        const std::int64_t v = dependantAmount(a, r, dc);
+        const std::int64_t dis = disabilityAmount(a, r, p, p.Together);
         a.dependantDeduction += v + dis;
-        depNotes.push_back(p.Name + "（" + std::to_string(age) + "歳）: " + kind + " " + yenText(v) +
-                           (dis ? "、障害者控除 " + yenText(dis) : ""));
+        notes.push_back(p.Name + "（" + std::to_string(age) + "歳）: " + kind + " " + yenText(v) +
+                        (dis ? "、障害者控除 " + yenText(dis) : ""));
     }
-    if (people.spouseSameLivelihood(d)) {
-        const std::int64_t dis = disabilityAmount(*d.Spouse, d.Spouse->Together);
+}
+
+// The rest of ⑲: the 同一生計配偶者's 障害者控除 and the employee's own 障害者, 寡婦・ひとり親
+// and 勤労学生 (these within their income limits). `notes` gets a line for each.
+void addOwnStatus(Adjustment &a, const Context &x, std::vector<std::string> &notes)
+{
+    const Rules &r = x.r;
+    const Declaration &d = x.d;
+    if (x.people.spouseSameLivelihood(d)) {
+        const std::int64_t dis = disabilityAmount(a, r, *d.Spouse, d.Spouse->Together);
         if (dis) {
             a.dependantDeduction += dis;
-            depNotes.push_back("配偶者: 障害者控除 " + yenText(dis));
+            notes.push_back("配偶者: 障害者控除 " + yenText(dis));
         }
     }
     if (d.Self.disability != Disability::None) {
         const bool sp = d.Self.disability == Disability::Special;
         a.dependantDeduction += sp ? r.disabilitySpecial : r.disabilityGeneral;
-        depNotes.push_back(std::string("本人: ") + (sp ? "特別障害者 " : "障害者 ") +
-                           yenText(sp ? r.disabilitySpecial : r.disabilityGeneral));
+        notes.push_back(std::string("本人: ") + (sp ? "特別障害者 " : "障害者 ") +
+                        yenText(sp ? r.disabilitySpecial : r.disabilityGeneral));
     }
     if (d.Self.widow == Widow::Widow && a.totalIncome <= r.widowIncomeLimit) {
         a.widowGranted = true;
         a.dependantDeduction += r.widowAmount;
-        depNotes.push_back("本人: 寡婦 " + yenText(r.widowAmount));
+        notes.push_back("本人: 寡婦 " + yenText(r.widowAmount));
     } else if (d.Self.widow == Widow::SingleParent && a.totalIncome <= r.singleParentIncomeLimit) {
         a.singleParentGranted = true;
         a.dependantDeduction += r.singleParentAmount;
-        depNotes.push_back("本人: ひとり親 " + yenText(r.singleParentAmount));
+        notes.push_back("本人: ひとり親 " + yenText(r.singleParentAmount));
     } else if (d.Self.widow != Widow::None) {
-        depNotes.push_back("本人: 合計所得金額が" + yenText(r.widowIncomeLimit) +
-                           "を超えるため寡婦・ひとり親控除なし");
+        notes.push_back("本人: 合計所得金額が" + yenText(r.widowIncomeLimit) +
+                        "を超えるため寡婦・ひとり親控除なし");
     }
     if (d.Self.Student) {
         if (a.totalIncome <= r.studentIncomeLimit) {
             a.studentGranted = true;
             a.dependantDeduction += r.studentAmount;
-            depNotes.push_back("本人: 勤労学生 " + yenText(r.studentAmount));
+            notes.push_back("本人: 勤労学生 " + yenText(r.studentAmount));
         } else {
-            depNotes.push_back("本人: 合計所得金額が" + yenText(r.studentIncomeLimit) +
-                               "を超えるため勤労学生控除なし");
+            notes.push_back("本人: 合計所得金額が" + yenText(r.studentIncomeLimit) +
+                            "を超えるため勤労学生控除なし");
         }
     }
-    traceStep(trace, [&](CalcTrace &t) {
+}
+
+// ⑱ 特定親族特別控除, ⑲ 扶養控除と障害者等の控除.
+void computeDependantDeductions(Adjustment &a, const Context &x)
+{
+    const Rules &r = x.r;
+    std::vector<std::string> notes;
+    addRelatives(a, x, notes);
+    addOwnStatus(a, x, notes);
+    traceStep(x.trace, [&](CalcTrace &t) {
         TraceStep &st = t.add(TraceGroup::YearDeductions, "SpecificRelative", a.specificRelative,
                               "⑱ 特定親族特別控除: " + std::to_string(r.specificFrom) + "〜" +
                                   std::to_string(r.specificTo) + "歳で合計所得金額が" +
@@ -585,25 +650,33 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
             t.add(TraceGroup::YearDeductions, "DependantDeduction", a.dependantDeduction,
                   "⑲ 扶養控除と障害者・寡婦・ひとり親・勤労学生の控除（年齢は12月31日、扶養親族は合計所得金額" +
                       yenText(r.dependantIncomeLimit) + "以下）");
-        for (const std::string &n : depNotes)
+        for (const std::string &n : notes)
             (n.find("特定親族 ") != std::string::npos ? st : dt).in("", n);
     });
+}
 
-    // ⑳ 基礎控除.
+// ⑳ 基礎控除.
+void computeBasicDeduction(Adjustment &a, const Context &x)
+{
+    const Rules &r = x.r;
     BandHit basicHit = Rules::find(r.basic, a.totalIncome);
     a.basicDeduction = basicHit.band ? basicHit.band->a : 0;
-    traceStep(trace, [&](CalcTrace &t) {
+    traceStep(x.trace, [&](CalcTrace &t) {
         t.add(TraceGroup::YearDeductions, "BasicDeduction", a.basicDeduction,
               "⑳ 基礎控除: 本人の合計所得金額の区分による")
             .in("合計所得金額", a.totalIncome)
             .table = table(r, basicHit, bandText(basicHit));
     });
+}
 
+// ㉑ 所得控除の合計, ㉒ 課税給与所得金額.
+void computeTaxableIncome(Adjustment &a, const Context &x)
+{
     a.deductionsTotal = a.socialDeducted + a.socialDeclared + a.smallBusiness + a.lifeInsurance +
                         a.earthquakeInsurance + a.spouseDeduction + a.specificRelative +
                         a.dependantDeduction + a.basicDeduction;
     a.taxableIncome = std::max<std::int64_t>(a.payIncomeAdjusted - a.deductionsTotal, 0) / 1000 * 1000;
-    traceStep(trace, [&](CalcTrace &t) {
+    traceStep(x.trace, [&](CalcTrace &t) {
         t.add(TraceGroup::YearDeductions, "DeductionsTotal", a.deductionsTotal,
               "㉑ 所得控除の合計 = ⑫ + ⑬ + ⑭ + ⑮ + ⑯ + ⑰ + ⑱ + ⑲ + ⑳");
         t.add(TraceGroup::YearTax, "TaxableIncome", a.taxableIncome,
@@ -612,12 +685,19 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
             .in("㉑", a.deductionsTotal)
             .rounded("1,000円未満切捨て");
     });
+}
 
+// ㉓–㉗ the tax and what is over- or under-withheld; false (a.reason set) when ㉒ is beyond the
+// rate table.
+bool computeAnnualTax(Adjustment &a, const Context &x)
+{
+    const Rules &r = x.r;
+    const Declaration &d = x.d;
     BandHit rateHit = Rules::find(r.rate, a.taxableIncome);
     if (!rateHit.band) {
         a.reason = "課税給与所得金額が" + yenText(*r.rate.back().upto) +
                    "を超えるため年末調整の対象外です";
-        return notAdjusted("㉒", a.taxableIncome);
+        return false;
     }
     a.computedTax = a.taxableIncome * rateHit.band->a / 100 - rateHit.band->b;
     a.housingCreditAvailable = d.HousingCredit;
@@ -626,7 +706,7 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
     a.annualTax = annualTaxOf(r, a.taxAfterCredit);
     a.difference = a.annualTax - a.taxWithheld;
     a.eligible = true;
-    traceStep(trace, [&](CalcTrace &t) {
+    traceStep(x.trace, [&](CalcTrace &t) {
         t.add(TraceGroup::YearTax, "ComputedTax", a.computedTax,
               "㉓ 算出所得税額: 年末調整のための算出所得税額の速算表（㉒ × " +
                   std::to_string(rateHit.band->a) + "% − " + yenText(rateHit.band->b) + "）")
@@ -649,6 +729,38 @@ Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
             .in("㉖", a.annualTax)
             .in("⑧", a.taxWithheld);
     });
+    return true;
+}
+
+} // namespace
+
+Adjustment adjust(const AdjustmentInput &in, const Rules &r, CalcTrace *trace)
+{
+    Adjustment a;
+    const Declaration empty;
+    const Declaration &d = in.declaration ? *in.declaration : empty;
+    const People people{r, in.judgedOn.year ? in.judgedOn : Date{in.year, 12, 31}};
+    const Context x{in, d, people, r, trace};
+    if (!in.declaration)
+        a.warnings.push_back(kNoDeclarationWarning);
+
+    sumYearPay(a, x);
+    a.reason = notAdjustedReason(a, x);
+    if (!a.reason.empty()) {
+        markNotAdjusted(a, x, "給与等の総額", a.pay);
+        return a;
+    }
+    computePayIncome(a, x);
+    computeIncomeAdjustment(a, x);
+    takeSocialInsurance(a, x);
+    computeLifeInsurance(a, x);
+    computeEarthquakeInsurance(a, x);
+    computeSpouseDeduction(a, x);
+    computeDependantDeductions(a, x);
+    computeBasicDeduction(a, x);
+    computeTaxableIncome(a, x);
+    if (!computeAnnualTax(a, x))
+        markNotAdjusted(a, x, "㉒", a.taxableIncome);
     return a;
 }
 

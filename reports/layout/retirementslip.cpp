@@ -2,6 +2,7 @@
 
 #include "core/util/dates.h"
 #include "reports/draw/canvas.h"
+#include "reports/layout/slipform.h"
 
 #include <algorithm>
 
@@ -10,89 +11,14 @@ namespace orv::reports
 namespace
 {
 
+using namespace slipform;
 using retirement::Slip;
 
-constexpr double kL = 3, kR = 145;
-
-struct Pen3 {
-    Canvas &c;
-    void size(double mm, bool bold = false)
-    {
-        c.Font.SizeMm = mm;
-        c.Font.Bold = bold;
-        c.Font.Narrow = false;
-    }
-    void text(const std::string &s, double x, double y, double width)
-    {
-        c.PrnTextFitted(s, x, y, width);
-    }
-    void right(const std::string &s, double left, double right, double y)
-    {
-        const double w = std::min(c.textWidth(s), right - left - 0.8);
-        c.PrnTextFitted(s, right - 0.6 - w, y, right - left - 0.8);
-    }
-    void centre(const std::string &s, double left, double right, double y)
-    {
-        const double w = std::min(c.textWidth(s), right - left - 0.6);
-        c.PrnTextFitted(s, (left + right - w) / 2, y, right - left - 0.6);
-    }
-    void label(const std::string &s, double x1, double y1, double x2, double mm = 1.25)
-    {
-        size(mm);
-        text(s, x1 + 0.4, y1 + 0.3, x2 - x1 - 0.8);
-    }
-    void box(double x1, double y1, double x2, double y2)
-    {
-        c.setPen(Pen::Thin);
-        c.PrnRect(x1, y1, x2, y2);
-    }
-    void line(double x1, double y1, double x2, double y2) { c.PrnLine(x1, y1, x2, y2); }
-    void vertical(const std::string &s, double x1, double y1, double x2, double y2)
-    {
-        const std::vector<TextUnit> units = textUnits(s);
-        if (units.empty())
-            return;
-        const double step = std::min((y2 - y1 - 0.6) / static_cast<double>(units.size()), 1.8);
-        size(std::min(step * 0.9, x2 - x1 - 0.6));
-        double y = (y1 + y2 - step * static_cast<double>(units.size())) / 2;
-        for (const TextUnit &u : units) {
-            c.PrnText(u.utf8, (x1 + x2 - c.textWidth(u.utf8)) / 2, y + (step - c.Font.SizeMm) / 2);
-            y += step;
-        }
-    }
-    void digitBoxes(double x1, double y1, double x2, double y2, int count,
-                    const std::optional<std::string> &digits)
-    {
-        const double w = (x2 - x1) / count;
-        box(x1, y1, x2, y2);
-        for (int i = 1; i < count; ++i)
-            line(x1 + w * i, y1, x1 + w * i, y2);
-        if (!digits)
-            return;
-        size(std::min(y2 - y1 - 0.5, w * 1.6));
-        const int first = count - static_cast<int>(digits->size());
-        for (int i = 0; i < static_cast<int>(digits->size()); ++i) {
-            const std::string d(1, (*digits)[static_cast<std::size_t>(i)]);
-            const double cx = x1 + w * (first + i) + w / 2;
-            c.PrnText(d, cx - c.textWidth(d) / 2, (y1 + y2 - c.Font.SizeMm) / 2);
-        }
-    }
-    void amount(std::int64_t v, double x1, double x2, double y2)
-    {
-        size(2.2);
-        right(v ? slipAmount(v) : std::string(), x1 + 2, x2, y2 - 2.6);
-    }
-};
-
-std::vector<std::string> wrap(const Canvas &c, const std::string &s, double width)
+// An amount at the bottom-right of its box; nothing for zero.
+void amount(Pen2 &p, std::int64_t v, double x1, double x2, double y2)
 {
-    std::vector<std::string> lines(1);
-    for (const TextUnit &u : textUnits(s)) {
-        if (!lines.back().empty() && c.textWidth(lines.back() + u.utf8) > width)
-            lines.emplace_back();
-        lines.back() += u.utf8;
-    }
-    return lines;
+    p.size(2.2);
+    p.right(v ? slipAmount(v) : std::string(), x1 + 2, x2, y2 - 2.6);
 }
 
 std::string eraDate(const std::optional<Date> &d)
@@ -104,25 +30,13 @@ std::string eraDate(const std::optional<Date> &d)
            std::to_string(d->day) + "日";
 }
 
-void cutMarks(Canvas &c, double x, double y)
-{
-    const double gap = 1.5, len = 4;
-    const double xs[2] = {x, x + kTaxSlipWidth}, ys[2] = {y, y + kTaxSlipHeight};
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) {
-            const double sx = i == 0 ? -1 : 1, sy = j == 0 ? -1 : 1;
-            c.PrnLine(xs[i] + sx * gap, ys[j], xs[i] + sx * (gap + len), ys[j]);
-            c.PrnLine(xs[i], ys[j] + sy * gap, xs[i], ys[j] + sy * (gap + len));
-        }
-}
-
 void drawSlip(Canvas &c, const Slip &s, const SlipPayer &payer, RetirementCopy copy, double x,
               double y)
 {
     const double oldX = c.ShiftX, oldY = c.ShiftY;
     c.ShiftX += x;
     c.ShiftY += y;
-    Pen3 p{c};
+    Pen2 p{c};
     const bool withNumber = copy != RetirementCopy::Employee;
 
     const EraYear ey = eraOfDate({s.Year, 12, 31});
@@ -189,10 +103,10 @@ void drawSlip(Canvas &c, const Slip &s, const SlipPayer &payer, RetirementCopy c
         const retirement::SlipRow &r = s.rows[static_cast<std::size_t>(i)];
         for (double xx : {colPay, colTax, colMuni, kR})
             p.label("円", xx - 3, y1, xx, 1.1);
-        p.amount(r.Payment, colArea, colPay, y2);
-        p.amount(r.IncomeTax, colPay, colTax, y2);
-        p.amount(r.MunicipalTax, colTax, colMuni, y2);
-        p.amount(r.PrefecturalTax, colMuni, kR, y2);
+        amount(p, r.Payment, colArea, colPay, y2);
+        amount(p, r.IncomeTax, colPay, colTax, y2);
+        amount(p, r.MunicipalTax, colTax, colMuni, y2);
+        amount(p, r.PrefecturalTax, colMuni, kR, y2);
     }
 
     // 退職所得控除額, 勤続年数, 就職年月日, 退職年月日.

@@ -1,6 +1,6 @@
 #include "reports/model/municipal.h"
+#include "core/yearend/slipnotes.h"
 
-#include "settings/companydb/yearslips.h"
 
 namespace orv::reports {
 
@@ -41,7 +41,7 @@ TotalsSheet totalsSheet(const yearend::SlipTotals &totals, const std::string &ef
 {
     TotalsSheet sheet{totals, {}};
     sheet.notes.push_back("支払金額・源泉徴収税額には前職分を含みません。");
-    sheet.notes.push_back(companydb::kTotalsNoteB);
+    sheet.notes.push_back(yearend::kTotalsNoteB);
     if (!efile.empty())
         sheet.notes.push_back(efile);
     return sheet;

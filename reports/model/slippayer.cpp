@@ -2,7 +2,7 @@
 
 #include "core/records/payimage.h"
 #include "core/util/sjis.h"
-#include "settings/companydb/yearslips.h"
+#include "core/yearend/slipnotes.h"
 
 namespace orv::reports {
 
@@ -14,7 +14,7 @@ Result<SlipPayer> yearSlipPayer(const yearend::YearFiles &files, const companydb
         return company.status();
     payer.address = company->Address;
     payer.tel = company->Tel;
-    const companydb::PayerNumber no = companydb::payerHouNo(companydb::yearHouNo(files), company->HouNo);
+    const yearend::PayerNumber no = yearend::payerHouNo(yearend::yearHouNo(files), company->HouNo);
     payer.houNo = no.houNo;
     payer.houNoWarning = no.warning;
     takeSummaryFacts(payer, *company);

@@ -2,8 +2,6 @@
 
 #include "reports/qt/retirementslipmail.h"
 
-#include "core/records/payimage.h"
-#include "core/report/yearsnapshot.h"
 #include "core/util/fileio.h"
 #include "core/util/sjis.h"
 #include "platform/mailaddress.h"
@@ -12,13 +10,11 @@
 #include "reports/layout/retirementslip.h"
 #include "reports/model/yearend.h"
 #include "reports/qt/output.h"
-#include "settings/companydb/yearslips.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <tuple>
 
 namespace orv::reports {
 
@@ -33,83 +29,6 @@ std::string taxSlipMailBody(int year, const std::string &payerName)
 std::string taxSlipMailSkipReason(const TaxSlipMailTarget &t)
 {
     return slipMailSkipReason(t.consent, t.address);
-}
-
-namespace {
-
-// When run k of a yearly file is paid, as (month, day, k) to order the runs: a salary in its
-// month (the next one when the run pays the month after), a bonus in the month its header sets
-// (a bonus without one before every run).
-std::tuple<int, int, int> payOrder(const PayImage &img, int k)
-{
-    if (k <= 12)
-        return {k + (img.Kihon.SikyuKbn == 1 ? 1 : 0), img.Kihon.Sikyubi, k};
-    const int m = img.Head.SikyuM[k - 13];
-    return {m >= 1 && m <= 12 ? m : 0, img.Head.SikyuD[k - 13], k};
-}
-
-// The employee's mail address in the latest paid saved run of the year that holds them: a
-// December salary after the summer bonus, whatever their period numbers.
-std::string yearMailAddress(const yearend::YearFiles &files, const yearend::Slip &s)
-{
-    if (!files.current || s.slot < 1 || s.slot > kSlots)
-        return {};
-    const PayImage *latest = nullptr;
-    std::tuple<int, int, int> latestOrder{-1, 0, 0};
-    for (int k = 1; k <= kPeriods; ++k) {
-        const PayImage *img = files.current->period(k);
-        if (!img || !img->Head.Sakusei[k - 1])
-            continue;
-        const TSyainRec &rec = img->Syain[s.slot];
-        if (std::string(trimView(rec.UniqueKey.view())) != s.UniqueKey)
-            continue;
-        if (const auto order = payOrder(*img, k); order > latestOrder) {
-            latest = img;
-            latestOrder = order;
-        }
-    }
-    return latest ? std::string(trimView(latest->Syain[s.slot].MailAdrs.view())) : std::string();
-}
-
-// The same by key alone, whatever slot holds the employee in each run (a 退職金's payee).
-std::string yearMailAddressOf(const yearend::YearFiles &files, const std::string &key)
-{
-    if (!files.current || key.empty())
-        return {};
-    std::string address;
-    std::tuple<int, int, int> latestOrder{-1, 0, 0};
-    for (int k = 1; k <= kPeriods; ++k) {
-        const PayImage *img = files.current->period(k);
-        if (!img || !img->Head.Sakusei[k - 1])
-            continue;
-        for (int slot = 1; slot <= kSlots; ++slot) {
-            const TSyainRec &rec = img->Syain[slot];
-            if (trimView(rec.UniqueKey.view()) != key)
-                continue;
-            if (const auto order = payOrder(*img, k); order > latestOrder) {
-                address = std::string(trimView(rec.MailAdrs.view()));
-                latestOrder = order;
-            }
-            break;
-        }
-    }
-    return address;
-}
-
-} // namespace
-
-Result<std::vector<TaxSlipMailTarget>> taxSlipMailTargets(const std::vector<yearend::Slip> &slips,
-                                                          const yearend::YearFiles &files,
-                                                          const companydb::Database &db)
-{
-    std::vector<TaxSlipMailTarget> targets;
-    for (const yearend::Slip &s : slips) {
-        auto prof = db.profile(s.UniqueKey);
-        if (!prof)
-            return prof.status();
-        targets.push_back({s, yearMailAddress(files, s), *prof ? (*prof)->EDelivery : std::nullopt});
-    }
-    return targets;
 }
 
 namespace {
@@ -226,21 +145,6 @@ std::string retirementSlipMailBody(int year, const std::string &payerName)
 {
     return yearTitle(year) + "の退職所得の源泉徴収票・特別徴収票を送ります。\n添付のPDFファイルをご確認ください。\n" +
            (payerName.empty() ? std::string() : "\n" + payerName + "\n");
-}
-
-Result<std::vector<RetirementSlipMailTarget>>
-retirementSlipMailTargets(const std::vector<retirement::Slip> &slips,
-                          const yearend::YearFiles &files, const companydb::Database &db)
-{
-    std::vector<RetirementSlipMailTarget> targets;
-    for (const retirement::Slip &s : slips) {
-        auto prof = db.profile(s.Key);
-        if (!prof)
-            return prof.status();
-        targets.push_back({s, yearMailAddressOf(files, s.Key),
-                           *prof ? (*prof)->EDelivery : std::nullopt});
-    }
-    return targets;
 }
 
 std::vector<SlipMailOutcome> runRetirementSlipMail(const TaxSlipMailRun &run,

@@ -6,21 +6,15 @@
 
 #include "core/yearend/yearfigures.h"
 #include "reports/layout/taxslip.h"
+#include "reports/model/mailtarget.h"
 #include "reports/model/slippayer.h"
 #include "reports/qt/slipmail.h"
-#include "settings/companydb/companydb.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace orv::reports {
-
-struct TaxSlipMailTarget {
-    yearend::Slip slip;
-    std::string address;                 // the employee's mail address as stored
-    std::optional<std::string> consent;  // the date consent to electronic delivery was given
-};
 
 struct TaxSlipMailRun {
     SlipMailWay way = SlipMailWay::WriteEml; // WriteEml or HandOver
@@ -43,12 +37,6 @@ inline constexpr const char *kNoConsent = "電子交付の同意が登録され�
 std::string slipMailSkipReason(const std::optional<std::string> &consent, const std::string &address);
 // Why `t` is not mailed, or empty when it is.
 std::string taxSlipMailSkipReason(const TaxSlipMailTarget &t);
-
-// The targets of `slips`: each employee's mail address in the latest saved run of the year that
-// holds them (by slot and unique key), and the consent date from the company database.
-Result<std::vector<TaxSlipMailTarget>> taxSlipMailTargets(const std::vector<yearend::Slip> &slips,
-                                                          const yearend::YearFiles &files,
-                                                          const companydb::Database &db);
 
 // 「令和8年分 給与所得の源泉徴収票」 and the message text.
 std::string taxSlipMailSubject(int year);

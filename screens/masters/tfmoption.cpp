@@ -11,6 +11,7 @@
 #include "settings/inifile.h"
 #include "settings/options.h"
 #include "reports/qt/fontmap.h"
+#include "session/withholdingfile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -12,8 +12,6 @@
 #include "platform/locations.h"
 #include "screens/masters/eradate.h"
 #include "platform/singleinstance.h"
-#include "settings/companydb/companydb.h"
-#include "settings/companydb/declarationjson.h"
 #include "session/yearend/workspace.h"
 
 #include <QCheckBox>
@@ -442,7 +440,7 @@ QComboBox *TfmDeclaration::choice(const QString &key) const
 std::string TfmDeclaration::fieldsText() const
 {
     auto d = readFields();
-    return d ? companydb::declarationJson(*d) : std::string();
+    return d ? declarationText(*d) : std::string();
 }
 
 bool TfmDeclaration::unsaved() const
@@ -851,11 +849,8 @@ Result<yearend::Declaration> TfmDeclaration::readFields() const
         housing.push_back(m_loaded->Housing[i]);
     d.Housing = std::move(housing);
     // The checks `yearend declare` makes, from the same function.
-    if (auto problem = yearend::checkDeclaration(d, m_year))
-        return Status::error(problem->message);
-    // The stored document is read back as strictly as the command line reads one.
-    if (auto parsed = companydb::parseDeclaration(companydb::declarationJson(d)); !parsed)
-        return Status::error("申告内容を保存できません: " + parsed.message());
+    if (Status st = declarationSavable(d, m_year); !st)
+        return st;
     return d;
 }
 

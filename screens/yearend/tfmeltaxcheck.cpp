@@ -8,7 +8,6 @@
 #include "session/retirementslips.h"
 #include "session/session.h"
 #include "session/yearend/workspace.h"
-#include "settings/companydb/yearslips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,16 +31,11 @@ QString qs(const std::string &s) { return QString::fromStdString(s); }
 
 EltaxMaker eltaxMakerFor(YearEndWorkspace &ws)
 {
-    return [&ws](const companydb::EltaxRequest &request) -> Result<companydb::EltaxOutput> {
+    return [&ws](const EltaxRequest &request) -> Result<EltaxOutput> {
         auto slips = ws.slips();
         if (!slips)
             return slips.status();
-        auto payer = ws.payer();
-        if (!payer)
-            return payer.status();
-        const exchange::SlipPayer filePayer{payer->houNo.value_or(""), payer->address.value_or(""),
-                                            payer->name, payer->tel.value_or("")};
-        return companydb::eltaxOutput(*slips, filePayer, ws.db(), request);
+        return eltaxOutput(ws, *slips, request);
     };
 }
 
@@ -82,12 +76,12 @@ EfileForm retirementEfileForm(int year)
 
 EltaxMaker retirementEfileMakerFor(Session &session, int year)
 {
-    return [&session, year](const companydb::EltaxRequest &request) -> Result<companydb::EltaxOutput> {
+    return [&session, year](const EltaxRequest &request) -> Result<EltaxOutput> {
         const CompanyPlace at = CompanyPlace::of(session);
         auto made = retirementEfile(at, year, request.replace);
         if (!made)
             return Status::error(made.error.message);
-        companydb::EltaxOutput out;
+        EltaxOutput out;
         out.file = std::move(made.value->file);
         for (const std::string &name : made.value->pending)
             out.notes.push_back(name + "：未確認の退職金があります。");
@@ -108,7 +102,7 @@ TfmEltaxCheck::TfmEltaxCheck(int year, EltaxMaker make, EfileForm form,
     : QDialog(parent), m_year(year), m_make(std::move(make)), m_form(std::move(form))
 {
     if (m_form.fileName.empty())
-        m_form.fileName = companydb::eltaxFileName(year);
+        m_form.fileName = eltaxFileName(year);
     setObjectName(m_form.municipalities ? QStringLiteral("fmEltaxCheck") : QStringLiteral("fmEfileCheck"));
     if (m_form.helpContext)
         setProperty("helpContext", m_form.helpContext);
@@ -184,9 +178,9 @@ TfmEltaxCheck::TfmEltaxCheck(int year, EltaxMaker make, EfileForm form,
     recheck();
 }
 
-companydb::EltaxRequest TfmEltaxCheck::request(bool replace) const
+EltaxRequest TfmEltaxCheck::request(bool replace) const
 {
-    companydb::EltaxRequest r;
+    EltaxRequest r;
     r.year = m_year;
     const QString city = cbCity->currentData().toString();
     if (!city.isEmpty())

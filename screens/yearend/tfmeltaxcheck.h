@@ -9,7 +9,7 @@
 // municipality choices.
 
 #include "core/util/status.h"
-#include "settings/companydb/eltaxfile.h"
+#include "session/yearend/eltaxfile.h"
 
 #include <QDialog>
 
@@ -34,7 +34,7 @@ struct YearEndBook;
 }
 
 // Makes the file for a request (the checks included): the window's only way to the data.
-using EltaxMaker = std::function<Result<companydb::EltaxOutput>(const companydb::EltaxRequest &)>;
+using EltaxMaker = std::function<Result<EltaxOutput>(const EltaxRequest &)>;
 
 // The maker of the year's file from the company's data: slips, payer and municipalities.
 EltaxMaker eltaxMakerFor(YearEndWorkspace &ws);
@@ -88,7 +88,7 @@ public slots:
     void btReplaceClick();
 
 private:
-    companydb::EltaxRequest request(bool replace) const;
+    EltaxRequest request(bool replace) const;
     void save(bool replace);
 
     int m_year;

@@ -9,8 +9,7 @@
 #include "screens/yearend/tfmeltaxcheck.h"
 #include "screens/yearend/tfmtaxslipmail.h"
 #include "session/session.h"
-#include "settings/companydb/retirementslip.h"
-#include "settings/options.h"
+#include "session/retirementslips.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -466,28 +465,15 @@ void TfmRetirement::print()
     // The slip shows what is saved: the figures on the screen are saved first.
     if (!save())
         return;
-    auto db = companydb::Database::openForReading(m_session.dataDir);
-    if (!db) {
-        m_message->setText(QString::fromStdString(db.message()));
-        return;
-    }
     const int year = m_paidOn->date().year();
-    auto rules = retirement::Rules::load(m_places.progDir, year, m_places.downloadedTables);
     std::optional<std::string> recordMyNo;
     if (m_figures)
         if (const yearend::EmployeeFigures *e = employeeOf(*m_figures, currentKey()))
             recordMyNo = e->MyNo;
-    auto slip =
-        companydb::retirementSlip(**db, currentKey(), year, m_employee->currentText().toStdString(),
-                                  recordMyNo, rules && rules->defenseTax);
-    auto files = yearend::loadYearFiles(m_session.dataDir, year);
-    if (!slip || !files) {
-        m_message->setText(QString::fromStdString(!slip ? slip.message() : files.message()));
-        return;
-    }
-    auto payer = reports::yearSlipPayer(*files, **db);
-    if (!payer) {
-        m_message->setText(QString::fromStdString(payer.message()));
+    auto slip = retirementSlipFor(m_places, year, currentKey(),
+                                  m_employee->currentText().toStdString(), recordMyNo);
+    if (!slip) {
+        m_message->setText(QString::fromStdString(slip.message()));
         return;
     }
     const QString file = QFileDialog::getSaveFileName(
@@ -496,7 +482,8 @@ void TfmRetirement::print()
         QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty())
         return;
-    reports::Document doc = reports::retirementSlipDocument(m_session.opt.FontName, {*slip}, *payer,
+    reports::Document doc = reports::retirementSlipDocument(m_session.opt.FontName, {slip->slip},
+                                                            slip->payer,
                                                             reports::RetirementCopy::Employee);
     doc.title = "退職所得の源泉徴収票";
     if (Status s = reports::writePdf(doc, file.toStdString()); !s)

@@ -7,7 +7,7 @@
 #include "session/retirementslips.h"
 #include "session/session.h"
 #include "session/yearend/workspace.h"
-#include "settings/companydb/yearslips.h"
+#include "session/yearend/mailtargets.h"
 
 #include <QApplication>
 #include <QColor>
@@ -155,7 +155,7 @@ void TfmTaxSlipMail::load()
     auto slips = m_ws->slips();
     if (!slips)
         return fill(slips.message());
-    auto targets = reports::taxSlipMailTargets(*slips, m_ws->files(), m_ws->db());
+    auto targets = taxSlipMailTargets(*m_ws, *slips);
     if (!targets)
         return fill(targets.message());
     auto payer = m_ws->payer();
@@ -185,26 +185,16 @@ void TfmTaxSlipMail::loadRetirement()
     RetirementSlips slips = loadRetirementSlips(at, m_year, "");
     if (!slips.message.empty())
         return fill(slips.message);
-    auto db = companydb::Database::openForReading(m_session.dataDir);
-    if (!db)
-        return fill(db.message());
-    auto files = yearend::loadYearFiles(m_session.dataDir, m_year);
-    if (!files)
-        return fill(files.message());
-    auto targets = reports::retirementSlipMailTargets(slips.slips, *files, **db);
+    auto targets = retirementSlipMailTargets(at, m_year, slips.slips);
     if (!targets)
         return fill(targets.message());
-    // The number shown is the payee's in the year's latest run that holds them.
-    auto figures = yearend::collectYear(m_year, *files);
     m_run.year = m_year;
     m_run.opt = m_session.opt;
     m_run.payer = slips.payer;
     edKenmei->setText(qs(reports::retirementSlipMailSubject(m_year)));
     mmHonbun->setPlainText(qs(reports::retirementSlipMailBody(m_year, m_run.payer.name)));
-    for (const reports::RetirementSlipMailTarget &t : *targets) {
-        const yearend::EmployeeFigures *e = figures ? employeeOf(*figures, t.slip.Key) : nullptr;
-        m_rows.push_back({e ? e->slot : 0, t.slip.Name, t.address, t.consent});
-    }
+    for (const reports::RetirementSlipMailTarget &t : *targets)
+        m_rows.push_back({t.slot, t.slip.Name, t.address, t.consent});
     m_send = [all = std::move(*targets)](const reports::TaxSlipMailRun &run,
                                          const std::vector<std::size_t> &chosen) {
         std::vector<reports::RetirementSlipMailTarget> picked;

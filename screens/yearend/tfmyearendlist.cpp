@@ -12,13 +12,13 @@
 #include "reports/qt/output.h"
 #include "session/session.h"
 #include "session/yearend/workspace.h"
-#include "settings/companydb/yearslips.h"
 #include "core/util/sjis.h"
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
 #include "screens/yearend/tfmeltaxcheck.h"
 #include "screens/yearend/tfmtaxslipmail.h"
 #include "screens/yearend/tfmyearendsettle.h"
+#include "core/yearend/slipnotes.h"
 
 #include <QHBoxLayout>
 #include <QPrintDialog>
@@ -241,7 +241,7 @@ void TfmYearEndList::reload()
     // With as many slips as the e-filing duty counts, the list says so and names the file.
     if (auto slips = m_ws->slips())
         if (auto t = m_ws->totals(*slips))
-            if (const std::string notice = companydb::eFilingNotice(*t, m_ws->rules()); !notice.empty())
+            if (const std::string notice = yearend::eFilingNotice(*t, m_ws->rules()); !notice.empty())
                 m_message->setText(m_message->text() + (m_message->text().isEmpty() ? "" : "\n") +
                                    QString::fromStdString(notice));
 }
@@ -321,7 +321,7 @@ reports::Document TfmYearEndList::paper(Paper which, QString *problem) const
     if (!found)
         return say(found.message());
     const reports::SlipPayer &payer = *found;
-    const std::string efile = companydb::eFilingNotice(*totals, m_ws->rules());
+    const std::string efile = yearend::eFilingNotice(*totals, m_ws->rules());
     std::string notes = payer.houNoWarning;
     for (const std::string &w : totals->warnings)
         notes += (notes.empty() ? "" : "\n") + w;
@@ -404,9 +404,7 @@ void TfmYearEndList::btEltaxClick()
         return;
     std::vector<std::pair<std::string, std::string>> cities;
     if (m_ws)
-        if (auto munis = m_ws->db().municipalities())
-            for (const companydb::Municipality &m : *munis)
-                cities.emplace_back(m.Code, m.Name);
+        cities = eltaxCities(*m_ws);
     TfmEltaxCheck dlg(m_year, eltaxMakerFor(*m_ws), cities, this);
     dlg.exec();
 }

@@ -5,7 +5,7 @@
 // why not), then the settlement saved on confirmation. The main window's period, when it is the run, is settled
 // only as it was saved and shows the result.
 
-#include "session/yearendsettle.h"
+#include "session/yearend/settle.h"
 
 #include <QDialog>
 

@@ -1,10 +1,11 @@
 #include "session/yearend/workspace.h"
 
+#include "core/yearend/declarationcheck.h"
 #include "reports/model/slippayer.h"
 #include "platform/singleinstance.h"
 #include "settings/companydb/declarationjson.h"
 #include "settings/companydb/declarationstates.h"
-#include "settings/companydb/yearslips.h"
+#include "settings/companydb/slippayee.h"
 
 #include <map>
 #include <set>
@@ -79,6 +80,17 @@ Result<yearend::DeclarationState> readDeclaration(const CompanyPlace &place, int
         return db.status();
     return companydb::declarationFor(**db, key, year);
 }
+
+Status declarationSavable(const yearend::Declaration &d, int year)
+{
+    if (auto problem = yearend::checkDeclaration(d, year))
+        return Status::error(problem->message);
+    if (auto parsed = companydb::parseDeclaration(companydb::declarationJson(d)); !parsed)
+        return Status::error("申告内容を保存できません: " + parsed.message());
+    return Status::ok();
+}
+
+std::string declarationText(const yearend::Declaration &d) { return companydb::declarationJson(d); }
 
 Status saveDeclaration(const CompanyPlace &place, int year, const std::string &key,
                        const yearend::Declaration &d)

@@ -43,6 +43,11 @@ Result<yearend::YearFigures> loadYearFigures(const CompanyPlace &place, int year
 // before, else none.
 Result<yearend::DeclarationState> readDeclaration(const CompanyPlace &place, int year,
                                                   const std::string &key);
+// Why `d` cannot be saved for `year`: the checks `yearend declare` makes, and the stored document
+// read back as strictly as the command line reads one. Ok when it can.
+Status declarationSavable(const yearend::Declaration &d, int year);
+// The declaration as stored (the document `yearend declaration` prints).
+std::string declarationText(const yearend::Declaration &d);
 // Saves `d` as the confirmed declaration of `key` for `year`, under the settings folder's lock.
 Status saveDeclaration(const CompanyPlace &place, int year, const std::string &key,
                        const yearend::Declaration &d);

@@ -1,8 +1,8 @@
 #include "settings/companydb/retirementstore.h"
 
-#include <sqlite3.h>
+#include "settings/companydb/sqlaccess.h"
 
-#include <ctime>
+#include <sqlite3.h>
 
 namespace orv::companydb
 {
@@ -76,16 +76,6 @@ Result<std::vector<RetirementPayment>> query(const Database &db, const std::stri
     if (rc != SQLITE_DONE)
         return sqlError(h);
     return out;
-}
-
-std::string now()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
 }
 
 } // namespace
@@ -170,7 +160,7 @@ Status putRetirement(Database &db, const RetirementPayment &p)
     num(p.PrefecturalTax);
     text(p.Municipality);
     num(p.Confirmed);
-    text(now());
+    text(sql::nowText());
     rc = sqlite3_step(st);
     sqlite3_finalize(st);
     return rc == SQLITE_DONE ? Status::ok() : sqlError(h);

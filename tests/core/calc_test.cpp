@@ -3,6 +3,7 @@
 #include "core/calc/premiums.h"
 #include "core/util/fileio.h"
 #include "core/util/rounding.h"
+#include "session/withholdingfile.h"
 
 #include <filesystem>
 #include <memory>
@@ -410,12 +411,13 @@ TEST_F(CalcTest, CareInsuranceAgeCheckReadsBirthDates)
     }
     const Date payDate{2026, 6, 25};
     SilentPrompter yes(Prompter::Answer::Yes);
-    KaigoAgeCheck(*img, dir.string(), payDate, yes); // no file yet: nothing happens
+    // No file yet: nothing happens.
+    KaigoAgeCheck(*img, readWithholdingFile(dir.string()), payDate, yes);
     EXPECT_EQ(yes.count(), 0);
 
     std::string path = (dir / "源泉徴収(令和08年).dat").string();
     ASSERT_TRUE(writeFileAtomic(path, bytes.substr(0, 135299))); // too short: ignored
-    KaigoAgeCheck(*img, dir.string(), payDate, yes);
+    KaigoAgeCheck(*img, readWithholdingFile(dir.string()), payDate, yes);
     EXPECT_EQ(yes.count(), 0);
 
     ASSERT_TRUE(writeFileAtomic(path, bytes));
@@ -424,7 +426,8 @@ TEST_F(CalcTest, CareInsuranceAgeCheckReadsBirthDates)
     img->Kihon.SienRitu = 0.115;
     img->Syain[1].KenhoTokyu = 10;
     img->Syain[1].SienRyo = 155;
-    KaigoAgeCheck(*img, dir.string(), payDate, yes, tables2026().grades(), YearMonth{2026, 5});
+    KaigoAgeCheck(*img, readWithholdingFile(dir.string()), payDate, yes, tables2026().grades(),
+                  YearMonth{2026, 5});
     EXPECT_EQ(yes.count(), 2);
     EXPECT_EQ(img->Syain[1].SienRyo, 154);
     EXPECT_TRUE(img->Syain[1].Kaigo);

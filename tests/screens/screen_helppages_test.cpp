@@ -226,8 +226,8 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
          }},
         {"TfmEltaxCheck",
          [](EntryCompany &, QTemporaryDir &) {
-             EltaxMaker none = [](const companydb::EltaxRequest &) {
-                 return Result<companydb::EltaxOutput>(companydb::EltaxOutput{});
+             EltaxMaker none = [](const EltaxRequest &) {
+                 return Result<EltaxOutput>(EltaxOutput{});
              };
              return made<TfmEltaxCheck>(2026, none,
                                         std::vector<std::pair<std::string, std::string>>{

@@ -4,7 +4,7 @@
 
 #include "platform/singleinstance.h"
 #include "session/periodsetup.h"
-#include "session/yearendsettle.h"
+#include "session/yearend/settle.h"
 #include "settings/slipitemsio.h"
 #include "tests/session/clicompany.h"
 

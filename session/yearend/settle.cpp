@@ -1,4 +1,4 @@
-#include "session/yearendsettle.h"
+#include "session/yearend/settle.h"
 #include "session/periodsetup.h"
 
 #include "core/calc/premiums.h"

@@ -1,17 +1,21 @@
-#include "settings/companydb/eltaxfile.h"
+#include "session/yearend/eltaxfile.h"
 
 #include "core/util/dates.h"
+#include "session/yearend/workspace.h"
 
-#include <cstdio>
 #include <map>
 
-namespace orv::companydb {
+namespace orv {
 
-Result<EltaxOutput> eltaxOutput(const std::vector<yearend::Slip> &slips,
-                                const exchange::SlipPayer &payer, const Database &db,
+Result<EltaxOutput> eltaxOutput(const YearEndWorkspace &ws, const std::vector<yearend::Slip> &slips,
                                 const EltaxRequest &request)
 {
-    auto munis = db.municipalities();
+    auto slipPayer = ws.payer();
+    if (!slipPayer)
+        return slipPayer.status();
+    const exchange::SlipPayer payer{slipPayer->houNo.value_or(""), slipPayer->address.value_or(""),
+                                    slipPayer->name, slipPayer->tel.value_or("")};
+    auto munis = ws.db().municipalities();
     if (!munis)
         return munis.status();
     exchange::EltaxOptions options;
@@ -19,7 +23,7 @@ Result<EltaxOutput> eltaxOutput(const std::vector<yearend::Slip> &slips,
     options.both = request.both;
     options.replace = request.replace;
     std::map<std::string, std::string> names;
-    for (const Municipality &m : *munis) {
+    for (const companydb::Municipality &m : *munis) {
         names[m.Code] = m.Name;
         options.designations[m.Code] = m.Designation;
     }
@@ -43,12 +47,18 @@ Result<EltaxOutput> eltaxOutput(const std::vector<yearend::Slip> &slips,
     return out;
 }
 
-std::string eltaxFileName(int year)
+std::vector<std::pair<std::string, std::string>> eltaxCities(const YearEndWorkspace &ws)
 {
-    const EraYear e = eraOfDate({year, 12, 31});
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d", e.eraYear);
-    return "給与支払報告書_" + eraName(e.eraCode) + buf + "年分.csv";
+    std::vector<std::pair<std::string, std::string>> cities;
+    if (auto munis = ws.db().municipalities())
+        for (const companydb::Municipality &m : *munis)
+            cities.emplace_back(m.Code, m.Name);
+    return cities;
 }
 
-} // namespace orv::companydb
+std::string eltaxFileName(int year)
+{
+    return "給与支払報告書_" + eraYearTag(year) + "年分.csv";
+}
+
+} // namespace orv

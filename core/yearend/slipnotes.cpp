@@ -1,33 +1,8 @@
-#include "settings/companydb/yearslips.h"
+#include "core/yearend/slipnotes.h"
 
 #include "core/records/validate.h"
 
-#include <map>
-#include <optional>
-
-namespace orv::companydb {
-
-Result<yearend::SlipPayee> slipPayee(const Database &db, const std::string &key, int year)
-{
-    yearend::SlipPayee p;
-    auto prof = db.profile(key);
-    if (!prof)
-        return prof.status();
-    if (*prof) {
-        p.Kana = (*prof)->Kana;
-        p.Hired = (*prof)->Hired;
-        p.Post = (*prof)->Post;
-    }
-    auto y = db.employeeYear(key, year + 1);
-    if (!y)
-        return y.status();
-    if (*y) {
-        p.Address = (*y)->Address;
-        p.Municipality = (*y)->Municipality;
-        p.Ordinary = (*y)->Ordinary;
-    }
-    return p;
-}
+namespace orv::yearend {
 
 PayerNumber payerHouNo(std::int64_t companyInfo, const std::optional<std::string> &stored)
 {
@@ -41,7 +16,7 @@ PayerNumber payerHouNo(std::int64_t companyInfo, const std::optional<std::string
     return n;
 }
 
-std::int64_t yearHouNo(const yearend::YearFiles &files)
+std::int64_t yearHouNo(const YearFiles &files)
 {
     if (!files.current)
         return 0;
@@ -51,7 +26,7 @@ std::int64_t yearHouNo(const yearend::YearFiles &files)
     return 0;
 }
 
-std::string eFilingNotice(const yearend::SlipTotals &t, const yearend::Rules &rules)
+std::string eFilingNotice(const SlipTotals &t, const Rules &rules)
 {
     if (!t.efileRequired)
         return {};
@@ -59,4 +34,4 @@ std::string eFilingNotice(const yearend::SlipTotals &t, const yearend::Rules &ru
            "枚以上のため電子提出（e-Tax・eLTAX・光ディスク）が必要です。" + kEltaxFileNote;
 }
 
-} // namespace orv::companydb
+} // namespace orv::yearend
