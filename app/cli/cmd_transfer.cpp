@@ -15,6 +15,7 @@
 #include "settings/companydb/companydb.h"
 #include "session/transferdate.h"
 #include "settings/transfer/transferstore.h"
+#include "session/companystore.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,24 +34,18 @@ Result<BankTable> bankTable(const Context &ctx)
 
 Result<TransferJob> openTransferJob(const Context &ctx, const ReportJob &job)
 {
-    auto db = companydb::Database::openForReading(dataDir(ctx));
-    if (!db)
-        return db.status();
-    TransferJob t;
-    auto settings = loadTransferSettings(**db);
-    if (!settings)
-        return settings.status();
-    t.settings = *settings;
-    auto book = loadAccountBook(**db);
+    auto book = loadTransferBook(dataDir(ctx));
     if (!book)
         return book.status();
+    TransferJob t;
+    t.settings = book->settings;
     auto banks = bankTable(ctx);
     if (banks)
         t.banks = std::make_shared<BankTable>(std::move(*banks));
     else
         std::cerr << "orvane2-cli: warning: " << banks.message() << " (no bank names)\n";
-    t.table = buildTransferTable(*job.img, job.items, reports::defaultListOrder(*job.img), *book,
-                                 t.banks.get());
+    t.table = buildTransferTable(*job.img, job.items, reports::defaultListOrder(*job.img),
+                                 book->accounts, t.banks.get());
     for (const std::string &w : t.table.warnings)
         std::cerr << "orvane2-cli: warning: " << w << "\n";
     return t;

@@ -122,10 +122,4 @@ void InsuredTab::setReadOnly(bool on)
     cbOver70->setEnabled(!on);
 }
 
-bool sameInsured(const companydb::EmployeeProfile &a, const companydb::EmployeeProfile &b)
-{
-    return a.InsuredNo == b.InsuredNo && a.PensionNo == b.PensionNo && a.ShortTime == b.ShortTime &&
-           a.Over70 == b.Over70;
-}
-
 } // namespace orv

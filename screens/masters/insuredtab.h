@@ -36,7 +36,4 @@ private:
     mutable QWidget *m_bad = nullptr;
 };
 
-// Whether two profiles hold the same insurance fields.
-bool sameInsured(const companydb::EmployeeProfile &a, const companydb::EmployeeProfile &b);
-
 } // namespace orv

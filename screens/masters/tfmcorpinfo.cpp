@@ -12,8 +12,8 @@
 #include "screens/masters/officetab.h"
 #include "screens/masters/payertab.h"
 #include "screens/masters/summarytab.h"
-#include "settings/companydb/companydb.h"
 #include "settings/options.h"
+#include "session/companystore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -290,22 +290,15 @@ void TfmCorpInfo::fill()
     m_tel.reset();
     m_municipalities.clear();
     m_office = {};
-    if (auto db = companydb::Database::openForReading(m_session.dataDir)) {
-        if (auto c = (*db)->company(); c) {
-            m_address = c->Address;
-            m_tel = c->Tel;
-            m_office = *c;
-        }
-        if (auto m = (*db)->municipalities(); m)
-            m_municipalities = std::move(*m);
-        if (auto c = (*db)->company(); c && c->TransferCode) {
-            transfer = TransferSettings{c->TransferCode.value_or(""),   c->TransferName.value_or(""),
-                                        c->TransferBank.value_or(""),   c->TransferBranch.value_or(""),
-                                        c->TransferType.value_or(1),    c->TransferNumber.value_or(""),
-                                        c->TransferCRLF,                c->TransferSogo};
-            m_transferSet = true;
-        }
+    CompanyRecords stored = loadCompanyRecords(m_session.dataDir);
+    if (stored.company) {
+        m_address = stored.company->Address;
+        m_tel = stored.company->Tel;
+        m_office = *stored.company;
     }
+    m_municipalities = std::move(stored.municipalities);
+    transfer = stored.transfer;
+    m_transferSet = transfer.has_value();
     gbTransfer->setSettings(transfer);
     tsPayer->setData(m_address, m_tel, m_municipalities);
     TKihonRec &k = m_session.img->Kihon;
@@ -431,19 +424,6 @@ bool samePayer(const PayerTab::Values &v, const std::optional<std::string> &addr
 }
 
 // The grid's municipalities in place of those stored: a code no longer listed is removed.
-Status storeMunicipalities(companydb::Database &db, const std::vector<companydb::Municipality> &before,
-                           const std::vector<companydb::Municipality> &after)
-{
-    for (const companydb::Municipality &m : before)
-        if (std::none_of(after.begin(), after.end(), [&](const auto &a) { return a.Code == m.Code; }))
-            if (Status s = db.deleteMunicipality(m.Code); !s)
-                return s;
-    for (const companydb::Municipality &m : after)
-        if (Status s = db.putMunicipality(m); !s)
-            return s;
-    return Status::ok();
-}
-
 } // namespace
 
 void TfmCorpInfo::btOkClick()
@@ -559,58 +539,48 @@ void TfmCorpInfo::btOkClick()
                               !sameOffice(*office, m_office) || !sameSummary(*summary, m_office);
     if (*transfer || m_transferSet || payerChanged) {
         // Stored (or cleared) in the company database; the rest of the window is in the period.
-        auto db = m_session.writeLock
-                      ? companydb::Database::openForWriting(m_session.dataDir, *m_session.writeLock)
-                      : Result<std::unique_ptr<companydb::Database>>(Status::error(
-                            *transfer || m_transferSet
-                                ? "振込設定を保存できません（設定フォルダーを他のカナリエが使用中です）。"
-                                : "会社の住所・市区町村と社会保険の設定を保存できません（設定フォルダーを他のカナリエが使用中です）。"));
-        Status begun = db ? (*db)->begin() : db.status();
-        auto c = begun ? (*db)->company() : Result<companydb::CompanyInfo>(begun);
-        if (c) {
-            c->Address = payer->Address;
-            c->Tel = payer->Tel;
-            c->OfficePref = office->OfficePref;
-            c->OfficeDistrict = office->OfficeDistrict;
-            c->OfficeSymbol = office->OfficeSymbol;
-            c->OfficeNumber = office->OfficeNumber;
-            c->Zip = office->Zip;
-            c->OfficeName = office->OfficeName;
-            c->Owner = office->Owner;
-            c->Specified = office->Specified;
-            c->Closing = office->Closing;
-            c->ContactName = summary->ContactName;
-            c->ContactSection = summary->ContactSection;
-            c->ContactTel = summary->ContactTel;
-            c->Business = summary->Business;
-            c->Accountant = summary->Accountant;
-            c->AccountantTel = summary->AccountantTel;
-            c->Submitted = summary->Submitted;
-        }
-        if (c && (*transfer || m_transferSet)) {
-            const TransferSettings t = transfer->value_or(TransferSettings{});
-            auto opt = [&](const std::string &v) {
-                return *transfer ? std::optional<std::string>(v) : std::nullopt;
-            };
-            c->TransferCode = opt(t.code);
-            c->TransferName = opt(t.name);
-            c->TransferBank = opt(t.bank);
-            c->TransferBranch = opt(t.branch);
-            c->TransferNumber = opt(t.number);
-            c->TransferType = *transfer ? std::optional<int>(t.type) : std::nullopt;
-            c->TransferCRLF = *transfer && t.crlf;
-            c->TransferSogo = *transfer && t.sogo;
-        }
-        Status s = c ? (*db)->putCompany(*c) : c.status();
-        if (s)
-            s = storeMunicipalities(**db, m_municipalities, payer->municipalities);
-        if (s)
-            s = (*db)->commit();
-        if (!s) {
-            if (begun)
-                (*db)->rollback();
+        const std::string noLock =
+            *transfer || m_transferSet
+                ? "振込設定を保存できません（設定フォルダーを他のカナリエが使用中です）。"
+                : "会社の住所・市区町村と社会保険の設定を保存できません（設定フォルダーを他のカナリエが使用中です）。";
+        const auto edit = [&](companydb::CompanyInfo &c) {
+            c.Address = payer->Address;
+            c.Tel = payer->Tel;
+            c.OfficePref = office->OfficePref;
+            c.OfficeDistrict = office->OfficeDistrict;
+            c.OfficeSymbol = office->OfficeSymbol;
+            c.OfficeNumber = office->OfficeNumber;
+            c.Zip = office->Zip;
+            c.OfficeName = office->OfficeName;
+            c.Owner = office->Owner;
+            c.Specified = office->Specified;
+            c.Closing = office->Closing;
+            c.ContactName = summary->ContactName;
+            c.ContactSection = summary->ContactSection;
+            c.ContactTel = summary->ContactTel;
+            c.Business = summary->Business;
+            c.Accountant = summary->Accountant;
+            c.AccountantTel = summary->AccountantTel;
+            c.Submitted = summary->Submitted;
+            if (*transfer || m_transferSet) {
+                const TransferSettings t = transfer->value_or(TransferSettings{});
+                auto opt = [&](const std::string &v) {
+                    return *transfer ? std::optional<std::string>(v) : std::nullopt;
+                };
+                c.TransferCode = opt(t.code);
+                c.TransferName = opt(t.name);
+                c.TransferBank = opt(t.bank);
+                c.TransferBranch = opt(t.branch);
+                c.TransferNumber = opt(t.number);
+                c.TransferType = *transfer ? std::optional<int>(t.type) : std::nullopt;
+                c.TransferCRLF = *transfer && t.crlf;
+                c.TransferSogo = *transfer && t.sogo;
+            }
+        };
+        if (Status s =
+                saveCompanyRecords(m_session, edit, m_municipalities, payer->municipalities, noLock);
+            !s)
             ask.error(s.message());
-        }
     }
     recalcAfterChange(m_session);
     g_firstTimeDone = m_firstTime;

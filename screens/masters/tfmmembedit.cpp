@@ -20,12 +20,10 @@
 #include "screens/masters/tfmkenhohyo.h"
 #include "screens/masters/accountstab.h"
 #include "screens/masters/leavetab.h"
-#include "settings/companydb/leavestore.h"
 #include "screens/masters/insuredtab.h"
 #include "screens/masters/payeetab.h"
-#include "settings/companydb/companydb.h"
-#include "settings/transfer/transferstore.h"
 #include "settings/membertemplate.h"
+#include "session/employeestore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -513,13 +511,10 @@ void TfmMembEdit::loadAccounts()
     m_loadedAccounts.clear();
     const std::string key(trimView(m_work.UniqueKey.view()));
     if (!m_new && !key.empty()) {
-        auto db = companydb::Database::openForReading(m_session.dataDir);
-        auto rows = db ? (*db)->accounts(key) : Result<std::vector<companydb::BankAccount>>(db.status());
-        if (!rows)
-            m_session.ask().error(rows.message());
+        if (auto rows = storedAccounts(m_session, key))
+            m_loadedAccounts = std::move(*rows);
         else
-            for (const companydb::BankAccount &a : *rows)
-                m_loadedAccounts.push_back({a.Bank, a.Branch, a.Type, a.Number, a.Holder, a.Fixed});
+            m_session.ask().error(rows.message());
     }
     tsAccounts->setAccounts(m_loadedAccounts);
     tsAccounts->setReadOnly(m_viewOnly);
@@ -530,14 +525,10 @@ void TfmMembEdit::loadLeaves()
     std::vector<leave::Leave> stored;
     const std::string key(trimView(m_work.UniqueKey.view()));
     if (!m_new && !key.empty()) {
-        auto db = companydb::Database::openForReading(m_session.dataDir);
-        auto rows = db ? companydb::leaves(**db, key)
-                       : Result<std::vector<companydb::StoredLeave>>(db.status());
-        if (!rows)
-            m_session.ask().error(rows.message());
+        if (auto rows = storedLeaves(m_session, key))
+            stored = std::move(*rows);
         else
-            for (const companydb::StoredLeave &l : *rows)
-                stored.push_back(l.leave);
+            m_session.ask().error(rows.message());
     }
     tsLeaves->setLeaves(stored);
     tsLeaves->setReadOnly(m_viewOnly);
@@ -554,25 +545,7 @@ bool TfmMembEdit::saveLeaves()
         return false;
     }
     const std::string key(trimView(m_session.img->Syain[m_slot].UniqueKey.view()));
-    auto db = companydb::Database::openForWriting(m_session.dataDir, *m_session.writeLock);
-    if (!db) {
-        m_session.ask().error(db.message());
-        return false;
-    }
-    Status st = (*db)->begin();
-    for (const leave::Leave &l : tsLeaves->stored())
-        if (st) {
-            auto gone = companydb::deleteLeave(**db, key, l.from);
-            st = gone ? Status::ok() : gone.status();
-        }
-    for (const leave::Leave &l : *now)
-        if (st)
-            st = companydb::putLeave(**db, {key, l});
-    if (st)
-        st = (*db)->commit();
-    else
-        (*db)->rollback();
-    if (!st) {
+    if (Status st = replaceLeaves(m_session, key, tsLeaves->stored(), *now); !st) {
         m_session.ask().error(st.message());
         return false;
     }
@@ -590,12 +563,7 @@ bool TfmMembEdit::saveAccounts(const EmployeeAccounts &accounts)
         return false;
     }
     const std::string key(trimView(m_session.img->Syain[m_slot].UniqueKey.view()));
-    auto db = companydb::Database::openForWriting(m_session.dataDir, *m_session.writeLock);
-    if (!db) {
-        m_session.ask().error(db.message());
-        return false;
-    }
-    if (Status s = saveAccountBook(**db, {{key, accounts}}); !s) {
+    if (Status s = orv::saveAccounts(m_session, key, accounts); !s) {
         m_session.ask().error(s.message());
         return false;
     }

@@ -13,8 +13,7 @@
 #include "screens/reports/tfmpreview.h"
 #include "session/session.h"
 #include "session/transferdate.h"
-#include "settings/companydb/companydb.h"
-#include "settings/transfer/transferstore.h"
+#include "session/companystore.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -145,21 +144,20 @@ void TfmTransfer::load()
     }
     const PayImage &img = *m_session.img;
     m_run->setText(runTitle() + QStringLiteral("（表示中の給与データ）"));
-    auto db = companydb::Database::openForReading(m_session.dataDir);
-    auto settings = db ? loadTransferSettings(**db) : Result<TransferSettings>(db.status());
-    auto book = settings ? loadAccountBook(**db) : Result<AccountBook>(settings.status());
+    auto book = loadTransferBook(m_session.dataDir);
     if (!book) {
         m_message->setText(QString::fromStdString(book.message()));
         return;
     }
-    m_settings = *settings;
+    m_settings = book->settings;
     m_crlf->setChecked(m_settings.crlf);
     QStringList notes;
     if (auto banks = loadBankTable(m_session.loc.ProgDir + "tables", m_session.loc.BaseDir + "tables"))
         m_banks = std::make_unique<BankTable>(std::move(*banks));
     else
         notes << QString::fromStdString(banks.message()) + QStringLiteral("（銀行名・支店名は表示されません）");
-    m_table = buildTransferTable(img, m_session.items, reports::defaultListOrder(img), *book, m_banks.get());
+    m_table = buildTransferTable(img, m_session.items, reports::defaultListOrder(img), book->accounts,
+                                 m_banks.get());
     for (const std::string &w : m_table.warnings)
         notes << QString::fromStdString(w);
     m_ready = true;

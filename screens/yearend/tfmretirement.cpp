@@ -10,6 +10,7 @@
 #include "screens/yearend/tfmtaxslipmail.h"
 #include "session/session.h"
 #include "session/retirementslips.h"
+#include "session/yearend/workspace.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -82,12 +83,8 @@ TfmRetirement::TfmRetirement(Session &session, int year, const std::string &key,
     setObjectName(QStringLiteral("fmRetirement"));
     setWindowTitle(QStringLiteral("退職金の計算"));
     m_places = CompanyPlace::of(session);
-    auto files = yearend::loadYearFiles(session.dataDir, year);
-    if (files && files->current) {
-        auto f = yearend::collectYear(year, *files);
-        if (f)
-            m_figures = std::move(*f);
-    }
+    if (auto f = loadYearFigures(m_places, year))
+        m_figures = std::move(*f);
 
     auto *outer = new QVBoxLayout(this);
     auto *top = new QFormLayout;
