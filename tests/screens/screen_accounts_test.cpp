@@ -7,6 +7,7 @@
 #include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmmembedit.h"
 #include "settings/companydb/companydb.h"
+#include "screentest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -246,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccountsTest)
+ORV_SCREEN_TEST(AccountsTest)
 #include "screen_accounts_test.moc"

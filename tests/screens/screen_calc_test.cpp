@@ -2,6 +2,7 @@
 
 #include "screens/entry/tfmcalc.h"
 #include "screenshot.h"
+#include "screentest.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -108,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CalcTest)
+ORV_SCREEN_TEST(CalcTest)
 #include "screen_calc_test.moc"

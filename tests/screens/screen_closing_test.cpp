@@ -7,6 +7,7 @@
 #include "core/syslog/syslog.h"
 #include "core/util/fileio.h"
 #include "screens/main/tfmmain.h"
+#include "screentest.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -134,5 +135,5 @@ void ScreenClosingTest::closeReopenAndSaveRefused()
     }
 }
 
-QTEST_MAIN(ScreenClosingTest)
+ORV_SCREEN_TEST(ScreenClosingTest)
 #include "screen_closing_test.moc"

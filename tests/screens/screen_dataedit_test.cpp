@@ -8,6 +8,7 @@
 #include "screens/common/numedit.h"
 #include "screens/entry/tfmdataedit.h"
 #include "screenshot.h"
+#include "screentest.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -398,5 +399,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DataEditTest)
+ORV_SCREEN_TEST(DataEditTest)
 #include "screen_dataedit_test.moc"

@@ -13,6 +13,7 @@
 #include "screens/yearend/tfmeltaxcheck.h"
 #include "screens/yearend/tfmyearendlist.h"
 #include "screenshot.h"
+#include "screentest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EltaxWindowTest)
+ORV_SCREEN_TEST(EltaxWindowTest)
 #include "screen_eltax_test.moc"

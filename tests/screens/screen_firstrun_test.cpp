@@ -15,6 +15,7 @@
 #include "screens/main/tfmmain.h"
 #include "screens/masters/tfmmembedit.h"
 #include "screens/main/tfmseldata.h"
+#include "screentest.h"
 
 #include <QTest>
 
@@ -377,5 +378,5 @@ void FirstRunTest::firstMonthFromAnEmptyFolder()
     }
 }
 
-QTEST_MAIN(FirstRunTest)
+ORV_SCREEN_TEST(FirstRunTest)
 #include "screen_firstrun_test.moc"

@@ -4,6 +4,7 @@
 #include "screens/common/tfmfolder.h"
 #include "screenshot.h"
 #include "scriptedprompter.h"
+#include "screentest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FolderTest)
+ORV_SCREEN_TEST(FolderTest)
 #include "screen_folder_test.moc"

@@ -10,6 +10,7 @@
 #include "screens/main/tfmmain.h"
 #include "screens/masters/tfmmembedit.h"
 #include "screenshot.h"
+#include "screentest.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -199,5 +200,5 @@ void ScreenHelpTest::supportMailIsEncoded()
     QVERIFY(!body.contains(QStringLiteral("連番変更")));
 }
 
-QTEST_MAIN(ScreenHelpTest)
+ORV_SCREEN_TEST(ScreenHelpTest)
 #include "screen_help_test.moc"

@@ -41,6 +41,7 @@
 #include "screens/reports/tfmtransfer.h"
 #include "screens/yearend/tfmdeclaration.h"
 #include "screens/yearend/tfmeltaxcheck.h"
+#include "screentest.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -301,5 +302,5 @@ void ScreenHelpPagesTest::everyWindowHasItsPageNamingOnlyItsControls()
         QVERIFY2(contents.contains(QStringLiteral("href=\"") + page), qPrintable(page));
 }
 
-QTEST_MAIN(ScreenHelpPagesTest)
+ORV_SCREEN_TEST(ScreenHelpPagesTest)
 #include "screen_helppages_test.moc"

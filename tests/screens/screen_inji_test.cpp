@@ -12,6 +12,7 @@
 #include "screens/reports/tfmpreview.h"
 #include "screenshot.h"
 #include "settings/options.h"
+#include "screentest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -678,5 +679,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InjiTest)
+ORV_SCREEN_TEST(InjiTest)
 #include "screen_inji_test.moc"

@@ -10,6 +10,7 @@
 #include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmmembedit.h"
 #include "settings/companydb/companydb.h"
+#include "screentest.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -431,5 +432,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InsuranceDataTest)
+ORV_SCREEN_TEST(InsuranceDataTest)
 #include "screen_insurancedata_test.moc"

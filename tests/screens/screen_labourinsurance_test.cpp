@@ -10,6 +10,7 @@
 #include "screens/reports/tfmlabourinsurance.h"
 #include "session/session.h"
 #include "screenshot.h"
+#include "screentest.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -142,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScreenLabourInsuranceTest)
+ORV_SCREEN_TEST(ScreenLabourInsuranceTest)
 #include "screen_labourinsurance_test.moc"

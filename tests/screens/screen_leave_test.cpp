@@ -8,6 +8,7 @@
 #include "screens/masters/tfmmembedit.h"
 #include "settings/companydb/leavestore.h"
 #include "screenshot.h"
+#include "screentest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -167,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LeaveTest)
+ORV_SCREEN_TEST(LeaveTest)
 #include "screen_leave_test.moc"

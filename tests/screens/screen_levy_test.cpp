@@ -12,6 +12,7 @@
 #include "screens/common/numedit.h"
 #include "screens/common/qtprompter.h"
 #include "screens/entry/tfmdataedit.h"
+#include "screentest.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -415,5 +416,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LevyTest)
+ORV_SCREEN_TEST(LevyTest)
 #include "screen_levy_test.moc"

@@ -8,6 +8,7 @@
 #include "screens/entry/tfmlistinp.h"
 #include "screenshot.h"
 #include "settings/options.h"
+#include "screentest.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -280,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ListInpTest)
+ORV_SCREEN_TEST(ListInpTest)
 #include "screen_listinp_test.moc"

@@ -11,6 +11,7 @@
 #include "screens/reports/tfmsendmail.h"
 #include "screenshot.h"
 #include "settings/options.h"
+#include "screentest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -325,5 +326,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MailTest)
+ORV_SCREEN_TEST(MailTest)
 #include "screen_mail_test.moc"

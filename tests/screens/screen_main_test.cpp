@@ -10,6 +10,7 @@
 #include "screens/main/tfmseldata.h"
 #include "settings/inifile.h"
 #include "update/onlineupdate.h"
+#include "screentest.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -398,5 +399,5 @@ void ScreenMainTest::updateSwitchesSkipTheStartUp()
     }
 }
 
-QTEST_MAIN(ScreenMainTest)
+ORV_SCREEN_TEST(ScreenMainTest)
 #include "screen_main_test.moc"

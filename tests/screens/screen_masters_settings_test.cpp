@@ -19,6 +19,7 @@
 #include "settings/options.h"
 #include "settings/password.h"
 #include "settings/slipitemsio.h"
+#include "screentest.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -433,5 +434,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MastersSettingsTest)
+ORV_SCREEN_TEST(MastersSettingsTest)
 #include "screen_masters_settings_test.moc"

@@ -12,6 +12,7 @@
 #include "screenshot.h"
 #include "settings/membertemplate.h"
 #include "settings/options.h"
+#include "screentest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -526,5 +527,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MastersTest)
+ORV_SCREEN_TEST(MastersTest)
 #include "screen_masters_test.moc"

@@ -5,6 +5,7 @@
 
 // Qt first: moc cannot parse the C++20 library headers core pulls in before a Qt header.
 #include "clirun.h"
+#include "screentest.h"
 #include <QObject>
 
 #include "screen_masters_support.h"
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MembEditUnchangedTest)
+ORV_SCREEN_TEST(MembEditUnchangedTest)
 #include "screen_membedit_unchanged_test.moc"

@@ -19,6 +19,7 @@
 #include "screens/main/tfmseldata.h"
 #include "screens/masters/tfmmembedit.h"
 #include "screens/masters/tfmoption.h"
+#include "screentest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -391,5 +392,5 @@ void ScreenNewUserTest::settingsNameThisDesktop()
     }
 }
 
-QTEST_MAIN(ScreenNewUserTest)
+ORV_SCREEN_TEST(ScreenNewUserTest)
 #include "screen_newuser_test.moc"

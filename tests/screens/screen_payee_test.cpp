@@ -9,6 +9,7 @@
 #include "screens/masters/tfmcorpinfo.h"
 #include "screens/masters/tfmmembedit.h"
 #include "settings/companydb/companydb.h"
+#include "screentest.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -298,5 +299,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PayeeTest)
+ORV_SCREEN_TEST(PayeeTest)
 #include "screen_payee_test.moc"

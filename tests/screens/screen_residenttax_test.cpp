@@ -13,6 +13,7 @@
 #include "screens/main/tfmmain.h"
 #include "screens/reports/tfmresidenttax.h"
 #include "settings/companydb/leavestore.h"
+#include "screentest.h"
 
 #include <QAction>
 #include <QFile>
@@ -199,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScreenResidentTaxTest)
+ORV_SCREEN_TEST(ScreenResidentTaxTest)
 #include "screen_residenttax_test.moc"

@@ -13,6 +13,8 @@
 #include "scriptedprompter.h"
 #include "screenshot.h"
 #include "session/session.h"
+#include "clirun.h"
+#include "screentest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,22 +41,6 @@ using namespace orv;
 
 namespace
 {
-
-QByteArray cli(const QString &base, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"),
-            QStringList{QStringLiteral("--base"), base} + args);
-    if (!p.waitForStarted())
-        qFatal("orvane2-cli did not start");
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        qFatal("orvane2-cli %s: %s", qPrintable(args.join(QLatin1Char(' '))),
-               p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
 
 // The exit code of a command expected to fail.
 int cliStatus(const QString &base, const QStringList &args)
@@ -366,5 +352,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RetirementWindowTest)
+ORV_SCREEN_TEST(RetirementWindowTest)
 #include "screen_retirement_test.moc"

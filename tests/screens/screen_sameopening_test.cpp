@@ -6,6 +6,7 @@
 
 #include "app/cli/periodjson.h"
 #include "session/noticeprompter.h"
+#include "screentest.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -108,5 +109,5 @@ void ScreenSameOpeningTest::desktopAndCommandLineOpenAlike()
     QVERIFY(main.close());
 }
 
-QTEST_MAIN(ScreenSameOpeningTest)
+ORV_SCREEN_TEST(ScreenSameOpeningTest)
 #include "screen_sameopening_test.moc"

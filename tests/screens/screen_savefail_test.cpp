@@ -8,6 +8,7 @@
 #include "platform/singleinstance.h"
 #include "screens/reports/reportsource.h"
 #include "screens/main/tfmmain.h"
+#include "screentest.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -304,5 +305,5 @@ void ScreenSaveFailTest::periodCutShortOpensWhatIsLeft()
     QCOMPARE(std::filesystem::file_size(file), std::uintmax_t(blockOffset(3) + 46384 + 100));
 }
 
-QTEST_MAIN(ScreenSaveFailTest)
+ORV_SCREEN_TEST(ScreenSaveFailTest)
 #include "screen_savefail_test.moc"

@@ -17,6 +17,7 @@
 #include "settings/datasets/corpsets.h"
 #include "settings/inifile.h"
 #include "platform/singleinstance.h"
+#include "screentest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -647,5 +648,5 @@ void ScreenSelDataTest::secondCopyIsRefusedAndRaisesTheFirst()
     QVERIFY(!first.takeRaiseRequest()); // taken once
 }
 
-QTEST_MAIN(ScreenSelDataTest)
+ORV_SCREEN_TEST(ScreenSelDataTest)
 #include "screen_seldata_test.moc"

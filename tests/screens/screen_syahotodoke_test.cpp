@@ -9,6 +9,7 @@
 #include "screens/masters/tfmmembedit.h"
 #include "screens/reports/tfmgradeapply.h"
 #include "screens/reports/tfmsyahotodoke.h"
+#include "screentest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -392,7 +393,7 @@ void ScreenSyahoTodokeTest::printedListGoesToPreviewAndPdf()
     QVERIFY(!dlg.btApply()->isEnabled());
 }
 
-QTEST_MAIN(ScreenSyahoTodokeTest)
+ORV_SCREEN_TEST(ScreenSyahoTodokeTest)
 // A childcare leave ending on 31 March; April to June paid 210,000, 205,000 and 215,000 against
 // grade 22: the 終了時改定 is listed under the 随時改定 candidates and applied as they are.
 void ScreenSyahoTodokeTest::leaveEndListedWithTheChangesAndApplied()

@@ -11,6 +11,7 @@
 #include "scriptedprompter.h"
 #include "screenshot.h"
 #include "session/session.h"
+#include "screentest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -355,5 +356,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TaxSlipMailTest)
+ORV_SCREEN_TEST(TaxSlipMailTest)
 #include "screen_taxslipmail_test.moc"

@@ -6,6 +6,8 @@
 // Qt first: moc cannot parse the C++20 library headers core pulls in before a Qt header.
 #include <QObject>
 
+#include "clirun.h"
+#include "screentest.h"
 #include "scriptedprompter.h"
 #include "screenshot.h"
 
@@ -33,21 +35,6 @@
 using namespace orv;
 
 namespace {
-
-QByteArray cli(const QString &base, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(QStringLiteral(ORV_BIN_DIR "/orvane2-cli"), QStringList{QStringLiteral("--base"), base} + args);
-    if (!p.waitForStarted())
-        qFatal("orvane2-cli did not start");
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        qFatal("orvane2-cli %s: %s", qPrintable(args.join(QLatin1Char(' '))),
-               p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
 
 const QByteArray kCompany = R"({"Kihon":{"Syamei":"振込商事","Nissu":21,"Jikan":168,"Sikyubi":25},
  "Syain":[{"slot":1,"Simei":"現金　一郎","UniqueKey":"k1","Keitai":1,"Chingin1":250000,"Genkin":true},
@@ -272,5 +259,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TransferWindowTest)
+ORV_SCREEN_TEST(TransferWindowTest)
 #include "screen_transfer_test.moc"

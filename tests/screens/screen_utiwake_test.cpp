@@ -6,6 +6,7 @@
 #include "screens/entry/tfmdataedit.h"
 #include "screens/entry/tfmutiwake.h"
 #include "screenshot.h"
+#include "screentest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -150,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(UtiwakeTest)
+ORV_SCREEN_TEST(UtiwakeTest)
 #include "screen_utiwake_test.moc"

@@ -15,6 +15,7 @@
 #include "settings/companydb/declarationjson.h"
 #include "session/yearend/workspace.h"
 #include "screenshot.h"
+#include "screentest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -926,5 +927,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(YearEndWindowsTest)
+ORV_SCREEN_TEST(YearEndWindowsTest)
 #include "screen_yearend_test.moc"
