@@ -4,6 +4,7 @@
 // 個人番号 of the employee, and the declaration's checks.
 #include "core/yearend/declarationcheck.h"
 #include "core/yearend/slip.h"
+#include "yearendrules.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@
 namespace orv::yearend {
 namespace {
 
-const Rules &rules2026()
-{
-    static const Rules r = [] {
-        auto loaded = Rules::load(ORV_BIN_DIR, 2026);
-        EXPECT_TRUE(loaded) << loaded.message();
-        return loaded ? *loaded : Rules{};
-    }();
-    return r;
-}
+using test::rules2026;
 
 EmployeeFigures employee(std::int64_t pay)
 {

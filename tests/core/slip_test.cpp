@@ -1,21 +1,14 @@
 // The slip's figures for every kind of slip, each compared with the year-end figures it comes
 // from, and the totals of the 合計表 and the 総括表.
 #include "core/yearend/slip.h"
+#include "yearendrules.h"
 
 #include <gtest/gtest.h>
 
 namespace orv::yearend {
 namespace {
 
-const Rules &rules2026()
-{
-    static const Rules r = [] {
-        auto loaded = Rules::load(ORV_BIN_DIR, 2026);
-        EXPECT_TRUE(loaded) << loaded.message();
-        return loaded ? *loaded : Rules{};
-    }();
-    return r;
-}
+using test::rules2026;
 
 EmployeeFigures employee(std::int64_t pay, std::int64_t tax, std::int64_t social)
 {

@@ -2,21 +2,14 @@
 // and who is treated as having left during the year.
 #include "core/yearend/book.h"
 #include "core/yearend/rules.h"
+#include "yearendrules.h"
 
 #include <gtest/gtest.h>
 
 namespace orv::yearend {
 namespace {
 
-const Rules &rules2026()
-{
-    static const Rules r = [] {
-        auto loaded = Rules::load(ORV_BIN_DIR, 2026);
-        EXPECT_TRUE(loaded) << loaded.message();
-        return loaded ? *loaded : Rules{};
-    }();
-    return r;
-}
+using test::rules2026;
 
 EmployeeFigures employee(const std::string &key, int slot, Date lastPay)
 {

@@ -2,6 +2,7 @@
 // rules' band edges, with the year's rules as the build generates them.
 #include "core/yearend/adjustment.h"
 #include "core/yearend/rules.h"
+#include "yearendrules.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,7 @@
 namespace orv::yearend {
 namespace {
 
-const Rules &rules2026()
-{
-    static const Rules r = [] {
-        auto loaded = Rules::load(ORV_BIN_DIR, 2026);
-        EXPECT_TRUE(loaded) << loaded.message();
-        return loaded ? *loaded : Rules{};
-    }();
-    return r;
-}
+using test::rules2026;
 
 Person person(const char *name, Date birth, std::int64_t income = 0)
 {
