@@ -7,9 +7,7 @@
 #include "reports/files/xlsxfile.h"
 #include "reports/layout/labourinsurance.h"
 #include "reports/qt/output.h"
-#include "reports/qt/printjob.h"
-#include "screens/reports/reportsource.h"
-#include "screens/reports/tfmpreview.h"
+#include "screens/reports/listoutput.h"
 #include "session/labourreport.h"
 #include "core/report/runlabel.h"
 #include "session/session.h"
@@ -23,8 +21,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -214,29 +210,9 @@ TfmLabourInsurance::TfmLabourInsurance(Session &session, QWidget *parent)
     chooseFile = [this](const QString &filter) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("保存"), qs(m_session.dataDir), filter);
     };
-    print = [this](const reports::Document &doc) {
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintDialog dlg(&printer, this);
-        dlg.setWindowTitle(QStringLiteral("印刷"));
-        if (dlg.exec() != QDialog::Accepted)
-            return Status::ok();
-        reports::PrintJob job;
-        job.printer = printer.printerName().toStdString();
-        job.orientation = 1;
-        job.copies = std::max(1, printer.copyCount());
-        job.title = doc.title;
-        return reports::printDocument(doc, job);
-    };
+    print = [this](const reports::Document &doc) { return printThroughDialog(this, doc).value_or(Status::ok()); };
     preview = [this](const reports::Document &doc) {
-        std::unique_ptr<ReportSource> src = documentSource(doc);
-        TfmPreView dlg(*src, [this, doc] {
-            const Status st = this->print(doc);
-            if (!st)
-                m_session.ask().error(st.message());
-            return st.isOk();
-        }, m_session.previewBar, this);
-        dlg.setWindowTitle(qs(doc.title));
-        dlg.exec();
+        previewDocument(this, m_session, doc, print);
     };
     resize(1040, 680);
     reload();
@@ -454,40 +430,28 @@ void TfmLabourInsurance::btPdfClick()
 {
     if (!m_book)
         return;
-    QString path = chooseFile(QStringLiteral("PDF ファイル (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    if (const Status st = reports::writePdf(document(), path.toStdString()); !st)
-        m_session.ask().error(st.message());
+    saveToChosenFile(m_session.ask(), chooseFile, QStringLiteral("PDF ファイル (*.pdf)"), QStringLiteral(".pdf"),
+                     [this](const std::string &path) { return reports::writePdf(document(), path); });
 }
 
 void TfmLabourInsurance::btCsvClick()
 {
     if (!m_book)
         return;
-    const QString path = chooseFile(QStringLiteral("CSVファイル (*.csv)"));
-    if (path.isEmpty())
-        return;
-    auto bytes = reports::labourInsuranceCsv(labourReportOf(*m_book));
-    const Status st = bytes ? writeFileAtomic(path.toStdString(), *bytes) : bytes.status();
-    if (!st)
-        m_session.ask().error(st.message());
+    saveToChosenFile(m_session.ask(), chooseFile, QStringLiteral("CSVファイル (*.csv)"), {}, [this](const std::string &path) {
+        auto bytes = reports::labourInsuranceCsv(labourReportOf(*m_book));
+        return bytes ? writeFileAtomic(path, *bytes) : bytes.status();
+    });
 }
 
 void TfmLabourInsurance::btXlsxClick()
 {
     if (!m_book)
         return;
-    const QString path = chooseFile(QStringLiteral("Excelファイル (*.xlsx)"));
-    if (path.isEmpty())
-        return;
-    const Status st = reports::writeWorkbook(
-        path.toStdString(), {reports::labourInsuranceSheet(labourReportOf(*m_book), "労働保険年度更新")},
-        m_session.opt.TimeStyle);
-    if (!st)
-        m_session.ask().error(st.message());
+    saveToChosenFile(m_session.ask(), chooseFile, QStringLiteral("Excelファイル (*.xlsx)"), {}, [this](const std::string &path) {
+        return reports::writeWorkbook(path, {reports::labourInsuranceSheet(labourReportOf(*m_book), "労働保険年度更新")},
+                                      m_session.opt.TimeStyle);
+    });
 }
 
 } // namespace orv

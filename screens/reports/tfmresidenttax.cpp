@@ -5,9 +5,7 @@
 #include "core/util/sjis.h"
 #include "reports/layout/residenttaxupdate.h"
 #include "reports/qt/output.h"
-#include "reports/qt/printjob.h"
-#include "screens/reports/reportsource.h"
-#include "screens/reports/tfmpreview.h"
+#include "screens/reports/listoutput.h"
 #include "session/session.h"
 
 #include <QFileDialog>
@@ -16,8 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
@@ -172,31 +168,9 @@ TfmResidentTax::TfmResidentTax(Session &session, QWidget *parent) : QDialog(pare
     chooseFile = [this](const QString &filter) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("保存"), qs(m_session.dataDir), filter);
     };
-    print = [this](const reports::Document &doc) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageOrientation(QPageLayout::Landscape);
-        QPrintDialog dlg(&printer, this);
-        dlg.setWindowTitle(QStringLiteral("印刷"));
-        if (dlg.exec() != QDialog::Accepted)
-            return Status::ok();
-        reports::PrintJob job;
-        job.printer = printer.printerName().toStdString();
-        job.orientation = 2;
-        job.copies = std::max(1, printer.copyCount());
-        job.title = doc.title;
-        return reports::printDocument(doc, job);
-    };
+    print = [this](const reports::Document &doc) { return printThroughDialog(this, doc).value_or(Status::ok()); };
     preview = [this](const reports::Document &doc) {
-        std::unique_ptr<ReportSource> src = documentSource(doc);
-        TfmPreView dlg(*src, [this, doc] {
-            const Status st = this->print(doc);
-            if (!st)
-                m_session.ask().error(st.message());
-            return st.isOk();
-        }, m_session.previewBar, this);
-        dlg.setWindowTitle(qs(doc.title));
-        dlg.setPdfSaver([this] { btPdfClick(); });
-        dlg.exec();
+        previewDocument(this, m_session, doc, print, [this] { btPdfClick(); });
     };
     resize(1000, 560);
     reload();
@@ -435,26 +409,18 @@ void TfmResidentTax::btPdfClick()
 {
     if (!m_book)
         return;
-    QString path = chooseFile(QStringLiteral("PDF ファイル (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    if (const Status st = reports::writePdf(document(), path.toStdString()); !st)
-        m_session.ask().error(st.message());
+    saveToChosenFile(m_session.ask(), chooseFile, QStringLiteral("PDF ファイル (*.pdf)"), QStringLiteral(".pdf"),
+                     [this](const std::string &path) { return reports::writePdf(document(), path); });
 }
 
 void TfmResidentTax::btCsvClick()
 {
     if (!m_book)
         return;
-    const QString path = chooseFile(QStringLiteral("CSVファイル (*.csv)"));
-    if (path.isEmpty())
-        return;
-    auto bytes = reports::insuranceListCsv(list());
-    const Status st = bytes ? writeFileAtomic(path.toStdString(), *bytes) : bytes.status();
-    if (!st)
-        m_session.ask().error(st.message());
+    saveToChosenFile(m_session.ask(), chooseFile, QStringLiteral("CSVファイル (*.csv)"), {}, [this](const std::string &path) {
+        auto bytes = reports::insuranceListCsv(list());
+        return bytes ? writeFileAtomic(path, *bytes) : bytes.status();
+    });
 }
 
 } // namespace orv

@@ -6,9 +6,8 @@
 #include "platform/singleinstance.h"
 #include "reports/files/xlsxfile.h"
 #include "reports/qt/output.h"
-#include "screens/reports/reportsource.h"
+#include "screens/reports/listoutput.h"
 #include "screens/reports/tfmgradeapply.h"
-#include "screens/reports/tfmpreview.h"
 #include "session/session.h"
 #include "settings/insurance/egovrecords.h"
 
@@ -21,8 +20,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -128,31 +125,9 @@ TfmSyahoTodoke::TfmSyahoTodoke(Session &session, QWidget *parent)
                           this);
         return dlg.exec() == QDialog::Accepted;
     };
-    print = [this](const reports::Document &doc) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageOrientation(QPageLayout::Landscape);
-        QPrintDialog dlg(&printer, this);
-        dlg.setWindowTitle(QStringLiteral("印刷"));
-        if (dlg.exec() != QDialog::Accepted)
-            return Status::ok();
-        reports::PrintJob job;
-        job.printer = printer.printerName().toStdString();
-        job.orientation = 2;
-        job.copies = std::max(1, printer.copyCount());
-        job.title = doc.title;
-        return reports::printDocument(doc, job);
-    };
+    print = [this](const reports::Document &doc) { return printThroughDialog(this, doc).value_or(Status::ok()); };
     preview = [this](const reports::Document &doc) {
-        std::unique_ptr<ReportSource> src = documentSource(doc);
-        TfmPreView dlg(*src, [this, doc] {
-            const Status st = this->print(doc);
-            if (!st)
-                m_session.ask().error(st.message());
-            return st.isOk();
-        }, m_session.previewBar, this);
-        dlg.setWindowTitle(QString::fromStdString(doc.title));
-        dlg.setPdfSaver([this] { btPdfClick(); });
-        dlg.exec();
+        previewDocument(this, m_session, doc, print, [this] { btPdfClick(); });
     };
     resize(960, 560);
     loadLists();
@@ -278,41 +253,27 @@ void TfmSyahoTodoke::btPdfClick()
 {
     if (!listShown())
         return;
-    QString path = chooseFile(QStringLiteral("PDF ファイル (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    if (const Status st = reports::writePdf(listDocument(), path.toStdString()); !st) {
-        m_session.ask().error(st.message());
-        return;
-    }
-    m_session.ask().notice("PDFファイルに保存しました。");
+    if (saveToChosenFile(m_session.ask(), chooseFile, QStringLiteral("PDF ファイル (*.pdf)"), QStringLiteral(".pdf"),
+                         [this](const std::string &path) { return reports::writePdf(listDocument(), path); }))
+        m_session.ask().notice("PDFファイルに保存しました。");
 }
 
 void TfmSyahoTodoke::btCsvClick()
 {
-    const QString path = chooseFile(QStringLiteral("CSVファイル (*.csv)"));
-    if (path.isEmpty())
-        return;
-    auto bytes = reports::insuranceListCsv(*currentList());
-    Status st = bytes ? writeFileAtomic(path.toStdString(), *bytes) : bytes.status();
-    if (!st)
-        m_session.ask().error(st.message());
+    saveToChosenFile(m_session.ask(), chooseFile, QStringLiteral("CSVファイル (*.csv)"), {}, [this](const std::string &path) {
+        auto bytes = reports::insuranceListCsv(*currentList());
+        return bytes ? writeFileAtomic(path, *bytes) : bytes.status();
+    });
 }
 
 void TfmSyahoTodoke::btXlsxClick()
 {
-    const QString path = chooseFile(QStringLiteral("Excelファイル (*.xlsx)"));
-    if (path.isEmpty())
-        return;
     static const char *const sheets[] = {"算定基礎", "月額変更", "賞与支払届"};
-    Status st = reports::writeWorkbook(
-        path.toStdString(),
-        {reports::insuranceListSheet(*currentList(), sheets[std::clamp(m_tabs->currentIndex(), 0, 2)])},
-        m_session.opt.TimeStyle);
-    if (!st)
-        m_session.ask().error(st.message());
+    saveToChosenFile(m_session.ask(), chooseFile, QStringLiteral("Excelファイル (*.xlsx)"), {}, [this](const std::string &path) {
+        return reports::writeWorkbook(
+            path, {reports::insuranceListSheet(*currentList(), sheets[std::clamp(m_tabs->currentIndex(), 0, 2)])},
+            m_session.opt.TimeStyle);
+    });
 }
 
 std::vector<std::string> TfmSyahoTodoke::chosenCandidates(bool leaveEnd) const

@@ -9,6 +9,7 @@
 #include "reports/model/payslip.h"
 #include "reports/model/transferlist.h"
 #include "reports/qt/output.h"
+#include "screens/reports/listoutput.h"
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
 #include "session/session.h"
@@ -24,8 +25,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -330,20 +329,10 @@ void TfmTransfer::showPreview(const reports::Document &doc)
     std::function<bool()> print;
     if (printerInstalled && printerInstalled())
         print = [this, doc] {
-            QPrinter printer(QPrinter::HighResolution);
-            QPrintDialog dlg(&printer, this);
-            dlg.setWindowTitle(QStringLiteral("印刷"));
-            if (dlg.exec() != QDialog::Accepted)
-                return false;
-            reports::PrintJob job;
-            job.printer = printer.printerName().toStdString();
-            job.orientation = 1;
-            job.copies = std::max(1, printer.copyCount());
-            job.title = doc.title;
-            const Status st = reports::printDocument(doc, job);
-            if (!st)
-                m_session.ask().error(st.message());
-            return st.isOk();
+            const std::optional<Status> st = printThroughDialog(this, doc);
+            if (st && !*st)
+                m_session.ask().error(st->message());
+            return st && st->isOk();
         };
     TfmPreView dlg(*src, print, m_session.previewBar, this);
     dlg.setWindowTitle(QString::fromStdString(doc.title));

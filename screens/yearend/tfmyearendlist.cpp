@@ -13,6 +13,7 @@
 #include "session/session.h"
 #include "session/yearend/workspace.h"
 #include "core/util/sjis.h"
+#include "screens/reports/listoutput.h"
 #include "screens/reports/reportsource.h"
 #include "screens/reports/tfmpreview.h"
 #include "screens/yearend/tfmeltaxcheck.h"
@@ -21,8 +22,6 @@
 #include "core/yearend/slipnotes.h"
 
 #include <QHBoxLayout>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -167,22 +166,10 @@ void TfmYearEndList::showPreview(const reports::Document &shown, const QString &
 
 bool TfmYearEndList::printOnPrinter(const reports::Document &doc)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    const bool landscape = doc.paperWidthMm > doc.paperHeightMm;
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPrintDialog dlg(&printer, this);
-    dlg.setWindowTitle(QStringLiteral("印刷"));
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    reports::PrintJob job;
-    job.printer = printer.printerName().toStdString();
-    job.orientation = landscape ? 2 : 1;
-    job.copies = std::max(1, printer.copyCount());
-    job.title = doc.title;
-    const Status st = reports::printDocument(doc, job);
-    if (!st)
-        m_session.ask().error(st.message());
-    return st.isOk();
+    const std::optional<Status> st = printThroughDialog(this, doc);
+    if (st && !*st)
+        m_session.ask().error(st->message());
+    return st && st->isOk();
 }
 
 TfmYearEndList::~TfmYearEndList() = default;
