@@ -1,8 +1,8 @@
 // 「住民税の更新」: the employees of the saved runs with the amounts in force and the new ones;
 // a 年税額 typed is split, letters are not taken; a notice CSV with one bad row names the line
 // and takes nothing; 保存 stores what the command line reads; closing with unsaved changes asks
-// (stay, then discard); the printed list carries the amounts; F1 opens its page; the menu
-// command opens it.
+// (stay, then discard); the printed list carries the amounts, and its preview prints and saves
+// through the window; F1 opens its page; the menu command opens it.
 
 #include "core/util/fileio.h"
 #include "platform/singleinstance.h"
@@ -11,6 +11,7 @@
 #include "screens/help/helpdesk.h"
 #include "screens/help/tfmhelp.h"
 #include "screens/main/tfmmain.h"
+#include "screens/reports/tfmpreview.h"
 #include "screens/reports/tfmresidenttax.h"
 #include "settings/companydb/leavestore.h"
 #include "screentest.h"
@@ -160,6 +161,38 @@ private slots:
         QVERIFY(fileExists(pdf));
         if (const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOTS"); !shots.isEmpty())
             QFile::copy(QString::fromStdString(pdf), shots + QStringLiteral("/TfmResidentTax_list.pdf"));
+
+        // The preview shows the list under its title; PDF保存 there saves through the window's
+        // file choice (".pdf" added), 印刷実行 through the window's printing, whose failure is said.
+        std::vector<std::string> printed;
+        w.print = [&](const reports::Document &d) {
+            printed.push_back(d.title);
+            return Status::error("プリンタ「窓口」に送れませんでした。");
+        };
+        const std::string fromPreview = c.tmp.path().toStdString() + "/from-preview";
+        w.chooseFile = [&](const QString &) { return QString::fromStdString(fromPreview); };
+        QString previewTitle;
+        onNextModal([&](QWidget *m) {
+            auto *preview = qobject_cast<TfmPreView *>(m);
+            if (!preview) {
+                m->close();
+                return;
+            }
+            previewTitle = preview->windowTitle();
+            preview->action(QStringLiteral("mnPdf"))->trigger();
+            preview->action(QStringLiteral("mnPrint"))->trigger();
+        });
+        click(&w, "btPreview");
+        QCOMPARE(previewTitle, QString::fromStdString(w.document().title));
+        QVERIFY(fileExists(fromPreview + ".pdf"));
+        QCOMPARE(printed, std::vector<std::string>{w.document().title});
+        QVERIFY(c.ask.wasAsked("プリンタ「窓口」に送れませんでした。"));
+        // A file that cannot be written is said, and nothing is left behind.
+        const std::string underAFile = csv + "/list.pdf";
+        w.chooseFile = [&](const QString &) { return QString::fromStdString(underAFile); };
+        click(&w, "btPdf");
+        QVERIFY(c.ask.wasAsked(underAFile));
+        QVERIFY(!fileExists(underAFile));
 
         // Closing asks: Cancel stays, No discards.
         c.ask.answers = {Prompter::Answer::Cancel};
