@@ -4,6 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
+# The three build trees and the tests' scratch files take about 5 GB; a disk short of that fails
+# later with errors that do not say why, so it is said first.
+free_mb=$(df -Pm . | awk 'NR == 2 {print $4}')
+if [ "${free_mb:-0}" -lt 5120 ]; then
+    echo "Warning: ${free_mb} MB free on this disk; the builds and tests need about 5 GB." >&2
+fi
 export QT_QPA_PLATFORM=offscreen
 
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
